@@ -46,7 +46,7 @@ void note(MainShell& screen, const QString& text, std::chrono::milliseconds dura
 }  // namespace
 
 MainHeader::MainHeader(MainShell& screen, IncomingPage incoming)
-    : QObject(&screen.widget()), _screen(screen), _incoming(std::move(incoming)) {
+    : QObject(&screen.widget()), _screen(screen), _screenWidget(&screen.widget()), _incoming(std::move(incoming)) {
     setObjectName(QStringLiteral("mainHeader"));
     MainFrame* frame = screen.frame();
     QPointer<MainShell> guard(&screen);
@@ -89,7 +89,7 @@ MainHeader::MainHeader(MainShell& screen, IncomingPage incoming)
     connect(&state, &MainScreenState::deviceOptionsChanged, this, &MainHeader::refreshSwitcher);
     // The screen refreshes the context when the incoming page changes.
     connect(&screen, &MainShell::primerChanged, this, &MainHeader::refreshSoundChip);
-    screen.widget().installEventFilter(this);
+    _screenWidget->installEventFilter(this);
     _wasNarrow = _isNarrow();
     refreshConnection();
     refreshContext();
@@ -100,14 +100,14 @@ MainHeader::MainHeader(MainShell& screen, IncomingPage incoming)
 MainHeader::~MainHeader() { _life.end(); }
 
 bool MainHeader::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &_screen.widget() && event->type() == QEvent::Resize && _isNarrow() != _wasNarrow) {
+    if (watched == _screenWidget && event->type() == QEvent::Resize && _isNarrow() != _wasNarrow) {
         _wasNarrow = _isNarrow();
         refreshContext();
     }
     return QObject::eventFilter(watched, event);
 }
 
-bool MainHeader::_isNarrow() const { return _screen.widget().width() < kNarrowWidth; }
+bool MainHeader::_isNarrow() const { return _screenWidget->width() < kNarrowWidth; }
 
 void MainHeader::refreshConnection() {
     const MainScreenState& link = _screen.state();

@@ -75,6 +75,9 @@ private:
 
     // The items live in the frame's slots, which go with the screen.
     MainShell& _screen;
+    // The screen's widget, kept apart: its resizes reach the filter while the screen is
+    // being torn down, when asking the screen for it is no longer safe.
+    QWidget* _screenWidget;
     IncomingPage _incoming;
     bool _sendChannelBusy = false;
     ChannelSwitcher* _switcher;
