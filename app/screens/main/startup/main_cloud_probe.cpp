@@ -59,7 +59,7 @@ QCoro::Task<void> MainCloudProbe::_probeOnce() {
     if (!screen || !screen->isShown() || !reachable || _routedBack) co_return;
     // An unanswered emergency keeps this screen and its transport: the route back waits
     // for its answer (no other probe starts meanwhile), then goes on if it still applies.
-    const bool free = co_await ui::Navigator::whenRoutesFree(screen->navigator(), this);
+    const bool free = co_await ui::Navigator::whenRoutesFree(screen->navigator(), screen.data());
     if (!free || !screen || !screen->isShown() || _routedBack) co_return;
     CloudRouteBackGate& gate = screen->routeBackGate();
     if (gate.lastRouteBackAt && screen->now() - *gate.lastRouteBackAt < kRouteBackSpacing) {
@@ -121,7 +121,7 @@ QCoro::Task<void> MainCloudProbe::_routeBackThroughBoot() {
     }
     if (!screen || !navigator) co_return;
     // An emergency that came while the transport closed is answered first.
-    const bool free = co_await ui::Navigator::whenRoutesFree(navigator, this);
+    const bool free = co_await ui::Navigator::whenRoutesFree(navigator, screen.data());
     if (!free || !screen || !navigator) co_return;
     if (!screen->isShown()) {
         // Covered meanwhile: replacing the top would replace the other screen. The
