@@ -13,11 +13,15 @@
 #include "screens/history_board/board_area.h"
 #include "screens/history_board/board_column.h"
 #include "screens/history_board/board_screen.h"
+#include "screens/main/header/channels/send_channel_picker.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
+#include "screens/main/rooms/main_rooms.h"
+#include "screens/main/rooms/room_picker.h"
+#include "screens/main/rooms/room_state_actions.h"
 #include "screens/network_health/network_health_screen.h"
 #include "screens/rooms/rooms_screen.h"
 #include "screens/setup/setup_fixture.h"
@@ -497,6 +501,69 @@ TEST_P(MainScreenKeysTest, AfterAnAnswerBySpaceTheNextKeysSendOpenAndCloseNothin
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, MainScreenKeysTest, ::testing::ValuesIn(kMainCases),
                          [](const ::testing::TestParamInfo<MainCase>& info) { return info.param.name; });
+
+// What the main screen opens over its views, each with a choice made: the controls
+// a screen reader finds there, and the one it hears chosen.
+struct OpenedCase {
+    const char* name;
+    // Opens it over the main screen; its root, or null when it did not open.
+    std::function<QWidget*(MainScreenFixture&, screens::MainScreen*)> open;
+    // The control drawn chosen.
+    const char* chosen;
+};
+
+void PrintTo(const OpenedCase& c, std::ostream* os) { *os << c.name; }
+
+const OpenedCase kOpenedCases[] = {
+    {"roomPicker",
+     [](MainScreenFixture&, screens::MainScreen* main) -> QWidget* {
+         screens::RoomStateActions& actions = main->rooms()->actions();
+         const QString room = QStringLiteral("Room 1");
+         awaitTask(actions.setRoomTimer(room, std::chrono::seconds(300)));
+         if (!waitUntil([&] { return actions.roomTimerOf(room).has_value(); })) return nullptr;
+         actions.pickRoom(room);
+         return main->rooms()->picker();
+     },
+     "card-timer-300"},
+    {"sendChannelPicker",
+     [](MainScreenFixture&, screens::MainScreen* main) -> QWidget* {
+         auto* dialog = new screens::SendChannelPicker(
+             {{QStringLiteral("a"), QStringLiteral("Front desk")}, {QStringLiteral("b"), QStringLiteral("Lab")}},
+             QStringLiteral("b"), main);
+         dialog->setAttribute(Qt::WA_DeleteOnClose);
+         dialog->show();
+         return dialog;
+     },
+     "send-b"},
+};
+
+struct OpenedReaderTest : MainScreenFixture, ::testing::WithParamInterface<OpenedCase> {};
+
+TEST_P(OpenedReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
+    screens::MainScreen* main = open();
+    ASSERT_TRUE(main);
+    QWidget* root = GetParam().open(*this, main);
+    ASSERT_TRUE(root && waitUntil([root] { return root->isVisible(); }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(accessibilityFaultText(root), "");
+    EXPECT_EQ(chosenWithoutCheckedState(root).join(QLatin1Char('\n')).toStdString(), "");
+    auto* chosen = root->findChild<QWidget*>(QString::fromLatin1(GetParam().chosen));
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(tabStops(root).contains(chosen));
+    EXPECT_EQ(spokenChecked(chosen), std::optional<bool>(true));
+    // Every other choice is heard, and heard not chosen.
+    int choices = 0;
+    for (QWidget* stop : tabStops(root)) {
+        const std::optional<bool> checked = spokenChecked(stop);
+        if (!checked) continue;
+        ++choices;
+        EXPECT_EQ(*checked, stop == chosen) << stop->objectName().toStdString();
+    }
+    EXPECT_GE(choices, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, OpenedReaderTest, ::testing::ValuesIn(kOpenedCases),
+                         [](const ::testing::TestParamInfo<OpenedCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace corvane::testing
