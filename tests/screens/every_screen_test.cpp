@@ -45,6 +45,7 @@
 #include "widgets/alerts/quick_reply_grid.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/rooms/room_state_card.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,27 @@ TEST_P(ScreenReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenReaderTest, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+
+// The rooms surface's cards are keyboard stops: each named by its room and pressed by a
+// screen reader; Space on one opens the room's picker, as a tap does.
+TEST_F(EveryScreenFixture, TheRoomsCardsAreNamedStopsThatSpaceOpens) {
+    QWidget* screen = rooms(false);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(screen && settle());
+    const QList<widgets::RoomStateCard*> cards = screen->findChildren<widgets::RoomStateCard*>();
+    ASSERT_EQ(cards.size(), 2);
+    for (widgets::RoomStateCard* card : cards) {
+        EXPECT_TRUE(tabStops(screen).contains(card));
+        EXPECT_EQ(spokenName(card), card->inputs().room);
+        EXPECT_TRUE(pressable(card)) << card->inputs().room.toStdString();
+    }
+    QApplication::setActiveWindow(window.get());
+    cards.first()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return cards.first()->hasFocus(); }));
+    const int before = window->findChildren<ui::BottomSheet*>().size();
+    QTest::keyClick(cards.first(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return window->findChildren<ui::BottomSheet*>().size() == before + 1; }));
+}
 
 // What one more key could have done: the sends and saves the backend took, the
 // navigator's stack, and the sheets and windows shown over the screen.
