@@ -393,6 +393,14 @@ const KeyCase kKeyCases[] = {
          auto* banner = s->findChild<QWidget*>(QStringLiteral("emergency-failure-banner"));
          return banner && banner->isVisible();
      }},
+    // A card opens its room's picker: the next keys choose no state in it.
+    {"roomsCardOpensPicker", [](EveryScreenFixture& f) { return f.rooms(false); },
+     [](EveryScreenFixture&, QWidget* s) { return named(s, "rooms-card-0"); }, Qt::Key_Space,
+     [](EveryScreenFixture& f, QWidget*) {
+         for (ui::BottomSheet* sheet : f.window->findChildren<ui::BottomSheet*>())
+             if (sheet->isVisible()) return true;
+         return false;
+     }},
     // ✓ rebuilds every card.
     {"historyBoardAcknowledge", [](EveryScreenFixture& f) { return f.historyBoard(); },
      [](EveryScreenFixture&, QWidget* s) { return named(s, "board-card-ack"); }, Qt::Key_Space,
@@ -586,6 +594,37 @@ TEST_P(OpenedReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, OpenedReaderTest, ::testing::ValuesIn(kOpenedCases),
                          [](const ::testing::TestParamInfo<OpenedCase>& info) { return info.param.name; });
+
+// The channel rows are chosen by Space or Enter, or by a screen reader's press, and
+// heard chosen once they are.
+TEST(SendChannelPickerKeys, ARowIsChosenByKeyOrByAScreenReader) {
+    screens::SendChannelPicker dialog(
+        {{QStringLiteral("a"), QStringLiteral("Front desk")}, {QStringLiteral("b"), QStringLiteral("Lab")}},
+        std::nullopt);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* first = dialog.findChild<QWidget*>(QStringLiteral("send-a"));
+    auto* second = dialog.findChild<QWidget*>(QStringLiteral("send-b"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(spokenChecked(first), std::optional<bool>(false));
+    const struct {
+        QWidget* row;
+        Qt::Key key;
+        const char* chosen;
+    } cases[] = {{first, Qt::Key_Space, "a"}, {second, Qt::Key_Return, "b"}, {first, Qt::Key_Enter, "a"}};
+    for (const auto& c : cases) {
+        c.row->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return c.row->hasFocus(); }));
+        QTest::keyClick(c.row, c.key);
+        EXPECT_EQ(dialog.chosen(), QString::fromLatin1(c.chosen));
+        EXPECT_EQ(spokenChecked(c.row), std::optional<bool>(true));
+        EXPECT_TRUE(dialog.isVisible()) << "choosing leaves the dialog open";
+    }
+    pressAccessibly(second);
+    EXPECT_EQ(dialog.chosen(), QStringLiteral("b"));
+    EXPECT_EQ(spokenChecked(first), std::optional<bool>(false));
+    EXPECT_TRUE(dialog.setButton()->isVisibleTo(&dialog));
+}
 
 }  // namespace
 }  // namespace corvane::testing
