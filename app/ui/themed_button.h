@@ -15,8 +15,9 @@ const CorvButtonStyle& goStyle(const AppButtons& buttons);
 
 // A push button drawn in one of the current theme's styles: the face gradient,
 // its 1 px border and rounded corners, and a semi-bold label whose size shrinks
-// from `maxPixels` to `minPixels` until it fits (two lines at most).
-class ThemedButton final : public QPushButton {
+// from `maxPixels` to `minPixels` until it fits (two lines at most). Not final:
+// a layer above adds what a screen reader hears of a chip.
+class ThemedButton : public QPushButton {
     Q_OBJECT
 
 public:

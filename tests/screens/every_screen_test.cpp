@@ -13,11 +13,15 @@
 #include "screens/history_board/board_area.h"
 #include "screens/history_board/board_column.h"
 #include "screens/history_board/board_screen.h"
+#include "screens/main/header/channels/send_channel_picker.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
+#include "screens/main/rooms/main_rooms.h"
+#include "screens/main/rooms/room_picker.h"
+#include "screens/main/rooms/room_state_actions.h"
 #include "screens/network_health/network_health_screen.h"
 #include "screens/rooms/rooms_screen.h"
 #include "screens/setup/setup_fixture.h"
@@ -41,6 +45,7 @@
 #include "widgets/alerts/quick_reply_grid.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/rooms/room_state_card.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +280,27 @@ TEST_P(ScreenReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenReaderTest, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
 
+// The rooms surface's cards are keyboard stops: each named by its room and pressed by a
+// screen reader; Space on one opens the room's picker, as a tap does.
+TEST_F(EveryScreenFixture, TheRoomsCardsAreNamedStopsThatSpaceOpens) {
+    QWidget* screen = rooms(false);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(screen && settle());
+    const QList<widgets::RoomStateCard*> cards = screen->findChildren<widgets::RoomStateCard*>();
+    ASSERT_EQ(cards.size(), 2);
+    for (widgets::RoomStateCard* card : cards) {
+        EXPECT_TRUE(tabStops(screen).contains(card));
+        EXPECT_EQ(spokenName(card), card->inputs().room);
+        EXPECT_TRUE(pressable(card)) << card->inputs().room.toStdString();
+    }
+    QApplication::setActiveWindow(window.get());
+    cards.first()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return cards.first()->hasFocus(); }));
+    const int before = window->findChildren<ui::BottomSheet*>().size();
+    QTest::keyClick(cards.first(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return window->findChildren<ui::BottomSheet*>().size() == before + 1; }));
+}
+
 // What one more key could have done: the sends and saves the backend took, the
 // navigator's stack, and the sheets and windows shown over the screen.
 struct Aftermath {
@@ -366,6 +392,14 @@ const KeyCase kKeyCases[] = {
      [](EveryScreenFixture&, QWidget* s) {
          auto* banner = s->findChild<QWidget*>(QStringLiteral("emergency-failure-banner"));
          return banner && banner->isVisible();
+     }},
+    // A card opens its room's picker: the next keys choose no state in it.
+    {"roomsCardOpensPicker", [](EveryScreenFixture& f) { return f.rooms(false); },
+     [](EveryScreenFixture&, QWidget* s) { return named(s, "rooms-card-0"); }, Qt::Key_Space,
+     [](EveryScreenFixture& f, QWidget*) {
+         for (ui::BottomSheet* sheet : f.window->findChildren<ui::BottomSheet*>())
+             if (sheet->isVisible()) return true;
+         return false;
      }},
     // ✓ rebuilds every card.
     {"historyBoardAcknowledge", [](EveryScreenFixture& f) { return f.historyBoard(); },
@@ -497,6 +531,100 @@ TEST_P(MainScreenKeysTest, AfterAnAnswerBySpaceTheNextKeysSendOpenAndCloseNothin
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, MainScreenKeysTest, ::testing::ValuesIn(kMainCases),
                          [](const ::testing::TestParamInfo<MainCase>& info) { return info.param.name; });
+
+// What the main screen opens over its views, each with a choice made: the controls
+// a screen reader finds there, and the one it hears chosen.
+struct OpenedCase {
+    const char* name;
+    // Opens it over the main screen; its root, or null when it did not open.
+    std::function<QWidget*(MainScreenFixture&, screens::MainScreen*)> open;
+    // The control drawn chosen.
+    const char* chosen;
+};
+
+void PrintTo(const OpenedCase& c, std::ostream* os) { *os << c.name; }
+
+const OpenedCase kOpenedCases[] = {
+    {"roomPicker",
+     [](MainScreenFixture&, screens::MainScreen* main) -> QWidget* {
+         screens::RoomStateActions& actions = main->rooms()->actions();
+         const QString room = QStringLiteral("Room 1");
+         awaitTask(actions.setRoomTimer(room, std::chrono::seconds(300)));
+         if (!waitUntil([&] { return actions.roomTimerOf(room).has_value(); })) return nullptr;
+         actions.pickRoom(room);
+         return main->rooms()->picker();
+     },
+     "card-timer-300"},
+    {"sendChannelPicker",
+     [](MainScreenFixture&, screens::MainScreen* main) -> QWidget* {
+         auto* dialog = new screens::SendChannelPicker(
+             {{QStringLiteral("a"), QStringLiteral("Front desk")}, {QStringLiteral("b"), QStringLiteral("Lab")}},
+             QStringLiteral("b"), main);
+         dialog->setAttribute(Qt::WA_DeleteOnClose);
+         dialog->show();
+         return dialog;
+     },
+     "send-b"},
+};
+
+struct OpenedReaderTest : MainScreenFixture, ::testing::WithParamInterface<OpenedCase> {};
+
+TEST_P(OpenedReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
+    screens::MainScreen* main = open();
+    ASSERT_TRUE(main);
+    QWidget* root = GetParam().open(*this, main);
+    ASSERT_TRUE(root && waitUntil([root] { return root->isVisible(); }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(accessibilityFaultText(root), "");
+    EXPECT_EQ(chosenWithoutCheckedState(root).join(QLatin1Char('\n')).toStdString(), "");
+    auto* chosen = root->findChild<QWidget*>(QString::fromLatin1(GetParam().chosen));
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(tabStops(root).contains(chosen));
+    EXPECT_EQ(spokenChecked(chosen), std::optional<bool>(true));
+    // Every other choice is heard, and heard not chosen.
+    int choices = 0;
+    for (QWidget* stop : tabStops(root)) {
+        const std::optional<bool> checked = spokenChecked(stop);
+        if (!checked) continue;
+        ++choices;
+        EXPECT_EQ(*checked, stop == chosen) << stop->objectName().toStdString();
+    }
+    EXPECT_GE(choices, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, OpenedReaderTest, ::testing::ValuesIn(kOpenedCases),
+                         [](const ::testing::TestParamInfo<OpenedCase>& info) { return info.param.name; });
+
+// The channel rows are chosen by Space or Enter, or by a screen reader's press, and
+// heard chosen once they are.
+TEST(SendChannelPickerKeys, ARowIsChosenByKeyOrByAScreenReader) {
+    screens::SendChannelPicker dialog(
+        {{QStringLiteral("a"), QStringLiteral("Front desk")}, {QStringLiteral("b"), QStringLiteral("Lab")}},
+        std::nullopt);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* first = dialog.findChild<QWidget*>(QStringLiteral("send-a"));
+    auto* second = dialog.findChild<QWidget*>(QStringLiteral("send-b"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(spokenChecked(first), std::optional<bool>(false));
+    const struct {
+        QWidget* row;
+        Qt::Key key;
+        const char* chosen;
+    } cases[] = {{first, Qt::Key_Space, "a"}, {second, Qt::Key_Return, "b"}, {first, Qt::Key_Enter, "a"}};
+    for (const auto& c : cases) {
+        c.row->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return c.row->hasFocus(); }));
+        QTest::keyClick(c.row, c.key);
+        EXPECT_EQ(dialog.chosen(), QString::fromLatin1(c.chosen));
+        EXPECT_EQ(spokenChecked(c.row), std::optional<bool>(true));
+        EXPECT_TRUE(dialog.isVisible()) << "choosing leaves the dialog open";
+    }
+    pressAccessibly(second);
+    EXPECT_EQ(dialog.chosen(), QStringLiteral("b"));
+    EXPECT_EQ(spokenChecked(first), std::optional<bool>(false));
+    EXPECT_TRUE(dialog.setButton()->isVisibleTo(&dialog));
+}
 
 }  // namespace
 }  // namespace corvane::testing

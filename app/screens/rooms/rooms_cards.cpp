@@ -1,16 +1,70 @@
 #include "screens/rooms/rooms_cards.h"
 
 #include "screens/rooms/rooms_layout.h"
+#include "ui/theme/app_theme_scope.h"
+#include "widgets/accessible_press.h"
 #include "widgets/admin/admin_card.h"
 #include "widgets/rooms/room_state_card.h"
 #include "widgets/rooms/second_ticker.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <cmath>
 
 namespace corvane::screens {
+
+namespace {
+
+// A room's card as a keyboard stop: Space or Enter opens what a tap opens, a
+// screen reader hears the room and presses it, and the focus shows as a ring.
+class RoomsCard final : public widgets::RoomStateCard, public widgets::AccessiblePress {
+public:
+    RoomsCard(const QString& room, std::function<void()> onPress, std::shared_ptr<widgets::SecondTicker> ticker,
+              QWidget* parent)
+        : widgets::RoomStateCard(std::move(ticker), parent), _onPress(std::move(onPress)) {
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(room);
+    }
+
+    void accessiblePress() override { _onPress(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
+            widgets::RoomStateCard::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (!event->isAutoRepeat()) _onPress();
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        widgets::RoomStateCard::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ui::AppThemeLookup::of(this).buttons().accent.highlight, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        widgets::RoomStateCard::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        widgets::RoomStateCard::focusOutEvent(event);
+        update();
+    }
+
+private:
+    std::function<void()> _onPress;
+};
+
+}  // namespace
 
 RoomsCards::RoomsCards(std::function<void(const QString& room)> onTap, QWidget* parent)
     : QScrollArea(parent), _onTap(std::move(onTap)), _ticker(std::make_shared<widgets::SecondTicker>()) {
@@ -35,7 +89,13 @@ void RoomsCards::setCards(const QList<widgets::RoomStateCardInputs>& cards, cons
         qDeleteAll(_cards);
         _cards.clear();
         for (int i = 0; i < cards.size(); ++i) {
-            auto* card = new widgets::RoomStateCard(_ticker, _content);
+            const QString room = cards.at(i).room;
+            auto* card = new RoomsCard(
+                room,
+                [this, room] {
+                    if (_onTap) _onTap(room);
+                },
+                _ticker, _content);
             card->setObjectName(QStringLiteral("rooms-card-") + QString::number(i));
             card->setProperty("room", cards.at(i).room);
             card->setCursor(Qt::PointingHandCursor);

@@ -3,7 +3,8 @@
 // One room at a glance: name, state in its tone, the state's age, the patients
 // in it, optionally the last page naming it, and a countdown that turns red and
 // pulses when it runs out. It has no actions; hosts wrap it and size it (a fixed
-// height in the band, only a width in lists, where it takes its content's height).
+// height in the band, only a width in lists, where it takes its content's height);
+// a host that gives it an action derives from it.
 
 #include "widgets/rooms/room_state_card_clock.h"
 #include "widgets/rooms/room_state_card_content.h"
@@ -19,7 +20,7 @@ class QVariantAnimation;
 
 namespace corvane::widgets {
 
-class RoomStateCard final : public QWidget {
+class RoomStateCard : public QWidget {
     Q_OBJECT
 
 public:

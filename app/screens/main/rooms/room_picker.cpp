@@ -9,6 +9,7 @@
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
+#include "widgets/accessible_press.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -51,11 +52,27 @@ protected:
     }
 };
 
-ui::ThemedButton* button(const QString& key, const QString& text, bool selected, double width, int height,
+// A picker button a screen reader presses as a click does; a choice (a person,
+// a patient's state, a timer length) says whether it is the chosen one.
+class PickerButton final : public ui::ThemedButton, public widgets::AccessiblePress {
+public:
+    PickerButton(const QString& text, std::optional<bool> chosen, int maxPixels, QWidget* parent)
+        : ui::ThemedButton(text, chosen.value_or(false) ? &ui::accentStyle : &ui::neutralStyle, maxPixels, 11, parent),
+          _chosen(chosen) {
+        setProperty("selected", chosen.value_or(false));
+    }
+
+    void accessiblePress() override { click(); }
+    std::optional<bool> accessibleChecked() const override { return _chosen; }
+
+private:
+    std::optional<bool> _chosen;
+};
+
+ui::ThemedButton* button(const QString& key, const QString& text, std::optional<bool> chosen, double width, int height,
                          int maxPixels, QWidget* parent) {
-    auto* b = new ui::ThemedButton(text, selected ? &ui::accentStyle : &ui::neutralStyle, maxPixels, 11, parent);
+    auto* b = new PickerButton(text, chosen, maxPixels, parent);
     b->setObjectName(key);
-    b->setProperty("selected", selected);
     b->setFixedSize(std::max(40, int(width)), height);
     return b;
 }
@@ -167,8 +184,8 @@ void RoomPicker::_addRoom(QVBoxLayout* column, const QString& room) {
     column->addStretch(1);
 }
 
-ui::ThemedButton* RoomPicker::_button(const QString& key, const QString& text, bool selected) {
-    return button(key, text, selected, _geometry.buttonWidth, 44, 16, _content);
+ui::ThemedButton* RoomPicker::_button(const QString& key, const QString& text, std::optional<bool> chosen) {
+    return button(key, text, chosen, _geometry.buttonWidth, 44, 16, _content);
 }
 
 void RoomPicker::_addPeople(QVBoxLayout* column, const QString& room, const QList<Presence>& people,
@@ -184,14 +201,13 @@ void RoomPicker::_addPeople(QVBoxLayout* column, const QString& room, const QLis
         connect(b, &QAbstractButton::clicked, actions, [actions, key] { actions->togglePerson(key); });
         flow->addWidget(b);
     }
-    auto* add = _button(QStringLiteral("card-add-patient"), QStringLiteral("+ Add ") + noun.toLower(), false);
+    auto* add = _button(QStringLiteral("card-add-patient"), QStringLiteral("+ Add ") + noun.toLower());
     connect(add, &QAbstractButton::clicked, actions, [actions, room] {
         platform::startUnawaited(actions->addPatientTo(room), QStringLiteral("room picker: addPatientTo"));
     });
     flow->addWidget(add);
     if (!people.isEmpty()) {
-        auto* all =
-            _button(QStringLiteral("card-clear-all"), QStringLiteral("Remove all (%1)").arg(people.size()), false);
+        auto* all = _button(QStringLiteral("card-clear-all"), QStringLiteral("Remove all (%1)").arg(people.size()));
         connect(all, &QAbstractButton::clicked, actions, [actions, people] {
             platform::startUnawaited(actions->removeFromRoom(people), QStringLiteral("room picker: removeFromRoom"));
         });
@@ -223,20 +239,20 @@ void RoomPicker::_addPersonActions(QVBoxLayout* column, const QString& room, con
     otherRooms.removeAll(room);
     ui::FlowLayout* moveFlow = _section(column, QStringLiteral("Move %1 to").arg(name));
     for (const QString& other : otherRooms) {
-        auto* b = _button(QStringLiteral("card-move-") + other, other, false);
+        auto* b = _button(QStringLiteral("card-move-") + other, other);
         connect(b, &QAbstractButton::clicked, actions, [actions, person, other] {
             platform::startUnawaited(actions->moveFromCard(person, other), QStringLiteral("room picker: moveFromCard"));
         });
         moveFlow->addWidget(b);
     }
     if (person.isPatient()) {
-        auto* rename = _button(QStringLiteral("card-label-") + person.key(), QStringLiteral("Rename…"), false);
+        auto* rename = _button(QStringLiteral("card-label-") + person.key(), QStringLiteral("Rename…"));
         connect(rename, &QAbstractButton::clicked, actions, [actions, person] {
             platform::startUnawaited(actions->labelPatient(person), QStringLiteral("room picker: labelPatient"));
         });
         moveFlow->addWidget(rename);
     }
-    auto* remove = _button(QStringLiteral("card-clear-") + person.key(), QStringLiteral("Remove"), false);
+    auto* remove = _button(QStringLiteral("card-clear-") + person.key(), QStringLiteral("Remove"));
     connect(remove, &QAbstractButton::clicked, actions, [actions, person] {
         platform::startUnawaited(actions->removeFromRoom({person}), QStringLiteral("room picker: removeFromRoom"));
     });
@@ -247,8 +263,8 @@ void RoomPicker::_addRoomStates(QVBoxLayout* column, const QString& room, const 
     RoomStateActions* actions = &_actions;
     ui::FlowLayout* flow = _section(column, QStringLiteral("Set %1 to").arg(room));
     for (const RoomStateButton& state : states) {
-        auto* b = button(QStringLiteral("card-state-") + state.id(), state.label(), false, _geometry.stateButtonWidth,
-                         _geometry.stateButtonHeight, 20, _content);
+        auto* b = button(QStringLiteral("card-state-") + state.id(), state.label(), std::nullopt,
+                         _geometry.stateButtonWidth, _geometry.stateButtonHeight, 20, _content);
         if (state.alerts()) {
             auto* mark = new AlertMark(b);
             mark->move(b->width() - mark->width() - 6, 5);
@@ -267,7 +283,7 @@ void RoomPicker::_addTimers(QVBoxLayout* column, const QString& room) {
     const std::optional<std::chrono::seconds> current = _actions.roomTimerOf(room);
     for (const int seconds : _actions.roomTimers()) {
         auto* b = button(QStringLiteral("card-timer-%1").arg(seconds), models::roomTimerWords(seconds),
-                         current && current->count() == seconds, width, 44, 16, _content);
+                         bool(current) && current->count() == seconds, width, 44, 16, _content);
         connect(b, &QAbstractButton::clicked, actions, [actions, room, seconds] {
             platform::startUnawaited(actions->setRoomTimer(room, std::chrono::seconds(seconds)),
                                      QStringLiteral("room picker: setRoomTimer"));
@@ -275,13 +291,13 @@ void RoomPicker::_addTimers(QVBoxLayout* column, const QString& room) {
         flow->addWidget(b);
     }
     auto* custom =
-        button(QStringLiteral("card-timer-custom"), QStringLiteral("Custom…"), false, width, 44, 16, _content);
+        button(QStringLiteral("card-timer-custom"), QStringLiteral("Custom…"), std::nullopt, width, 44, 16, _content);
     connect(custom, &QAbstractButton::clicked, actions, [actions, room] {
         platform::startUnawaited(actions->customRoomTimer(room), QStringLiteral("room picker: customRoomTimer"));
     });
     flow->addWidget(custom);
     if (current) {
-        auto* stop = _button(QStringLiteral("card-timer-stop"), QStringLiteral("Stop timer"), false);
+        auto* stop = _button(QStringLiteral("card-timer-stop"), QStringLiteral("Stop timer"));
         connect(stop, &QAbstractButton::clicked, actions, [actions, room] {
             platform::startUnawaited(actions->setRoomTimer(room, std::nullopt),
                                      QStringLiteral("room picker: setRoomTimer"));

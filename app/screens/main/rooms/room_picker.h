@@ -8,6 +8,8 @@
 
 #include <QScrollArea>
 
+#include <optional>
+
 class QVBoxLayout;
 
 namespace corvane::models {
@@ -51,8 +53,8 @@ private:
     void _addPersonActions(QVBoxLayout* column, const QString& room, const models::Presence& person);
     void _addRoomStates(QVBoxLayout* column, const QString& room, const QList<models::RoomStateButton>& states);
     void _addTimers(QVBoxLayout* column, const QString& room);
-    // A button of the people sections' width and height.
-    ui::ThemedButton* _button(const QString& key, const QString& text, bool selected);
+    // A button of the people sections' width and height; a choice says whether it is chosen.
+    ui::ThemedButton* _button(const QString& key, const QString& text, std::optional<bool> chosen = std::nullopt);
 
     RoomStateActions& _actions;
     QWidget* _content = nullptr;

@@ -3,11 +3,13 @@
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
+#include "widgets/accessible_press.h"
 #include "widgets/corv_button.h"
 #include "widgets/dialog_button_row.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,20 +25,34 @@ constexpr int kPickerButtonsGap = 20;
 constexpr int kRowHeight = 40;
 constexpr int kRowGap = 10;
 
-// One candidate: the radio mark and the name; a tap chooses it.
-class CandidateRow final : public QWidget {
+// One candidate: the radio mark and the name; a tap, Space or Enter chooses it,
+// and a screen reader hears whether it is the chosen one.
+class CandidateRow final : public QWidget, public widgets::AccessiblePress {
 public:
     CandidateRow(SendChannelCandidate candidate, SendChannelPicker* picker, QWidget* parent)
         : QWidget(parent), _candidate(std::move(candidate)), _picker(picker) {
         setObjectName(QStringLiteral("send-") + _candidate.channelId);
         setFixedHeight(kRowHeight);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(_candidate.name);
+    }
+
+    void accessiblePress() override { _choose(); }
+    std::optional<bool> accessibleChecked() const override {
+        return _picker && _picker->chosen() == _candidate.channelId;
     }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && _picker) _picker->choose(_candidate.channelId);
+        if (event->button() == Qt::LeftButton) _choose();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return QWidget::keyPressEvent(event);
+        _choose();
+        event->accept();
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -62,9 +78,27 @@ protected:
                          height());
         painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                          QFontMetrics(f).elidedText(_candidate.name, Qt::ElideRight, text.width()));
+        if (hasFocus()) {
+            painter.setPen(QPen(theme.status().accent, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+        }
+    }
+
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        update();
     }
 
 private:
+    void _choose() {
+        if (_picker) _picker->choose(_candidate.channelId);
+    }
+
     SendChannelCandidate _candidate;
     QPointer<SendChannelPicker> _picker;
 };
@@ -86,6 +120,7 @@ SendChannelPicker::SendChannelPicker(QList<SendChannelCandidate> candidates, std
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(kListMaxHeight);
+    scroll->setAccessibleName(QStringLiteral("Channels"));
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
