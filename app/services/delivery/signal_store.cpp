@@ -14,6 +14,7 @@ using models::NotifySignalBroadcasted;
 
 SignalStore::SignalStore(DeliveryCoordinator* coordinator, EmergencyChannelId emergencyChannelId, QObject* parent)
     : QObject(parent), _emergencyChannelId(std::move(emergencyChannelId)) {
+    _clock.start();
     if (!coordinator) return;
     _pagesSubscription = connect(coordinator, &DeliveryCoordinator::pages, this, &SignalStore::_onSignal);
     _acksSubscription = connect(coordinator, &DeliveryCoordinator::acks, this, &SignalStore::_onAck);
@@ -92,6 +93,10 @@ void SignalStore::_sortChannel(const QString& channelId) {
 
 void SignalStore::_onSignal(const NotifySignalBroadcasted& signal) {
     if (_disposed) return;
+    if (!models::isStatusSignal(signal) || models::isAlertingStatusSignal(signal)) {
+        _heard.append({signal, _clock.elapsed()});
+        if (_heard.size() > kHeardMemory) _heard.removeFirst();
+    }
     const QStringList taken = _file(signal, _emergencyChannelId ? _emergencyChannelId() : QString());
     if (taken.isEmpty()) return;
     for (const QString& channelId : taken) _capChannel(channelId);
@@ -126,6 +131,13 @@ void SignalStore::_onAck(const NotifySignalAcknowledged& ack) {
     if (_disposed || ack.signalId().isEmpty() || _ackedBy.contains(ack.signalId())) return;
     _rememberAck(ack.signalId(), ack.acknowledgedFromDeviceName());
     emit changed();
+}
+
+QList<SignalStore::Heard> SignalStore::heardLive() const {
+    QList<Heard> heard;
+    const qint64 now = _clock.elapsed();
+    for (const Arrival& a : _heard) heard.append({a.page, now - a.atMs});
+    return heard;
 }
 
 QList<NotifySignalBroadcasted> SignalStore::recent(std::optional<int> limit) const {

@@ -3,6 +3,7 @@
 #include "models/signals/seeded_signal.h"
 #include "models/signals/signal_notification.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -29,7 +30,14 @@ public:
     // Acknowledgements of pages the store no longer holds (or not yet) are
     // remembered for the newest this many; held pages keep theirs.
     static constexpr int kAckMemory = 1000;
+    // Live arrivals remembered, emergencies included, for a main screen that mounts after them.
+    static constexpr int kHeardMemory = 30;
     using EmergencyChannelId = std::function<QString()>;
+
+    struct Heard {
+        models::NotifySignalBroadcasted page;
+        qint64 agoMs = 0;  // how long ago it arrived
+    };
 
     // Listens to the coordinator's pages and acknowledgements. The emergency
     // channel id is read at each filing: it is learned after the connect.
@@ -40,6 +48,9 @@ public:
     QList<models::NotifySignalBroadcasted> recent(std::optional<int> limit = std::nullopt) const;
     QList<models::NotifySignalBroadcasted> signalsFor(const QString& channelId) const;
     bool isAcked(const QString& signalId) const;
+    // The pages heard live (not seeded), oldest first: what came before the main screen
+    // listened, such as an emergency published while the boot screen handed over.
+    QList<Heard> heardLive() const;
     std::optional<QString> ackerName(const QString& signalId) const;
     void dispose();
 
@@ -73,6 +84,12 @@ private:
     QHash<QString, qint64> _arrivalOrder;
     QHash<QString, int> _heldIn;  // signal id -> channel lists holding it
     QStringList _ackOrder;        // _ackedBy's ids, oldest first
+    struct Arrival {
+        models::NotifySignalBroadcasted page;
+        qint64 atMs = 0;
+    };
+    QList<Arrival> _heard;  // oldest first
+    QElapsedTimer _clock;
     QMetaObject::Connection _pagesSubscription;
     QMetaObject::Connection _acksSubscription;
     bool _disposed = false;

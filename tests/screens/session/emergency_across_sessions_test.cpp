@@ -4,9 +4,12 @@
 // connects (its hub's negotiation held), reaches the main screen as it departs. That screen
 // has left the stack: it takes no hold and sounds nothing, the boot screen hands over,
 // and the new main screen shows the takeover with its alarm (and, behind it, the page
-// that came after). Acknowledge there posts the acknowledgement. On the application's own
-// start-up against the in-process local backend.
+// that came after). An emergency the new session's hub sends after it connects, before the
+// main screen listens, takes over too. Acknowledge there posts the acknowledgement. On the
+// application's own start-up against the in-process local backend.
 
+#include "backend/hub.h"
+#include "backend/json_util.h"
 #include "screens/entry/boot_screen.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 
+#include <QDateTime>
 #include <QPointer>
 #include <QTest>
 #include <QWindow>
@@ -45,6 +49,22 @@ using screens::MainScreen;
 namespace {
 
 const QString kNegotiate = QStringLiteral("/messagehub/negotiate");
+const QString kLanKey = QStringLiteral("/v1/account/lan-key");
+
+// A page as the hub sends it to every connection of the account.
+backend::Json hubPage(const QString& id, const QString& channel, const QString& message) {
+    backend::Json m = backend::Json::object();
+    m["Id"] = id.toStdString();
+    m["MessageName"] = "NotifySignalBroadcasted";
+    m["OriginAccountId"] = TestOffice::accountA;
+    m["OriginDeviceId"] = "another-device";
+    m["Created"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    m["SignalId"] = id.toStdString();
+    m["Message"] = message.toStdString();
+    m["Channels"] = backend::Json::array({channel.toStdString()});
+    m["Acknowledgments"] = backend::Json::array();
+    return m;
+}
 
 int acknowledgementsOf(const backend::LocalBackend& backend, const QString& signalId) {
     int n = 0;
@@ -65,14 +85,16 @@ QString incomingId(MainScreen* screen) {
 }
 
 TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverTheNextMainScreen) {
+    enum class When { closing, connecting, mounting };
     struct Row {
         const char* name;
-        bool whileConnecting;  // else as the transport closes
-        bool pageBehind;       // an ordinary page comes after it
+        When when;
+        bool pageBehind;  // an ordinary page comes after it
     };
     const Row rows[] = {
-        {"as the route back replaces the screen, its transport just closed", false, false},
-        {"while the new session connects, with a page behind it", true, true},
+        {"as the route back replaces the screen, its transport just closed", When::closing, false},
+        {"while the new session connects, with a page behind it", When::connecting, true},
+        {"from the new session's hub before the main screen mounts", When::mounting, false},
     };
     const QString emergencyChannel = QString::fromLatin1(TestOffice::emergencyA);
     const QString frontDesk = QString::fromLatin1(TestOffice::accountChannelA);
@@ -106,8 +128,7 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         ASSERT_NE(oldPlayer, nullptr);
         int alarmsWhileLeaving = 0;
         const int holdsBefore = c.nav()->overlayHold()->holds();
-        const QString sos = QStringLiteral("sos-%1").arg(row.whileConnecting ? QStringLiteral("connecting")
-                                                                             : QStringLiteral("closing"));
+        const QString sos = QStringLiteral("sos-%1").arg(int(row.when));
         const QString behind = QStringLiteral("behind-%1").arg(sos);
         const auto heard = [&] {
             ASSERT_TRUE(oldService) << "the old session still listens";
@@ -117,7 +138,7 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
                 oldService->coordinator().deliverSignal(
                     ct::pageFromElsewhere(behind, frontDesk, QStringLiteral("Room 1 ready")));
         };
-        if (!row.whileConnecting) {
+        if (row.when == When::closing) {
             // Heard as the transport closed, published a turn later: by then the route
             // back has replaced the screen.
             QObject::connect(c.nav(), &ui::Navigator::popped, first, [&](QWidget* screen) {
@@ -129,7 +150,7 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         backend->setRouteRule(kNegotiate, RouteRule::holdRequest());
         ct::awaitTask(first->cloudProbe()->probe());
         ASSERT_TRUE(first->cloudProbe()->routedBack());
-        if (row.whileConnecting) heard();
+        if (row.when == When::connecting) heard();
         ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() == 1; })) << "the new session connects";
         // Not settle(): it would wait for the held negotiation's answer. The player goes
         // with the screen: it is read while the screen lives.
@@ -142,7 +163,19 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         EXPECT_NE(qobject_cast<screens::BootScreen*>(c.current()), nullptr);
 
         backend->clearRouteRules();
+        // The boot screen hands over only once this device's key is asked for: held, the new
+        // session has connected and its hub sends while no main screen listens yet.
+        if (row.when == When::mounting) backend->setRouteRule(kLanKey, RouteRule::holdRequest());
         ASSERT_EQ(backend->releaseHeldRequests(), 1);
+        if (row.when == When::mounting) {
+            ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() == 1; })) << "the key is asked for";
+            ASSERT_EQ(backend->hub().connectionCount(QString::fromLatin1(TestOffice::accountA)), 1);
+            EXPECT_NE(qobject_cast<screens::BootScreen*>(c.current()), nullptr);
+            const QString account = QString::fromLatin1(TestOffice::accountA);
+            backend->hub().pushToAccount(account, hubPage(sos, emergencyChannel, QStringLiteral("EMERGENCY: Room 3")));
+            backend->clearRouteRules();
+            ASSERT_EQ(backend->releaseHeldRequests(), 1);
+        }
         MainScreen* second = nullptr;
         ASSERT_TRUE(ct::waitUntil([&] {
             second = qobject_cast<MainScreen*>(c.current());

@@ -96,6 +96,13 @@ IncomingController::~IncomingController() {
 
 QCoro::Task<void> IncomingController::start() {
     const platform::LifeWatch life = _life.watch();
+    // Taken before anything waits: from here on the screen hears pages itself.
+    if (_d.signalStore) {
+        QList<Waiting> heard;
+        for (const services::SignalStore::Heard& h : _d.signalStore->heardLive())
+            heard.append({h.page, _nowMs() - h.agoMs});
+        _heardBeforeStart = std::move(heard);
+    }
     if (_d.pageService && _d.subscribe) {
         services::DeliveryCoordinator& coordinator = _d.pageService->coordinator();
         _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::pages, this,
@@ -114,6 +121,7 @@ QCoro::Task<void> IncomingController::start() {
     _alerts->startToasts();
     co_await loadKnownEmergencyIds();
     if (!life.alive()) co_return;
+    _heardReadable = true;
     _takeCarried();
     if (!_d.prefs) co_return;
     services::DeviceStore device(*_d.prefs);
@@ -193,9 +201,11 @@ void IncomingController::_carryWhatStillArrives() {
 }
 
 void IncomingController::_takeCarried() {
-    if (!_d.carry || !mounted() || !_d.carry->holds()) return;
+    if (!mounted()) return;
     // Raised only once the screen is on the stack: before that it could not hold the window.
     if (_d.navigator && !_d.navigator->contains(_d.screen)) return;
+    _raiseHeardBeforeStart();
+    if (!_d.carry || !_d.carry->holds()) return;
     const std::optional<services::EmergencyCarry::Carried> carried = _d.carry->take(_accountId());
     if (!carried) return;
     // This session may have heard it too (the hub reaches both sessions for a moment).
@@ -209,6 +219,34 @@ void IncomingController::_takeCarried() {
         onIncomingPage(*carried->emergency);
     }
     if (carried->waiting && !shown(carried->waiting)) onIncomingPage(*carried->waiting);
+}
+
+void IncomingController::_raiseHeardBeforeStart() {
+    if (!_heardReadable || !_heardBeforeStart) return;
+    const QList<Waiting> heard = *std::exchange(_heardBeforeStart, std::nullopt);
+    // An emergency heard since `start` is newer: it stays.
+    if (takeoverShowing()) return;
+    // Only the newest emergency counts, as on screen; once answered it raises nothing.
+    qsizetype newest = -1;
+    for (qsizetype i = 0; i < heard.size(); ++i)
+        if (isEmergency(heard.at(i).page)) newest = i;
+    if (newest < 0) return;
+    const NotifySignalBroadcasted& emergency = heard.at(newest).page;
+    const bool acked = _d.signalStore && _d.signalStore->isAcked(emergency.signalId());
+    if (acked || (_incoming && _incoming->signalId() == emergency.signalId())) return;
+    qCInfo(lcIncoming).noquote()
+        << QStringLiteral("emergency heard before the main screen listened: signalId=%1").arg(emergency.signalId());
+    onIncomingPage(emergency);
+    if (!takeoverShowing()) return;
+    // The newest ordinary page after it waits behind it, from its own arrival.
+    for (qsizetype i = heard.size() - 1; i > newest; --i) {
+        const Waiting& page = heard.at(i);
+        if (isEmergency(page.page)) continue;
+        if (_nowMs() - page.arrivedAtMs >= _dismissLength(page.page).count()) break;
+        onIncomingPage(page.page);
+        if (_waiting && _waiting->page.signalId() == page.page.signalId()) _waiting->arrivedAtMs = page.arrivedAtMs;
+        break;
+    }
 }
 
 QString IncomingController::_accountId() const {

@@ -200,6 +200,9 @@ private:
     void _carryWhatStillArrives();
     // What a departing session carried, raised here once the screen is on the stack.
     void _takeCarried();
+    // An unanswered emergency this session heard before the screen listened (and the page
+    // behind it), raised once like a live arrival.
+    void _raiseHeardBeforeStart();
     QString _accountId() const;
 
     IncomingDeps _d;
@@ -225,6 +228,10 @@ private:
         qint64 arrivedAtMs = 0;
     };
     std::optional<Waiting> _waiting;
+    // What the session heard before `start`, with its arrival on this screen's clock;
+    // raised once the emergency channels are read.
+    std::optional<QList<Waiting>> _heardBeforeStart;
+    bool _heardReadable = false;
     platform::LifeToken _life;
 };
 
