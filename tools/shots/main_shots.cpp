@@ -41,6 +41,7 @@ public:
         co_return;
     }
     QCoro::Task<void> playAlarmTone() override { return play({}); }
+    bool keepReady(QString) override { return !_fails; }
     void stop() override {}
     void setLooping(bool) override {}
     void setVolume(double) override {}
