@@ -5,6 +5,7 @@
 #include "platform/unawaited_task.h"
 #include "screens/entry/boot_screen.h"
 #include "screens/session/startup_services.h"
+#include "services/alerts/emergency_carry.h"
 #include "services/device/pack_stores.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -59,6 +60,7 @@ QWidget* bootHome(const AppServices& services, const BootConnectSettings& connec
     startup.urlOpener = services.urlOpener;
     startup.window = services.window;
     startup.messenger = services.messenger;
+    startup.emergencyCarry = services.emergencyCarry;
     startup.wakeLock = services.wakeLock;
     startup.routeBackGate = std::make_shared<CloudRouteBackGate>();
     startup.connect = connect;
@@ -82,6 +84,9 @@ CorvDemoApp::CorvDemoApp(models::ThemePack initialPack, AppServices services, Ho
     // Over the navigator, so bars stay while screens come and go.
     _messenger = new ui::SnackBarMessenger(this);
     _services.messenger = _messenger;
+    // Made after the navigator, so it goes after every screen.
+    _carry = new services::EmergencyCarry(this);
+    _services.emergencyCarry = _carry;
     if (!home) home = bootHome;
     _navigator->setRoot(home(_services, BootConnectSettings{}, _navigator));
 }

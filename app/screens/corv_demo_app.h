@@ -20,6 +20,7 @@ class WakeLock;
 namespace corvane::services {
 class AccountCurrent;
 class BackendRefusal;
+class EmergencyCarry;
 class LanSharedRing;
 class TokenRefresher;
 class WindowService;
@@ -51,6 +52,9 @@ struct AppServices {
     std::shared_ptr<platform::WakeLock> wakeLock;
     // The window's snack bars; the root fills it in before it makes the home.
     ui::SnackBarMessenger* messenger = nullptr;
+    // What an unanswered emergency leaves for the next session; the root keeps it
+    // across sessions and fills it in before it makes the home.
+    services::EmergencyCarry* emergencyCarry = nullptr;
     // Runs what a screen starts as it goes until the run ends; null: nobody waits for it.
     platform::LastWork* lastWork = nullptr;
 };
@@ -72,6 +76,8 @@ public:
     ui::AppThemeScope* themeScope() const { return _scope; }
     // The window's snack bars, shared by every screen.
     ui::SnackBarMessenger* messenger() const { return _messenger; }
+    // Kept across sessions, handed to every main screen.
+    services::EmergencyCarry* emergencyCarry() const { return _carry; }
 
     // Switches the theme pack for the whole application; also reached by every
     // screen as the theme scope's setPack.
@@ -88,6 +94,7 @@ private:
     ui::AppThemeScope* _scope = nullptr;
     ui::Navigator* _navigator = nullptr;
     ui::SnackBarMessenger* _messenger = nullptr;
+    services::EmergencyCarry* _carry = nullptr;
 };
 
 // The application's home: the boot screen over the run's services.

@@ -1,6 +1,7 @@
 #include "support/main_screen_fixture.h"
 
 #include "platform/net_time_client.h"
+#include "services/alerts/emergency_carry.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/device_options_service.h"
 #include "services/heartbeat/heartbeat_service.h"
@@ -32,6 +33,7 @@ void MainScreenFixture::SetUp() {
     column->addWidget(navigator);
     messenger = new ui::SnackBarMessenger(
         window.get(), ui::SnackBarTimings{std::chrono::milliseconds(1), std::chrono::milliseconds(1)});
+    carry = new services::EmergencyCarry(window.get());
     window->show();
 }
 
@@ -49,6 +51,7 @@ screens::MainScreenDeps MainScreenFixture::deps() {
     deps.deviceOptions = std::make_shared<services::DeviceOptionsService>(prefs);
     deps.navigator = navigator;
     deps.messenger = messenger;
+    deps.emergencyCarry = carry;
     deps.timers = timers;
     auto clock = timers;
     deps.monotonicNow = [clock] { return std::chrono::milliseconds(clock->nowMs()); };

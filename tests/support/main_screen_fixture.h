@@ -22,6 +22,7 @@
 #include <memory>
 
 namespace corvane::services {
+class EmergencyCarry;
 class LanTransport;
 class SignalRPageService;
 }  // namespace corvane::services
@@ -47,6 +48,8 @@ struct MainScreenFixture : ::testing::Test {
     std::unique_ptr<QWidget> window;
     ui::Navigator* navigator = nullptr;
     ui::SnackBarMessenger* messenger = nullptr;
+    // Kept by the window across main screens, as the application's root keeps it.
+    services::EmergencyCarry* carry = nullptr;
     QString token;
     // The screen, as long as it lives.
     QPointer<screens::MainScreen> screen;

@@ -10,13 +10,11 @@
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
-#include "screens/main/incoming/main_incoming.h"
-#include "screens/main/main_screen.h"
-#include "screens/main/main_views_mount.h"
 #include "screens/main/rooms/main_rooms.h"
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/shell/main_assistant.h"
+#include "screens/main/shell/main_shell.h"
 #include "screens/main/views/view_area.h"
 #include "services/activity/activity_columns.h"
 #include "services/assistant/assist_service.h"
@@ -46,16 +44,17 @@ using AnswerTarget = std::shared_ptr<std::optional<models::NotifySignalBroadcast
 // After a typed answer went out: the page is followed and acknowledged once;
 // whether it counts as acknowledged.
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<bool> completeAnswer(QPointer<MainScreen> screen, AnswerTarget target, QString message) {
-    if (!screen || !screen->incoming() || !*target) co_return false;
+QCoro::Task<bool> completeAnswer(QPointer<IncomingController> answering, QPointer<services::SignalStore> store,
+                                 AnswerTarget target, QString message) {
+    if (!answering || !store || !*target) co_return false;
     const models::NotifySignalBroadcasted page = **target;
     target->reset();
-    IncomingController& controller = screen->incoming()->controller();
+    IncomingController& controller = *answering;
     controller.replies().clearTypedAnswerPage();
     const auto& incoming = controller.incoming();
     if (incoming && incoming->signalId() == page.signalId()) controller.dismissIncoming();
     platform::startUnawaited(controller.replies().followPage(page, message), QStringLiteral("Follow page"));
-    if (screen->signalStore().isAcked(page.signalId())) co_return true;
+    if (store->isAcked(page.signalId())) co_return true;
     const bool acked = co_await controller.acks().ackPost(page);
     co_return acked;
 }
@@ -65,8 +64,8 @@ widgets::ActionsPlacement formOf(const WorkAreaPlacement& placement) {
 }
 
 // The layout's loads: the screen's page service, its timers, the recorder's room column.
-MainLayoutDeps layoutDeps(MainScreen& screen) {
-    const QPointer<MainScreen> self(&screen);
+MainLayoutDeps layoutDeps(MainShell& screen) {
+    const QPointer<MainShell> self(&screen);
     MainLayoutDeps deps;
     deps.page = &screen.pageService();
     deps.prefs = &screen.prefs();
@@ -89,8 +88,11 @@ MainLayoutDeps layoutDeps(MainScreen& screen) {
 
 // The send: failure bars in the screen's queue, people and the mini window after a
 // send, and a typed answer to the incoming page.
-BoardSendDeps sendDeps(MainScreen& screen) {
-    const QPointer<MainScreen> self(&screen);
+BoardSendDeps sendDeps(MainShell& screen, const BoardMountParts& parts) {
+    const QPointer<MainShell> self(&screen);
+    const QPointer<DesktopIntents> desktop(&parts.desktop);
+    const QPointer<MainRooms> rooms(&parts.rooms);
+    const QPointer<IncomingController> controller(&parts.incoming);
     BoardSendDeps deps;
     deps.page = &screen.pageService();
     deps.messenger = screen.messenger();
@@ -100,53 +102,55 @@ BoardSendDeps sendDeps(MainScreen& screen) {
     ui::BottomBars* bars = &screen.bottomBars();
     deps.bars = bars;
     deps.undoBarLive = [bars] { return bars->undoBarLive(); };
-    deps.compactPanelShows = [self] { return self && self->views() && self->views()->desktop().showsPanel(); };
-    deps.afterSent = [self](const QString& message, const QStringList& values) {
-        if (self && self->rooms())
-            platform::startUnawaited(self->rooms()->peopleFromSentSignal(message, values),
-                                     QStringLiteral("People from page"));
+    deps.compactPanelShows = [desktop] { return desktop && desktop->showsPanel(); };
+    deps.afterSent = [rooms](const QString& message, const QStringList& values) {
+        if (rooms)
+            platform::startUnawaited(rooms->peopleFromSentSignal(message, values), QStringLiteral("People from page"));
     };
-    deps.afterAnySend = [self] {
-        if (self && self->views())
-            platform::startUnawaited(self->views()->desktop().resumeMiniAfterSend(), QStringLiteral("Mini after send"));
+    deps.afterAnySend = [desktop] {
+        if (desktop) platform::startUnawaited(desktop->resumeMiniAfterSend(), QStringLiteral("Mini after send"));
     };
     const AnswerTarget target = std::make_shared<std::optional<models::NotifySignalBroadcasted>>();
-    deps.typedAnswer = [self, target](const QString& message) {
+    deps.typedAnswer = [controller, target](const QString& message) {
         target->reset();
-        if (!self || !self->incoming()) return false;
-        const IncomingController& controller = self->incoming()->controller();
-        if (!models::isTypedGoingAnswer(message, controller.replies().quickReplies())) return false;
-        *target = controller.replies().typedAnswerTarget();
+        if (!controller) return false;
+        if (!models::isTypedGoingAnswer(message, controller->replies().quickReplies())) return false;
+        *target = controller->replies().typedAnswerTarget();
         return target->has_value();
     };
-    deps.completeAnswer = [self, target](QString message) { return completeAnswer(self, target, message); };
+    const QPointer<services::SignalStore> store(&screen.signalStore());
+    deps.completeAnswer = [controller, store, target](QString message) {
+        return completeAnswer(controller, store, target, message);
+    };
     return deps;
 }
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<void> reloadAfterStarter(QPointer<MainScreen> screen) {
-    if (screen) co_await screen->shell().reloadSettings();
+QCoro::Task<void> reloadAfterStarter(QPointer<MainShell> screen) {
+    if (screen) co_await screen->reloadSettings();
 }
 
 // The first-run offer: the setup dialog above the screen, for a role that may
 // apply starters; the pack switch of the app's theme scope.
-FirstRunDeps firstRunDeps(MainScreen& screen) {
-    const QPointer<MainScreen> self(&screen);
+FirstRunDeps firstRunDeps(MainShell& screen) {
+    const QPointer<MainShell> self(&screen);
+    // Dialogs open over the screen, whose theme scope they take.
+    const QPointer<QWidget> view(&screen.widget());
     FirstRunDeps deps;
     const services::AccountCurrent* account = screen.deps().account;
     deps.canApplyStarter = [account] {
         return account && widgets::roleCan(*account, models::Capability::applyStarter);
     };
-    deps.themePack = [self] { return self ? ui::AppThemeLookup::of(self).pack() : models::ThemePack::classicDim; };
+    deps.themePack = [view] { return view ? ui::AppThemeLookup::of(view).pack() : models::ThemePack::classicDim; };
     // The dialog's description goes to the account service's assistant, a client per request.
     const AssistantFactory makeAssistant = assistantFactory(screen.deps());
     const widgets::DescribeDraft draft = makeAssistant ? widgets::draftWith(makeAssistant) : widgets::DescribeDraft();
-    deps.ask = [self, draft](models::SoundPack family) -> QCoro::Task<std::optional<models::FirstRunChoice>> {
-        return widgets::askFirstRunSetup(self, family, draft);
+    deps.ask = [view, draft](models::SoundPack family) -> QCoro::Task<std::optional<models::FirstRunChoice>> {
+        return widgets::askFirstRunSetup(view, family, draft);
     };
-    deps.setPack = [self](models::ThemePack pack) {
-        if (!self) return;
-        if (ui::AppThemeScope* scope = ui::AppThemeScope::maybeOf(self)) scope->setPack()(pack);
+    deps.setPack = [view](models::ThemePack pack) {
+        if (!view) return;
+        if (ui::AppThemeScope* scope = ui::AppThemeScope::maybeOf(view)) scope->setPack()(pack);
     };
     deps.reloadSettings = [self] { return reloadAfterStarter(self); };
     if (ui::Navigator* navigator = screen.deps().navigator) deps.hold = navigator->overlayHold();
@@ -154,19 +158,18 @@ FirstRunDeps firstRunDeps(MainScreen& screen) {
 }
 
 // The board: its layout and send, the incoming page it steps aside for, its buttons' routes.
-BoardPaneDeps boardDeps(MainScreen& screen) {
-    const QPointer<MainScreen> self(&screen);
+BoardPaneDeps boardDeps(MainShell& screen, const BoardMountParts& parts) {
+    const QPointer<MainShell> self(&screen);
+    const QPointer<IncomingController> controller(&parts.incoming);
     BoardPaneDeps deps;
     deps.embedComposeField = false;
     deps.embedActions = false;
     deps.layout = layoutDeps(screen);
-    deps.send = sendDeps(screen);
+    deps.send = sendDeps(screen, parts);
     deps.firstRun = firstRunDeps(screen);
-    deps.incomingShown = [self] {
-        return self && self->incoming() && self->incoming()->controller().incoming().has_value();
-    };
-    deps.dismissIncoming = [self] {
-        if (self && self->incoming()) self->incoming()->controller().dismissIncoming();
+    deps.incomingShown = [controller] { return controller && controller->incoming().has_value(); };
+    deps.dismissIncoming = [controller] {
+        if (controller) controller->dismissIncoming();
     };
     deps.onEmergency = [self] {
         if (self && !self->isDisposed() && self->navigator())
@@ -187,27 +190,25 @@ BoardPaneDeps boardDeps(MainScreen& screen) {
 }
 
 // Into the frame: the board in the classic view's page, its actions and compose field in their slots.
-void placeBoard(MainScreen& screen, BoardPane* pane) {
+void placeBoard(MainShell& screen, const BoardMountParts& parts, BoardPane* pane) {
     MainFrame* frame = screen.frame();
-    if (MainRooms* rooms = screen.rooms()) {
-        // The view area hosts the room picker; while a room is picked, Clear reads "Cancel".
-        RoomStateActions* roomActions = &rooms->actions();
-        const auto followPick = [pane, roomActions] {
-            const bool picked = roomActions->pickedRoom().has_value();
-            pane->setRoomPick(picked, [roomActions] { roomActions->cancelRoomPick(); });
-        };
-        QObject::connect(roomActions, &RoomStateActions::pickChanged, pane, followPick);
-        followPick();
-    }
+    // The view area hosts the room picker; while a room is picked, Clear reads "Cancel".
+    RoomStateActions* roomActions = &parts.rooms.actions();
+    const auto followPick = [pane, roomActions] {
+        const bool picked = roomActions->pickedRoom().has_value();
+        pane->setRoomPick(picked, [roomActions] { roomActions->cancelRoomPick(); });
+    };
+    QObject::connect(roomActions, &RoomStateActions::pickChanged, pane, followPick);
+    followPick();
     // The board is the classic view's page.
-    if (MainViewsMount* views = screen.views())
-        views->area()->setContent(models::MainView::classic, pane);
+    if (parts.area)
+        parts.area->setContent(models::MainView::classic, pane);
     else
         frame->viewSlot()->mount(pane);
     frame->actionsSlot()->mount(pane->actions());
     // The incoming banner shows the compose field while no page is incoming.
-    if (screen.incoming() && screen.incoming()->bannerView())
-        screen.incoming()->bannerView()->setComposeField(pane->composeField());
+    if (parts.banner)
+        parts.banner->setComposeField(pane->composeField());
     else
         frame->bannerSlot()->mount(pane->composeField());
     pane->actions()->setForm(formOf(frame->placement()));
@@ -217,23 +218,21 @@ void placeBoard(MainScreen& screen, BoardPane* pane) {
 }
 
 // The board follows the screen's events, the incoming page's replies and the options.
-void followScreen(MainScreen& screen, BoardPane* pane) {
+void followScreen(MainShell& screen, const BoardMountParts& parts, BoardPane* pane) {
     MainLayoutController* layout = &pane->layoutController();
-    QObject::connect(&screen.shell(), &MainShell::mainLayoutWanted, layout, [layout] {
+    QObject::connect(&screen, &MainShell::mainLayoutWanted, layout, [layout] {
         platform::startUnawaited(layout->loadMainLayout(), QStringLiteral("main board mount: loadMainLayout"));
     });
-    QObject::connect(&screen.shell(), &MainShell::emergencyRefreshWanted, layout, [layout] {
+    QObject::connect(&screen, &MainShell::emergencyRefreshWanted, layout, [layout] {
         platform::startUnawaited(layout->prefetchEmergencyLayout(),
                                  QStringLiteral("main board mount: prefetchEmergencyLayout"));
     });
-    QObject::connect(&screen.shell(), &MainShell::disposing, layout, [layout] { layout->stop(); });
+    QObject::connect(&screen, &MainShell::disposing, layout, [layout] { layout->stop(); });
 
-    if (screen.incoming()) {
-        IncomingController* incoming = &screen.incoming()->controller();
-        const auto followReplyMode = [pane, incoming] { pane->setQuickReplyMode(incoming->quickReplyMode()); };
-        QObject::connect(incoming, &IncomingController::incomingChanged, pane, followReplyMode);
-        QObject::connect(incoming, &IncomingController::quickRepliesChanged, pane, followReplyMode);
-    }
+    IncomingController* incoming = &parts.incoming;
+    const auto followReplyMode = [pane, incoming] { pane->setQuickReplyMode(incoming->quickReplyMode()); };
+    QObject::connect(incoming, &IncomingController::incomingChanged, pane, followReplyMode);
+    QObject::connect(incoming, &IncomingController::quickRepliesChanged, pane, followReplyMode);
 
     MainScreenState* state = &screen.state();
     QObject::connect(state, &MainScreenState::deviceOptionsChanged, pane,
@@ -244,10 +243,10 @@ void followScreen(MainScreen& screen, BoardPane* pane) {
 
 }  // namespace
 
-BoardPane* mountBoard(MainScreen& screen) {
-    auto* pane = new BoardPane(boardDeps(screen));
-    placeBoard(screen, pane);
-    followScreen(screen, pane);
+BoardPane* mountBoard(MainShell& shell, const BoardMountParts& parts) {
+    auto* pane = new BoardPane(boardDeps(shell, parts));
+    placeBoard(shell, parts, pane);
+    followScreen(shell, parts, pane);
     return pane;
 }
 

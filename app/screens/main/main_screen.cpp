@@ -8,6 +8,7 @@
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/desktop_intents.h"
 #include "screens/main/header/main_header.h"
+#include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_board_mount.h"
@@ -19,6 +20,7 @@
 #include "screens/main/startup/main_settings_loader.h"
 #include "screens/main/startup/main_wake_lock.h"
 #include "screens/main/views/floor/plan_hosting.h"
+#include "screens/main/views/view_area.h"
 #include "screens/main/views/view_modes.h"
 #include "services/alerts/audio_primer.h"
 #include "services/app/app_info.h"
@@ -222,8 +224,15 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _header = new MainHeader(*_shell, incomingPageOf(*this));
     _incoming = new MainIncoming(*_shell, incomingHooksOf(*this));
     _rooms = new MainRooms(*_shell, mainLayoutOf(*this));
-    _views = new MainViewsMount(*this);
-    _board = mountBoard(*this);
+    _views = new MainViewsMount(*_shell, MainViewsParts{.rooms = *_rooms,
+                                                        .incoming = _incoming->controller(),
+                                                        .board = [this] { return _board; },
+                                                        .refreshFrame = [this] { refreshFrame(); }});
+    _board = mountBoard(*_shell, BoardMountParts{.incoming = _incoming->controller(),
+                                                 .banner = _incoming->bannerView(),
+                                                 .rooms = *_rooms,
+                                                 .area = _views->area(),
+                                                 .desktop = _views->desktop()});
     _mountUpdateNotice();
     connect(&_state, &MainScreenState::mainViewChanged, this, &MainScreen::refreshFrame);
     connect(&_state, &MainScreenState::deviceOptionsChanged, this, &MainScreen::refreshFrame);

@@ -11,14 +11,13 @@
 #include "screens/main/incoming/incoming_acks.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
-#include "screens/main/incoming/main_incoming.h"
-#include "screens/main/main_screen.h"
 #include "screens/main/rooms/main_rooms.h"
 #include "screens/main/rooms/room_band.h"
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/shell/main_assistant.h"
 #include "screens/main/shell/main_frame.h"
+#include "screens/main/shell/main_shell.h"
 #include "screens/main/views/floor/plan_hosting.h"
 #include "screens/main/views/header_swipe.h"
 #include "screens/main/views/history_pane.h"
@@ -83,22 +82,22 @@ widgets::PhotoDraft photoReader(const MainScreenDeps& deps) {
     return [make](QByteArray png, QStringList rooms) { return readPlanPhoto(make, std::move(png), std::move(rooms)); };
 }
 
-bool canPush(const QPointer<MainScreen>& screen) { return screen && !screen->isDisposed() && screen->navigator(); }
+bool canPush(const QPointer<MainShell>& screen) { return screen && !screen->isDisposed() && screen->navigator(); }
 
-void pushEmergencyScreen(QPointer<MainScreen> screen) {
+void pushEmergencyScreen(QPointer<MainShell> screen) {
     if (canPush(screen)) screen->navigator()->push(new EmergencyScreen(screen->pageService(), screen->prefs()));
 }
 
 // The panel's push. Nothing follows the screen's return, so it is not waited
 // for (a wait on the navigator's pops outlives a replaced stack).
-QCoro::Task<void> pushEmergencyScreenFromPanel(QPointer<MainScreen> screen) {
+QCoro::Task<void> pushEmergencyScreenFromPanel(QPointer<MainShell> screen) {
     pushEmergencyScreen(screen);
     co_return;
 }
 
 // The emergency button of the plan, list, cards and history views. Those views are
 // built once, so the button itself follows this device's choice to hide it.
-QWidget* viewEmergencyButton(QPointer<MainScreen> screen) {
+QWidget* viewEmergencyButton(QPointer<MainShell> screen) {
     if (!screen) return nullptr;
     QWidget* button = makeViewEmergencyButton([screen] { pushEmergencyScreen(screen); });
     const MainScreenState* state = &screen->state();
@@ -164,10 +163,10 @@ QCoro::Task<void> reloadPlanAndDays(QPointer<PlanHosting> plan) {
     if (plan) co_await plan->loadStaffDays();
 }
 
-QWidget* roomsSurface(QPointer<MainScreen> screen);
+QWidget* roomsSurface(QPointer<MainShell> screen);
 
 // The full-screen board the rooms surface switches to: only the page service and the store.
-QWidget* boardSurface(QPointer<MainScreen> screen) {
+QWidget* boardSurface(QPointer<MainShell> screen) {
     if (!screen) return new QWidget;
     BoardScreenOptions options;
     options.makeRoomsSurface = [screen] { return roomsSurface(screen); };
@@ -175,7 +174,7 @@ QWidget* boardSurface(QPointer<MainScreen> screen) {
 }
 
 // The rooms surface, reached from a full-screen board's surface switch.
-QWidget* roomsSurface(QPointer<MainScreen> screen) {
+QWidget* roomsSurface(QPointer<MainShell> screen) {
     if (!screen) return new QWidget;
     return new RoomsScreen(
         screen->pageService(), screen->signalStore(), screen->prefs(), screen->state().deviceOptions(),
@@ -184,19 +183,16 @@ QWidget* roomsSurface(QPointer<MainScreen> screen) {
 
 // What every board of the main screen is given: the reply labels of the moment
 // (none while the account offers no reply buttons), the undo-bar test and the follow-up.
-BoardScreenOptions boardOptionsFor(QPointer<MainScreen> screen) {
+BoardScreenOptions boardOptionsFor(QPointer<MainShell> screen, QPointer<IncomingController> controller) {
     BoardScreenOptions options;
     options.replyLabels = QStringList();
-    if (MainIncoming* incoming = screen ? screen->incoming() : nullptr) {
-        QPointer<IncomingController> controller(&incoming->controller());
-        options.currentReplyLabels = [controller] {
-            return controller ? controller->replies().sheetReplyLabels() : QStringList();
-        };
-        options.followPage = [controller](const models::NotifySignalBroadcasted& page, const QString& reply) {
-            if (controller)
-                platform::startUnawaited(controller->replies().followPage(page, reply), QStringLiteral("Follow page"));
-        };
-    }
+    options.currentReplyLabels = [controller] {
+        return controller ? controller->replies().sheetReplyLabels() : QStringList();
+    };
+    options.followPage = [controller](const models::NotifySignalBroadcasted& page, const QString& reply) {
+        if (controller)
+            platform::startUnawaited(controller->replies().followPage(page, reply), QStringLiteral("Follow page"));
+    };
     options.suppressSentNotice = [screen] {
         return screen && !screen->isDisposed() && screen->bottomBars().undoBarLive();
     };
@@ -204,10 +200,10 @@ BoardScreenOptions boardOptionsFor(QPointer<MainScreen> screen) {
 }
 
 // The history view's and the pane's board, with the options the views part gives.
-HistoryBoardFactory historyBoards(QPointer<MainScreen> screen) {
-    return [screen](const HistoryBoardOptions& given, QWidget* parent) -> QWidget* {
+HistoryBoardFactory historyBoards(QPointer<MainShell> screen, QPointer<IncomingController> controller) {
+    return [screen, controller](const HistoryBoardOptions& given, QWidget* parent) -> QWidget* {
         if (!screen) return new HistoryBoardPlaceholder(given, parent);
-        BoardScreenOptions options = boardOptionsFor(screen);
+        BoardScreenOptions options = boardOptionsFor(screen, controller);
         options.embedded = true;
         options.pane = given.pane;
         options.headerTrailing = given.headerEnd;
@@ -217,9 +213,9 @@ HistoryBoardFactory historyBoards(QPointer<MainScreen> screen) {
 }
 
 // The history on a pushed route (simple mode, the strip's "Show all").
-void pushBoardScreen(QPointer<MainScreen> screen) {
+void pushBoardScreen(QPointer<MainShell> screen, QPointer<IncomingController> controller) {
     if (!canPush(screen)) return;
-    BoardScreenOptions options = boardOptionsFor(screen);
+    BoardScreenOptions options = boardOptionsFor(screen, controller);
     options.makeRoomsSurface = [screen] { return roomsSurface(screen); };
     screen->navigator()->push(
         new BoardScreen(screen->pageService(), screen->signalStore(), screen->prefs(), std::move(options)));
@@ -227,7 +223,8 @@ void pushBoardScreen(QPointer<MainScreen> screen) {
 
 }  // namespace
 
-MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(screen) {
+MainViewsMount::MainViewsMount(MainShell& shell, MainViewsParts parts)
+    : QObject(&shell.widget()), _shell(shell), _parts(std::move(parts)), _widget(shell.widget()) {
     setObjectName(QStringLiteral("main-views-mount"));
     _mountHosting();
     _mountArea();
@@ -235,7 +232,7 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     _mountStrip();
     _mountDesktop();
     _follow();
-    screen.installEventFilter(this);
+    _widget.installEventFilter(this);
     // The saved mini window comes back now, before any choice the user makes here.
     platform::startUnawaited(_desktop->applyMiniWindow(), QStringLiteral("main views mount: applyMiniWindow"));
     relayout();
@@ -243,13 +240,13 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
 
 // The plan and list hosting: people and room states change through the rooms part.
 PlanHostingDeps MainViewsMount::_hostingDeps() {
-    MainScreen& screen = _screen;
-    QPointer<MainScreen> self(&_screen);
-    QPointer<services::SignalRPageService> page(&_screen.pageService());
-    QPointer<RoomStateActions> actions(&_screen.rooms()->actions());
+    MainShell& screen = _shell;
+    QPointer<MainShell> self(&_shell);
+    QPointer<services::SignalRPageService> page(&_shell.pageService());
+    QPointer<RoomStateActions> actions(&_parts.rooms.actions());
     PlanHostingDeps hosting;
     hosting.account = FloorAccount::of(screen.pageService());
-    hosting.people = &screen.rooms()->floorPeople();
+    hosting.people = &_parts.rooms.floorPeople();
     hosting.peopleContext = [actions] { return actions ? actions->peopleContext() : services::FloorPeopleContext{}; };
     hosting.afterPeopleWork = [actions](QCoro::Task<bool> work) {
         return afterPeopleIfAlive(actions, std::move(work));
@@ -275,9 +272,13 @@ PlanHostingDeps MainViewsMount::_hostingDeps() {
     };
     hosting.bookkeepingPlan = [actions] { return actions ? actions->bookkeepingPlan() : models::FloorPlan(); };
     // The board mounts after the views: both are looked up when used.
-    hosting.board = [self] { return self && self->board() ? self->board()->board() : models::Board(); };
-    hosting.sendPicks = [self](models::Selections picks, QString composeText) {
-        return sendPicksIfAlive(QPointer<BoardPane>(self ? self->board() : nullptr), std::move(picks),
+    const std::function<BoardPane*()> board = _parts.board;
+    hosting.board = [self, board] {
+        BoardPane* pane = self && board ? board() : nullptr;
+        return pane ? pane->board() : models::Board();
+    };
+    hosting.sendPicks = [self, board](models::Selections picks, QString composeText) {
+        return sendPicksIfAlive(QPointer<BoardPane>(self && board ? board() : nullptr), std::move(picks),
                                 std::move(composeText));
     };
     // Rooms read from a photo of the plan become the board's room buttons.
@@ -285,24 +286,21 @@ PlanHostingDeps MainViewsMount::_hostingDeps() {
         return setRoomButtonsIfAlive(page, std::move(rooms), replace);
     };
     hosting.photoDraft = photoReader(screen.deps());
-    hosting.incoming = [self]() -> std::optional<models::NotifySignalBroadcasted> {
-        if (!self || !self->incoming()) return std::nullopt;
-        return self->incoming()->controller().incoming();
+    QPointer<IncomingController> controller(&_parts.incoming);
+    hosting.incoming = [controller]() -> std::optional<models::NotifySignalBroadcasted> {
+        if (!controller) return std::nullopt;
+        return controller->incoming();
     };
     hosting.messenger = screen.messenger();
     hosting.prefs = &screen.prefs();
     hosting.emergencyButton = [self] { return viewEmergencyButton(self); };
     // The plan's and the list's quick replies answer the incoming page like the grid.
-    if (MainIncoming* incoming = screen.incoming()) {
-        QPointer<IncomingController> controller(&incoming->controller());
-        hosting.quickReplyLabels = [controller] {
-            return controller && controller->quickReplyMode() ? controller->replies().quickReplyLabels()
-                                                              : QStringList{};
-        };
-        hosting.sendQuickReply = [controller](QString label) -> QCoro::Task<void> {
-            return sendQuickReplyIfAlive(controller, std::move(label));
-        };
-    }
+    hosting.quickReplyLabels = [controller] {
+        return controller && controller->quickReplyMode() ? controller->replies().quickReplyLabels() : QStringList{};
+    };
+    hosting.sendQuickReply = [controller](QString label) -> QCoro::Task<void> {
+        return sendQuickReplyIfAlive(controller, std::move(label));
+    };
     const services::AccountCurrent* account = screen.deps().account;
     hosting.roleCan = [account](models::Capability capability) {
         return account && widgets::roleCan(*account, capability);
@@ -312,40 +310,40 @@ PlanHostingDeps MainViewsMount::_hostingDeps() {
 
 // The view modes: the window, the board screen of simple mode, the floor's reload.
 ViewModesDeps MainViewsMount::_modesDeps() {
-    MainScreen& screen = _screen;
-    QPointer<MainScreen> self(&_screen);
+    MainShell& screen = _shell;
+    QPointer<MainShell> self(&_shell);
+    QPointer<IncomingController> controller(&_parts.incoming);
     PlanHosting* plan = _hosting;
     ViewModesDeps views;
     views.prefs = &screen.prefs();
     views.deviceOptions = &screen.state().deviceOptions();
-    views.windowSize = [self] { return self ? QSizeF(self->size()) : QSizeF(); };
-    views.pushBoardScreen = [self] { pushBoardScreen(self); };
+    views.windowSize = [self] { return self ? QSizeF(self->widget().size()) : QSizeF(); };
+    views.pushBoardScreen = [self, controller] { pushBoardScreen(self, controller); };
     views.reloadFloor = [plan] { return reloadPlanAndDays(plan); };
     return views;
 }
 
 // What the central area shows in the plan, list and cards views.
 ViewAreaParts MainViewsMount::_areaParts() {
-    MainScreen& screen = _screen;
-    QPointer<MainScreen> self(&_screen);
+    QPointer<MainShell> self(&_shell);
     PlanHosting* plan = _hosting;
     ViewAreaParts parts;
     parts.plan = [plan](QWidget* previous) { return plan->buildFloorPlanMain(previous); };
     parts.list = [plan](QWidget* previous) { return plan->buildRoomListMain(previous); };
     // The cards view: the full room-state band of the rooms part.
-    QPointer<MainRooms> rooms(screen.rooms());
+    QPointer<MainRooms> rooms(&_parts.rooms);
     parts.cards = [rooms, self](QWidget* previous) -> QWidget* {
         if (previous || !rooms) return previous;
         return makeCardsMain(viewEmergencyButton(self), new RoomBand(rooms->actions(), rooms->ticker(), true));
     };
     parts.emergencyButton = [self] { return viewEmergencyButton(self); };
-    parts.boards = historyBoards(self);
+    parts.boards = historyBoards(self, QPointer<IncomingController>(&_parts.incoming));
     return parts;
 }
 
 // The desktop window's intents.
 DesktopIntentsDeps MainViewsMount::_desktopDeps() {
-    MainScreen& screen = _screen;
+    MainShell& screen = _shell;
     DesktopIntentsDeps desktop;
     desktop.window = screen.windowService();
     desktop.prefs = &screen.prefs();
@@ -357,13 +355,14 @@ DesktopIntentsDeps MainViewsMount::_desktopDeps() {
 
 // The compact panel: its rows, status and actions.
 CompactPanelHostDeps MainViewsMount::_panelDeps() {
-    MainScreen& screen = _screen;
-    QPointer<MainScreen> self(&_screen);
-    QPointer<services::SignalRPageService> page(&_screen.pageService());
+    MainShell& screen = _shell;
+    QPointer<MainShell> self(&_shell);
+    QPointer<services::SignalRPageService> page(&_shell.pageService());
+    QPointer<IncomingController> controller(&_parts.incoming);
     CompactPanelHostDeps panel;
     panel.store = &screen.signalStore();
     panel.desktop = _desktop;
-    panel.rowInputs = [self, page]() {
+    panel.rowInputs = [self, page, controller]() {
         CompactRowInputs in;
         if (!self || !page) return in;
         services::SignalStore* store = &self->signalStore();
@@ -375,8 +374,7 @@ CompactPanelHostDeps MainViewsMount::_panelDeps() {
         in.senderLabel = [page](const models::NotifySignalBroadcasted& p) {
             return page ? page->senderLabel(p) : QString();
         };
-        if (MainIncoming* incoming = self->incoming()) {
-            QPointer<IncomingController> controller(&incoming->controller());
+        if (controller) {
             in.isEmergency = [controller](const models::NotifySignalBroadcasted& p) {
                 return controller && controller->isEmergency(p);
             };
@@ -397,7 +395,7 @@ CompactPanelHostDeps MainViewsMount::_panelDeps() {
     panel.status = [self]() {
         const MainScreenState& link = self->state();
         return compactStatus(link.connectionState(), link.reconnectLevel(), link.longOutage(),
-                             ui::AppThemeLookup::of(self).status());
+                             ui::AppThemeLookup::of(&self->widget()).status());
     };
     panel.soundLocked = [self] { return self && self->primer().state() == services::AudioPrimerState::locked; };
     panel.emergencyHidden = [self] { return !self || self->state().options().emergencyHidden; };
@@ -414,7 +412,7 @@ CompactPanelHostDeps MainViewsMount::_panelDeps() {
 
 // The plan and list hosting.
 void MainViewsMount::_mountHosting() {
-    QPointer<RoomStateActions> actions(&_screen.rooms()->actions());
+    QPointer<RoomStateActions> actions(&_parts.rooms.actions());
     _hosting = new PlanHosting(_hostingDeps(), this);
     PlanHosting* plan = _hosting;
     // The rooms part keeps its own copy of the plan for its people rules.
@@ -425,23 +423,24 @@ void MainViewsMount::_mountHosting() {
 
 // The view modes, the central area and the history pane.
 void MainViewsMount::_mountArea() {
-    MainScreen& screen = _screen;
+    MainShell& screen = _shell;
     _modes = new ViewModes(_modesDeps(), this);
 
     // The central area and the pane.
     _area = new ViewArea(*_modes, _areaParts());
     // The rooms part's picker, hosted over the views; it follows the picked room itself.
-    if (MainRooms* rooms = screen.rooms()) _area->hostPicker(rooms->hostPicker(_area));
+    _area->hostPicker(_parts.rooms.hostPicker(_area));
     screen.frame()->viewSlot()->mount(_area);
     _forgetWhenGone(_area);
-    _paneColumn = new HistoryPaneColumn(*_modes, historyBoards(QPointer<MainScreen>(&screen)), {});
+    _paneColumn = new HistoryPaneColumn(
+        *_modes, historyBoards(QPointer<MainShell>(&screen), QPointer<IncomingController>(&_parts.incoming)), {});
     screen.frame()->historyPaneSlot()->mount(_paneColumn);
     _forgetWhenGone(_paneColumn);
 }
 
 // The view toggle, the history pane button, the mini chip and the header swipe.
 void MainViewsMount::_mountHeaderItems() {
-    MainScreen& screen = _screen;
+    MainShell& screen = _shell;
     // The header's parts.
     _toggle = new ModeToggle;
     screen.frame()->viewToggleSlot()->mount(_toggle);
@@ -466,8 +465,8 @@ void MainViewsMount::_mountHeaderItems() {
 
 // The recent signals strip.
 void MainViewsMount::_mountStrip() {
-    MainScreen& screen = _screen;
-    MainScreenState& state = _screen.state();
+    MainShell& screen = _shell;
+    MainScreenState& state = _shell.state();
     // The strip between the banner and the board.
     _strip = new widgets::RecentSignalsStrip(
         &screen.signalStore(), widgets::StripChannels::of(screen.pageService()), [this] { _modes->openBoard(); },
@@ -481,15 +480,13 @@ void MainViewsMount::_mountStrip() {
 
 // The desktop intents and the compact panel in the full screen's place.
 void MainViewsMount::_mountDesktop() {
-    MainScreen& screen = _screen;
-    QPointer<MainScreen> self(&_screen);
     // The desktop window: intents, the chip and the compact panel over everything.
     // The incoming part knows the emergency channels (the session's and those it loaded).
-    _emergencyNow = [self]() -> std::optional<models::NotifySignalBroadcasted> {
-        if (!self || !self->incoming()) return std::nullopt;
-        const IncomingController& controller = self->incoming()->controller();
-        const auto& incoming = controller.incoming();
-        if (!incoming || !controller.isEmergency(*incoming)) return std::nullopt;
+    QPointer<IncomingController> controller(&_parts.incoming);
+    _emergencyNow = [controller]() -> std::optional<models::NotifySignalBroadcasted> {
+        if (!controller) return std::nullopt;
+        const auto& incoming = controller->incoming();
+        if (!incoming || !controller->isEmergency(*incoming)) return std::nullopt;
         return incoming;
     };
     _desktop = new DesktopIntents(_desktopDeps(), this);
@@ -498,25 +495,25 @@ void MainViewsMount::_mountDesktop() {
         platform::startUnawaited(_desktop->toggleMiniWindow(), QStringLiteral("main views mount: toggleMiniWindow"));
     });
 
-    _compact = new CompactPanelHost(_panelDeps(), &screen);
+    _compact = new CompactPanelHost(_panelDeps(), &_widget);
     _compact->setObjectName(QStringLiteral("compact-panel-host"));
     _forgetWhenGone(_compact);
 }
 
 // The parts follow the screen's state, the rooms' pick, the incoming page and the floor.
 void MainViewsMount::_follow() {
-    MainScreen& screen = _screen;
-    QPointer<RoomStateActions> actions(&_screen.rooms()->actions());
-    MainScreenState& state = _screen.state();
+    MainShell& screen = _shell;
+    QPointer<RoomStateActions> actions(&_parts.rooms.actions());
+    MainScreenState& state = _shell.state();
     // The screen's state drives the parts.
     connect(&state, &MainScreenState::deviceOptionsChanged, this, &MainViewsMount::_applyDeviceOptions);
     connect(_modes, &ViewModes::mainViewChanged, this, [this](MainView view) {
-        _screen.state().setMainView(view);
+        _shell.state().setMainView(view);
         _refreshHeader();
     });
     connect(_modes, &ViewModes::historyPaneChanged, this, [this] {
         // The frame shows the pane's region by the pane's state here.
-        _screen.refreshFrame();
+        if (_parts.refreshFrame) _parts.refreshFrame();
         _refreshHeader();
     });
     // The rooms part picks a room; a view switch that closes the picker closes it there.
@@ -533,13 +530,11 @@ void MainViewsMount::_follow() {
     // What the plan and the list offer follows the signed-in role.
     if (const services::AccountCurrent* account = screen.deps().account)
         connect(account, &services::AccountCurrent::changed, _hosting, &PlanHosting::refreshViews);
-    if (MainIncoming* incoming = screen.incoming()) {
-        IncomingController* controller = &incoming->controller();
-        connect(controller, &IncomingController::incomingChanged, this, &MainViewsMount::_refreshPanel);
-        // The plan and the list mark what the incoming page names and offer its quick replies.
-        connect(controller, &IncomingController::incomingChanged, _hosting, &PlanHosting::refreshViews);
-    }
-    connect(&screen.shell(), &MainShell::primerChanged, this, &MainViewsMount::_refreshPanel);
+    IncomingController* controller = &_parts.incoming;
+    connect(controller, &IncomingController::incomingChanged, this, &MainViewsMount::_refreshPanel);
+    // The plan and the list mark what the incoming page names and offer its quick replies.
+    connect(controller, &IncomingController::incomingChanged, _hosting, &PlanHosting::refreshViews);
+    connect(&screen, &MainShell::primerChanged, this, &MainViewsMount::_refreshPanel);
     connect(&state, &MainScreenState::connectionStateChanged, this, &MainViewsMount::_refreshPanel);
     connect(&state, &MainScreenState::reconnectLevelChanged, this, &MainViewsMount::_refreshPanel);
     connect(&state, &MainScreenState::longOutageChanged, this, &MainViewsMount::_refreshPanel);
@@ -549,16 +544,15 @@ void MainViewsMount::_follow() {
     });
     // An emergency leaves the panel and its acknowledgement returns to it through the
     // incoming part's hooks; its attempts' states show in the panel's rows.
-    if (MainIncoming* incoming = screen.incoming())
-        connect(&incoming->controller(), &IncomingController::ackStateChanged, this, &MainViewsMount::_refreshPanel);
+    connect(controller, &IncomingController::ackStateChanged, this, &MainViewsMount::_refreshPanel);
     // A changed layout may carry a changed plan or register; the classic board does not show them.
-    connect(&screen.shell(), &MainShell::layoutChanged, this, [this] {
+    connect(&screen, &MainShell::layoutChanged, this, [this] {
         if (_modes->mainView() != MainView::classic) _reloadFloor();
     });
     // The views follow the recorder's rooms, people and states.
     connect(&screen.roomStateRecorder(), &services::RoomStateRecorder::changed, _hosting, &PlanHosting::refreshViews);
     // The screen puts the window back itself; later steps of earlier changes stop.
-    connect(&screen.shell(), &MainShell::disposing, this, [this] {
+    connect(&screen, &MainShell::disposing, this, [this] {
         _desktop->stop();
         if (_area) _area->stopBuilding();
     });
@@ -567,12 +561,12 @@ void MainViewsMount::_follow() {
 MainViewsMount::~MainViewsMount() = default;
 
 bool MainViewsMount::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &_screen && event->type() == QEvent::Resize) relayout();
+    if (watched == &_widget && event->type() == QEvent::Resize) relayout();
     return QObject::eventFilter(watched, event);
 }
 
 void MainViewsMount::_applyDeviceOptions() {
-    const MainScreenState& state = _screen.state();
+    const MainScreenState& state = _shell.state();
     const models::DeviceOptions& options = state.options();
     _modes->setSimpleMode(options.simpleMode);
     _modes->setRoomCardsOnMain(options.roomCardsOnMain);
@@ -594,13 +588,13 @@ void MainViewsMount::_reloadFloor() {
 }
 
 void MainViewsMount::relayout() {
-    if (_compact) _compact->setGeometry(_screen.rect());
+    if (_compact) _compact->setGeometry(_widget.rect());
     _refreshHeader();
     _refreshPanel();
 }
 
 void MainViewsMount::_refreshHeader() {
-    const QSizeF window(_screen.size());
+    const QSizeF window(_widget.size());
     const MainView view = _modes->mainView();
     if (_toggle) {
         _toggle->setWindowSize(window);
@@ -627,7 +621,7 @@ void MainViewsMount::_refreshPanel() {
     }
     _compact->setVisible(show);
     // The panel takes the full screen's place: the screen under it neither shows nor takes input.
-    _screen.frame()->setVisible(!show);
+    _shell.frame()->setVisible(!show);
 }
 
 }  // namespace corvane::screens

@@ -29,11 +29,14 @@ class PresenceStore;
 
 namespace corvane::screens {
 
+class BoardPane;
 class CompactPanelHost;
 class DesktopIntents;
 class HistoryPaneButton;
 class HistoryPaneColumn;
-class MainScreen;
+class IncomingController;
+class MainRooms;
+class MainShell;
 class MiniButton;
 class ModeToggle;
 class PlanHosting;
@@ -41,11 +44,21 @@ class ViewArea;
 class ViewModes;
 class HeaderSwipe;
 
+// What the views wire to besides the shell: the parts mounted before them, the
+// board (mounted after them, so reached when used) and the frame's regions.
+struct MainViewsParts {
+    MainRooms& rooms;
+    IncomingController& incoming;
+    std::function<BoardPane*()> board;
+    // Shows and hides the frame's regions again (the history pane's follows the views).
+    std::function<void()> refreshFrame;
+};
+
 class MainViewsMount final : public QObject {
     Q_OBJECT
 
 public:
-    explicit MainViewsMount(MainScreen& screen);
+    MainViewsMount(MainShell& shell, MainViewsParts parts);
     ~MainViewsMount() override;
 
     ViewModes& modes() const { return *_modes; }
@@ -92,7 +105,10 @@ private:
         connect(part, &QObject::destroyed, this, [&part] { part = nullptr; });
     }
 
-    MainScreen& _screen;
+    MainShell& _shell;
+    MainViewsParts _parts;
+    // The screen as a widget: its size, and its resizes.
+    QWidget& _widget;
     ViewModes* _modes;
     PlanHosting* _hosting;
     DesktopIntents* _desktop;

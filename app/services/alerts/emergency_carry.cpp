@@ -13,12 +13,6 @@ using models::NotifySignalBroadcasted;
 
 EmergencyCarry::EmergencyCarry(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("emergencyCarry")); }
 
-EmergencyCarry* EmergencyCarry::of(QObject* holder) {
-    if (!holder) return nullptr;
-    if (auto* kept = holder->findChild<EmergencyCarry*>(QString(), Qt::FindDirectChildrenOnly)) return kept;
-    return new EmergencyCarry(holder);
-}
-
 void EmergencyCarry::carryEmergency(const QString& accountId, const NotifySignalBroadcasted& page) {
     if (isAnswered(page.signalId())) return;
     if (_carried.accountId != accountId) _carried = Carried{};

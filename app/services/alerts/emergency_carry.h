@@ -3,7 +3,8 @@
 // An unanswered emergency outlives a change of session (a route back through the boot
 // screen, a sign-in after a sign-out): what a departing session still hears of it is
 // kept here, and the next main screen of the same account raises it with its alarm.
-// The window's navigator, which outlives every session, keeps one.
+// The application's root, which outlives every session, keeps one and hands it to
+// each main screen it makes.
 
 #include "models/signals/signal_notification.h"
 
@@ -30,9 +31,6 @@ public:
     };
 
     explicit EmergencyCarry(QObject* parent = nullptr);
-
-    // The carry kept by `holder` (the window's navigator), made on first use; null without one.
-    static EmergencyCarry* of(QObject* holder);
 
     // A departing session of the account heard an emergency nobody here answered; it
     // replaces an older one (a newer emergency ends an older one on screen too).

@@ -217,6 +217,8 @@ TEST_F(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
     EXPECT_EQ(deps.urlOpener, &browser);
     EXPECT_EQ(deps.wakeLock, c.startup.wakeLock);
     EXPECT_EQ(deps.routeBackGate, c.startup.routeBackGate);
+    ASSERT_NE(c.app->emergencyCarry(), nullptr);
+    EXPECT_EQ(deps.emergencyCarry, c.app->emergencyCarry()) << "the root keeps what an emergency leaves behind";
     EXPECT_EQ(deps.accountBase, backend->baseUrl());
     EXPECT_EQ(deps.refusal, &refusal) << "the board's layout loads follow the queries' refusal";
     EXPECT_TRUE(deps.makeToastOps);

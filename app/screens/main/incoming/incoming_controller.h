@@ -113,7 +113,8 @@ struct IncomingDeps {
     // Whole seconds 0 to 60 added to the read pass's 30 s; random when empty.
     std::function<int()> readPassJitter;
     // What an unanswered emergency leaves for the next session; null: nothing carried.
-    services::EmergencyCarry* carry = nullptr;
+    // Guarded: the application's root keeps it, and may go before a screen it made.
+    QPointer<services::EmergencyCarry> carry;
 };
 
 class IncomingController final : public QObject, public IncomingPageSource {

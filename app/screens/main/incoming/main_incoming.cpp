@@ -38,8 +38,8 @@ IncomingDeps depsOf(MainShell& screen) {
     deps.messenger = screen.messenger();
     deps.bars = &screen.bottomBars();
     deps.timers = screen.deps().timers;
-    // The window's navigator outlives the session: an emergency this one cannot answer goes on there.
-    deps.carry = services::EmergencyCarry::of(screen.navigator());
+    // The application's root outlives the session: an emergency this one cannot answer goes on there.
+    deps.carry = screen.deps().emergencyCarry;
     // The screen forwards the coordinator's and the page service's streams.
     deps.subscribe = false;
     if (const services::SessionLookup lookup = screen.deps().sessionLookup) {

@@ -25,6 +25,7 @@ namespace corvane::services {
 class AccountCurrent;
 class BackendRefusal;
 class DeviceOptionsService;
+class EmergencyCarry;
 class WindowService;
 }  // namespace corvane::services
 namespace corvane::ui {
@@ -80,6 +81,9 @@ struct MainScreenDeps {
     QString accountBase;
     // Shared across main screens by the application root; null: this screen's own.
     std::shared_ptr<CloudRouteBackGate> routeBackGate;
+    // What an unanswered emergency leaves for the next session, kept by the application
+    // root across main screens; null: nothing is carried.
+    services::EmergencyCarry* emergencyCarry = nullptr;
     // Opens the update page from the update notice; null: no notice.
     platform::UrlOpener* urlOpener = nullptr;
     // The touch look of the demo tools: no desktop-only controls, no audio probe.
