@@ -227,4 +227,17 @@ TEST(CorvDemoApp, SwitchingThePackWritesOnlyWhatChanged) {
     }
 }
 
+// What the run keeps across sessions reaches the home through the services it is made with.
+TEST(CorvDemoApp, TheHomeIsGivenTheRootsMessengerAndEmergencyCarry) {
+    AppServices given;
+    CorvDemoApp app(ThemePack::classicDim, AppServices{},
+                    [&given](const AppServices& services, const BootConnectSettings&, QWidget* parent) {
+                        given = services;
+                        return new QWidget(parent);
+                    });
+    ASSERT_NE(app.emergencyCarry(), nullptr);
+    EXPECT_EQ(given.emergencyCarry, app.emergencyCarry());
+    EXPECT_EQ(given.messenger, app.messenger());
+}
+
 #include "app_entry_test.moc"
