@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace corvane::models;
 using namespace std::chrono_literals;
 
@@ -124,6 +126,46 @@ TEST(Presence, EqualityAndHashCoverTrailAndMarks) {
     const Presence c = Presence(PresenceKind::patient, 1, {}, QStringLiteral("Room 1"), kT0, kT0.addSecs(1), false,
                                 std::nullopt, {}, {PresenceStop(QStringLiteral("elsewhere"), kT0, kT0.addSecs(1))});
     EXPECT_NE(a, c);
+}
+
+TEST(Presence, TwoPresencesDifferingInAnyOneFieldAreNotEqual) {
+    const auto presenceOf = [](const PresenceData& d) {
+        return Presence(d.kind, d.n, d.name, d.room, d.since, d.movedAt, d.gone, d.state, d.stateLabel, d.trail,
+                        d.marks);
+    };
+    // No field at its default, so a comparison that leaves one out is seen.
+    const PresenceData every{.kind = PresenceKind::patient,
+                             .n = 4,
+                             .name = QStringLiteral("Ana"),
+                             .room = QStringLiteral("Room 1"),
+                             .since = kT0,
+                             .movedAt = kT0.addSecs(60),
+                             .gone = true,
+                             .state = QStringLiteral("waiting"),
+                             .stateLabel = QStringLiteral("Waiting"),
+                             .trail = {PresenceStop(QStringLiteral("Lobby"), kT0, kT0.addSecs(60))},
+                             .marks = {PresenceMark(QStringLiteral("In"), kT0.addSecs(30))}};
+    const std::function<void(PresenceData&)> changes[] = {
+        [](PresenceData& d) { d.kind = PresenceKind::staff; },
+        [](PresenceData& d) { d.n = 5; },
+        [](PresenceData& d) { d.name = QStringLiteral("Bo"); },
+        [](PresenceData& d) { d.room.reset(); },
+        [](PresenceData& d) { d.since = kT0.addSecs(1); },
+        [](PresenceData& d) { d.movedAt = kT0; },
+        [](PresenceData& d) { d.gone = false; },
+        [](PresenceData& d) { d.state.reset(); },
+        [](PresenceData& d) { d.stateLabel.clear(); },
+        [](PresenceData& d) { d.trail = {PresenceStop(std::nullopt, kT0, kT0.addSecs(60))}; },
+        [](PresenceData& d) { d.marks = {PresenceMark(QStringLiteral("In"), kT0.addSecs(31))}; },
+    };
+    const Presence original = presenceOf(every);
+    for (const auto& change : changes) {
+        PresenceData changed = every;
+        change(changed);
+        EXPECT_NE(presenceOf(changed), original);
+    }
+    // An equal copy on a payload of its own.
+    EXPECT_EQ(presenceOf(every), original);
 }
 
 TEST(Presence, JsonRoundTripKeepsMicroseconds) {

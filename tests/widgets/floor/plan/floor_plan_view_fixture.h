@@ -9,6 +9,8 @@
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_viewport.h"
 
+#include <gtest/gtest.h>
+
 #include <QPointingDevice>
 #include <QTest>
 
@@ -125,6 +127,15 @@ struct FloorViewFixture {
         press(from);
         for (int i = 1; i <= 4; ++i) move(from + (to - from) * i / 4);
         release(to);
+    }
+    // Taps the middle of the named room, which selects it.
+    void selectRoom(const QString& name) {
+        const auto e = view->data().plan.byName(name);
+        ASSERT_TRUE(e);
+        const QPoint room = at(QPointF(e->x() + e->w() / 2, e->y() + 20));
+        press(room);
+        release(room);
+        ASSERT_EQ(view->selection().selectedName, name);
     }
 };
 
