@@ -264,13 +264,6 @@ std::optional<Presence> Presence::fromJson(const Json& value) {
                     textOf(exact(value, "stateLabel")).trimmed(), std::move(trail), std::move(marks));
 }
 
-bool operator==(const Presence& a, const Presence& b) {
-    if (a.isSameAs(b)) return true;
-    return a.kind() == b.kind() && a.n() == b.n() && a.name() == b.name() && a.room() == b.room() &&
-           a.since() == b.since() && a.movedAt() == b.movedAt() && a.gone() == b.gone() && a.state() == b.state() &&
-           a.stateLabel() == b.stateLabel() && a.trail() == b.trail() && a.marks() == b.marks();
-}
-
 size_t qHash(const Presence& p, size_t seed) {
     return qHashMulti(seed, int(p.kind()), p.n(), p.name(), p.room().value_or(QString()), p.room().has_value(),
                       p.since().micros(), p.movedAt().micros(), p.gone(), p.state().value_or(QString()), p.stateLabel(),
