@@ -106,9 +106,8 @@ public:
 
     // An unnamed patient 0 at the epoch; exists so containers can hold presences.
     Presence();
-    Presence(PresenceKind kind, int n, QString name, std::optional<QString> room, Timestamp since, Timestamp movedAt,
-             bool gone = false, std::optional<QString> state = std::nullopt, QString stateLabel = {},
-             QList<PresenceStop> trail = {}, QList<PresenceMark> marks = {});
+    // Built by field name: `Presence({.kind = …, .n = …, .since = …, .movedAt = …})`.
+    explicit Presence(PresenceData data);
 
     // The numbers-reset marker at the time.
     static Presence reset(Timestamp at);

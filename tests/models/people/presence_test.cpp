@@ -15,12 +15,18 @@ Timestamp at(const char* iso) { return *Timestamp::parse(QString::fromUtf8(iso))
 const Timestamp kT0 = at("2026-03-02T10:00:00Z");
 
 Presence patient(int n, std::optional<QString> room = std::nullopt, Timestamp moved = kT0, bool gone = false) {
-    return Presence(PresenceKind::patient, n, {}, std::move(room), kT0, moved, gone);
+    return Presence(
+        {.kind = PresenceKind::patient, .n = n, .room = std::move(room), .since = kT0, .movedAt = moved, .gone = gone});
 }
 
 Presence staff(const QString& name, std::optional<QString> room = std::nullopt, Timestamp moved = kT0,
                bool gone = false) {
-    return Presence(PresenceKind::staff, 0, name, std::move(room), kT0, moved, gone);
+    return Presence({.kind = PresenceKind::staff,
+                     .name = name,
+                     .room = std::move(room),
+                     .since = kT0,
+                     .movedAt = moved,
+                     .gone = gone});
 }
 
 TEST(PresenceKind, CodesReadTrimmedInAnyCase) {
@@ -123,16 +129,16 @@ TEST(Presence, EqualityAndHashCoverTrailAndMarks) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_NE(a, b.withMark(QStringLiteral("x"), kT0));
-    const Presence c = Presence(PresenceKind::patient, 1, {}, QStringLiteral("Room 1"), kT0, kT0.addSecs(1), false,
-                                std::nullopt, {}, {PresenceStop(QStringLiteral("elsewhere"), kT0, kT0.addSecs(1))});
+    const Presence c = Presence({.kind = PresenceKind::patient,
+                                 .n = 1,
+                                 .room = QStringLiteral("Room 1"),
+                                 .since = kT0,
+                                 .movedAt = kT0.addSecs(1),
+                                 .trail = {PresenceStop(QStringLiteral("elsewhere"), kT0, kT0.addSecs(1))}});
     EXPECT_NE(a, c);
 }
 
 TEST(Presence, TwoPresencesDifferingInAnyOneFieldAreNotEqual) {
-    const auto presenceOf = [](const PresenceData& d) {
-        return Presence(d.kind, d.n, d.name, d.room, d.since, d.movedAt, d.gone, d.state, d.stateLabel, d.trail,
-                        d.marks);
-    };
     // No field at its default, so a comparison that leaves one out is seen.
     const PresenceData every{.kind = PresenceKind::patient,
                              .n = 4,
@@ -158,20 +164,26 @@ TEST(Presence, TwoPresencesDifferingInAnyOneFieldAreNotEqual) {
         [](PresenceData& d) { d.trail = {PresenceStop(std::nullopt, kT0, kT0.addSecs(60))}; },
         [](PresenceData& d) { d.marks = {PresenceMark(QStringLiteral("In"), kT0.addSecs(31))}; },
     };
-    const Presence original = presenceOf(every);
+    const Presence original = Presence(every);
     for (const auto& change : changes) {
         PresenceData changed = every;
         change(changed);
-        EXPECT_NE(presenceOf(changed), original);
+        EXPECT_NE(Presence(changed), original);
     }
     // An equal copy on a payload of its own.
-    EXPECT_EQ(presenceOf(every), original);
+    EXPECT_EQ(Presence(every), original);
 }
 
 TEST(Presence, JsonRoundTripKeepsMicroseconds) {
     const Timestamp since = Timestamp::fromMicros(kT0.micros() + 123'456);
-    const Presence p = Presence(PresenceKind::patient, 12, QStringLiteral("Blue coat"), QStringLiteral("Room 2"), since,
-                                kT0.addSecs(30), false, QStringLiteral("withStaff"), QStringLiteral("With staff"))
+    const Presence p = Presence({.kind = PresenceKind::patient,
+                                 .n = 12,
+                                 .name = QStringLiteral("Blue coat"),
+                                 .room = QStringLiteral("Room 2"),
+                                 .since = since,
+                                 .movedAt = kT0.addSecs(30),
+                                 .state = QStringLiteral("withStaff"),
+                                 .stateLabel = QStringLiteral("With staff")})
                            .withMark(QStringLiteral("Vitals"), kT0.addSecs(40));
     const Presence moved = p.movedTo(QStringLiteral("Room 3"), kT0.addSecs(50));
     const Json j = moved.toJson();

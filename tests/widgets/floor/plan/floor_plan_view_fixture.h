@@ -37,12 +37,14 @@ inline models::Timestamp floorTestNow() { return models::Timestamp::fromMSecs(17
 
 inline models::Presence floorPatient(int n, std::optional<QString> room) {
     const models::Timestamp at = floorTestNow().addSecs(-120);
-    return models::Presence(models::PresenceKind::patient, n, QString(), std::move(room), at, at);
+    return models::Presence(
+        {.kind = models::PresenceKind::patient, .n = n, .room = std::move(room), .since = at, .movedAt = at});
 }
 
 inline models::Presence floorStaff(const QString& name, std::optional<QString> room) {
     const models::Timestamp at = floorTestNow().addSecs(-120);
-    return models::Presence(models::PresenceKind::staff, 0, name, std::move(room), at, at);
+    return models::Presence(
+        {.kind = models::PresenceKind::staff, .name = name, .room = std::move(room), .since = at, .movedAt = at});
 }
 
 // Exam 1 and Exam 2 side by side, a hallway below.

@@ -123,15 +123,23 @@ TEST(FloorRoomPane, HistoryListsCurrentStaysFirstThenPastOnesLatestFirst) {
     const models::Timestamp t = floorTestNow();
     QMap<QString, Presence> people;
     // Patient 4 is in Exam 1 now and was there twice before.
-    people.insert("p4", Presence(models::PresenceKind::patient, 4, {}, QStringLiteral("Exam 1"), t.addSecs(-7200),
-                                 t.addSecs(-600), false, std::nullopt, {},
-                                 {PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-7200), t.addSecs(-6000)),
-                                  PresenceStop(QStringLiteral("Exam 2"), t.addSecs(-6000), t.addSecs(-3600)),
-                                  PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-3600), t.addSecs(-600))}));
+    people.insert("p4",
+                  Presence({.kind = models::PresenceKind::patient,
+                            .n = 4,
+                            .room = QStringLiteral("Exam 1"),
+                            .since = t.addSecs(-7200),
+                            .movedAt = t.addSecs(-600),
+                            .trail = {PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-7200), t.addSecs(-6000)),
+                                      PresenceStop(QStringLiteral("Exam 2"), t.addSecs(-6000), t.addSecs(-3600)),
+                                      PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-3600), t.addSecs(-600))}}));
     // A gone patient's past stay counts too.
-    people.insert(
-        "p2", Presence(models::PresenceKind::patient, 2, {}, std::nullopt, t.addSecs(-9000), t.addSecs(-100), true,
-                       std::nullopt, {}, {PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-3000), t.addSecs(-100))}));
+    people.insert("p2",
+                  Presence({.kind = models::PresenceKind::patient,
+                            .n = 2,
+                            .since = t.addSecs(-9000),
+                            .movedAt = t.addSecs(-100),
+                            .gone = true,
+                            .trail = {PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-3000), t.addSecs(-100))}}));
     people.insert("reset", Presence::reset(t));
     const auto stays = widgets::floor::roomStays(people, "Exam 1");
     QStringList order;
