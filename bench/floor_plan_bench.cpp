@@ -80,14 +80,17 @@ widgets::FloorViewInputs busyOffice(int stripStaff = 0) {
         if (i < 20) {
             const QString name = QStringLiteral("Staff %1").arg(i);
             in.staffNames << name;
-            Presence p(PresenceKind::staff, 0, name, room, at, at);
+            Presence p({.kind = PresenceKind::staff, .name = name, .room = room, .since = at, .movedAt = at});
             in.people.insert(p.key(), p);
         } else {
             // Ten patients are overdue and glow.
             const bool overdue = i < 30;
-            Presence p(PresenceKind::patient, i, QString(), room, overdue ? benchNow().addSecs(-900) : at,
-                       overdue ? benchNow().addSecs(-900) : at, false,
-                       overdue ? std::optional<QString>(QStringLiteral("wait")) : std::nullopt);
+            Presence p({.kind = PresenceKind::patient,
+                        .n = i,
+                        .room = room,
+                        .since = overdue ? benchNow().addSecs(-900) : at,
+                        .movedAt = overdue ? benchNow().addSecs(-900) : at,
+                        .state = overdue ? std::optional<QString>(QStringLiteral("wait")) : std::nullopt});
             in.people.insert(p.key(), p);
         }
     }

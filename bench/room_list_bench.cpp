@@ -47,12 +47,16 @@ widgets::FloorViewInputs busyList() {
         if (i < 40) {
             const QString name = QStringLiteral("Staff %1").arg(i);
             in.staffNames << name;
-            Presence p(PresenceKind::staff, 0, name, room, at, at);
+            Presence p({.kind = PresenceKind::staff, .name = name, .room = room, .since = at, .movedAt = at});
             in.people.insert(p.key(), p);
         } else {
             // A third wait on an hour's countdown, far from running out.
-            Presence p(PresenceKind::patient, i, QString(), room, at, at, false,
-                       i % 3 ? std::nullopt : std::optional<QString>(QStringLiteral("wait")));
+            Presence p({.kind = PresenceKind::patient,
+                        .n = i,
+                        .room = room,
+                        .since = at,
+                        .movedAt = at,
+                        .state = i % 3 ? std::nullopt : std::optional<QString>(QStringLiteral("wait"))});
             in.people.insert(p.key(), p);
         }
     }

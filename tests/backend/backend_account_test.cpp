@@ -1,6 +1,7 @@
 // The local backend's account service and broker: sign-in, real tokens with
 // refresh and expiry, the account profile, queries of devices, and the report routes.
 
+#include "backend/backend_client_test.h"
 #include "backend/backend_test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,12 @@ Json claimsOf(const QString& token) {
     return parseJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).value_or(nullptr);
 }
 
-class BackendAccountTest : public ::testing::Test {
+class BackendAccountTest : public BackendClientTest {
 protected:
     void SetUp() override {
         BackendSettings settings;
         settings.accessTokenTtlSeconds = 3600;
-        backend = startBackend(settings);
-        ASSERT_TRUE(backend);
-        http = std::make_unique<Http>(backend->baseUrl());
+        ASSERT_TRUE(startOffice(settings));
     }
 
     Json login(const char* email, const char* password = TestOffice::password, bool refreshable = true) {
@@ -33,9 +32,6 @@ protected:
         EXPECT_EQ(r.status, 200) << r.body.toStdString();
         return r.json().value_or(Json::object());
     }
-
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<Http> http;
 };
 
 TEST_F(BackendAccountTest, LoginAnswersARealTokenWithTheClaimsTheClientReads) {

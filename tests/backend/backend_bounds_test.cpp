@@ -2,6 +2,7 @@
 // text is bounded, every thing kept counts against a bound, and none of it erases or evicts
 // what another channel or another device already stored.
 
+#include "backend/backend_client_test.h"
 #include "backend/backend_test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ constexpr int kOwnerEvents = 50;
 
 std::string longText(qsizetype chars) { return std::string(size_t(chars), 'x'); }
 
-class BackendBoundsTest : public ::testing::Test {
+class BackendBoundsTest : public BackendClientTest {
 protected:
     void SetUp() override {
         BackendSettings settings;
@@ -25,9 +26,7 @@ protected:
         settings.setupLimits.maxAcksPerPage = 3;
         settings.activityLimits.maxEventsPerAccount = 400;
         settings.activityLimits.maxEventsPerDevice = 200;
-        backend = startBackend(settings);
-        ASSERT_TRUE(backend);
-        http = std::make_unique<Http>(backend->baseUrl());
+        ASSERT_TRUE(startOffice(settings));
         owner = backend->issueAccessToken(TestOffice::ownerA, kBoundsAccount, std::nullopt, kBoundsOwnerDevice);
         ownerUnbound = backend->issueAccessToken(TestOffice::ownerA, kBoundsAccount);
         member = backend->issueAccessToken(TestOffice::memberA, kBoundsAccount, std::nullopt, kBoundsMemberDevice);
@@ -49,7 +48,7 @@ protected:
     }
 
     HttpResult send(const Json& own, const QString& token, const QString& device) {
-        return http->postJson(QStringLiteral("/command"), command(own, kBoundsAccount, device), token);
+        return sendCommand(kBoundsAccount, device, token, own);
     }
     HttpResult page(const QString& id, const Json& channels, const QString& token, const QString& device) {
         return send({{"MessageName", "BroadcastSignal"},
@@ -80,8 +79,6 @@ protected:
         EXPECT_EQ(kept->device, u"owner-hash");
     }
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<Http> http;
     QString owner, ownerUnbound, member, memberUnbound;
 };
 

@@ -3,6 +3,7 @@
 // use only that member's share: the owner's computer keeps its events, its acknowledgement,
 // its sign-in and its row whatever the member does.
 
+#include "backend/backend_client_test.h"
 #include "backend/backend_test_support.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +29,14 @@ struct ShareRow {
     std::function<void()> attack;
 };
 
-class BackendComputerSharesTest : public ::testing::Test {
+class BackendComputerSharesTest : public BackendClientTest {
 protected:
     void start() {
         BackendSettings settings;
         settings.activityLimits.maxEventsPerAccount = 1000;
         settings.activityLimits.maxEventsPerDevice = 500;
         settings.setupLimits.maxDevicesPerLogin = 6;
-        backend = startBackend(settings);
-        ASSERT_TRUE(backend);
-        http = std::make_unique<Http>(backend->baseUrl());
+        ASSERT_TRUE(startOffice(settings));
         const Json signedIn = signIn(TestOffice::ownerA, "owner-pc");
         owner = textOf(signedIn, "accessToken");
         ownerRefresh = textOf(signedIn, "refreshToken");
@@ -55,15 +54,12 @@ protected:
         memberUnbound = backend->issueAccessToken(TestOffice::memberA, kSharesAccount);
     }
     Json signIn(const char* email, const QString& device) {
-        const HttpResult r = http->postJson(QStringLiteral("/v1/login"), Json{{"email", email},
-                                                                              {"password", TestOffice::password},
-                                                                              {"refreshable", true},
-                                                                              {"deviceId", toStd(device)}});
+        const HttpResult r = postLogin(email, device);
         EXPECT_EQ(r.status, 200);
         return r.json().value_or(Json::object());
     }
     HttpResult send(const QString& token, const QString& device, const Json& own) {
-        return http->postJson(QStringLiteral("/command"), command(own, kSharesAccount, device), token);
+        return sendCommand(kSharesAccount, device, token, own);
     }
     HttpResult upload(const QString& token, const char* hash, const Json& events) {
         return http->postJson(QStringLiteral("/v1/device/activity"), Json{{"deviceHash", hash}, {"events", events}},
@@ -78,8 +74,6 @@ protected:
         return textOf(signIn(TestOffice::memberA, QStringLiteral("fake-%1").arg(i)), "accessToken");
     }
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<Http> http;
     QString owner, ownerRefresh, memberUnbound;
 };
 

@@ -2,6 +2,7 @@
 // request head counts as at rest like a silent one and is closed first to make room, and a
 // kept-alive client posting pages keeps its connection through floods of either kind.
 
+#include "backend/backend_client_test.h"
 #include "backend/backend_test_support.h"
 
 #include <QTcpSocket>
@@ -58,7 +59,7 @@ struct BudgetRow {
     QHostAddress from;
 };
 
-class BackendConnectionBudgetTest : public ::testing::Test {
+class BackendConnectionBudgetTest : public BackendClientTest {
 protected:
     void start() {
         BackendSettings settings;
@@ -67,9 +68,7 @@ protected:
         settings.httpLimits.idleTimeoutMs = 120000;
         settings.httpLimits.maxConnectionsPerAddress = 12;
         settings.httpLimits.maxConnections = 13;
-        backend = startBackend(settings);
-        ASSERT_TRUE(backend);
-        http = std::make_unique<Http>(backend->baseUrl());
+        ASSERT_TRUE(startOffice(settings));
         owner = backend->issueAccessToken(TestOffice::ownerA, kBudgetAccount, std::nullopt, QStringLiteral("poster"));
     }
     QByteArray page(int n) const {
@@ -99,8 +98,6 @@ protected:
         ASSERT_TRUE(corvane::testing::runReadyEvents());
     }
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<Http> http;
     QString owner;
     std::vector<std::unique_ptr<KeptAlive>> flooders;
 };

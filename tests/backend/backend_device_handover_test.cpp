@@ -2,6 +2,7 @@
 // exchange naming a computer another login holds is refused, unless a password sign-in of a
 // higher role takes it (the owner at the front desk) or its holder signed out there.
 
+#include "backend/backend_client_test.h"
 #include "backend/backend_test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +24,13 @@ struct HandoverRow {
     const char* holderAfter;  // the login holding `device` afterwards
 };
 
-class BackendDeviceHandoverTest : public ::testing::Test {
+class BackendDeviceHandoverTest : public BackendClientTest {
 protected:
-    void SetUp() override {
-        backend = startBackend();
-        ASSERT_TRUE(backend);
-        http = std::make_unique<Http>(backend->baseUrl());
-    }
+    void SetUp() override { ASSERT_TRUE(startOffice()); }
 
-    HttpResult signIn(const char* email, const char* device) {
-        return http->postJson(
-            QStringLiteral("/v1/login"),
-            Json{{"email", email}, {"password", TestOffice::password}, {"refreshable", true}, {"deviceId", device}});
-    }
+    HttpResult signIn(const char* email, const char* device) { return postLogin(email, QString::fromLatin1(device)); }
     HttpResult send(const QString& token, const QString& device, const Json& own) {
-        return http->postJson(QStringLiteral("/command"), command(own, kHandoverAccount, device), token);
+        return sendCommand(kHandoverAccount, device, token, own);
     }
     // Signs in on the computer and registers it there, listening on the master channel.
     QString setUpComputer(const char* email, const char* device, QString* refresh = nullptr) {
@@ -60,9 +53,6 @@ protected:
         const Device* d = device(id);
         return d ? dumpJson(d->toJson()) : QByteArray();
     }
-
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<Http> http;
 };
 
 TEST_F(BackendDeviceHandoverTest, NoLoginTakesAComputerItDoesNotHoldExceptAsTheProtocolAllows) {

@@ -3,6 +3,7 @@
 // made-up device ids as well), and a request the backend could not answer (half-closed before
 // it was applied, or of two lengths) is not applied; one applied first is still answered.
 
+#include "backend/backend_client_test.h"
 #include "backend/backend_test_support.h"
 
 #include <QSignalSpy>
@@ -21,12 +22,10 @@ using corvane::testing::waitUntil;
 
 const QString kFairnessAccount = QString::fromLatin1(TestOffice::accountA);
 
-class BackendFairnessTest : public ::testing::Test {
+class BackendFairnessTest : public BackendClientTest {
 protected:
     void start(BackendSettings settings = {}) {
-        backend = startBackend(std::move(settings));
-        ASSERT_TRUE(backend);
-        http = std::make_unique<Http>(backend->baseUrl());
+        ASSERT_TRUE(startOffice(std::move(settings)));
         owner = backend->issueAccessToken(TestOffice::ownerA, kFairnessAccount);
     }
     // A connection that never sends a byte.
@@ -81,8 +80,6 @@ protected:
         return opened.count() > 0;
     }
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<Http> http;
     QString owner;
     QObject silent;
 };

@@ -4,6 +4,7 @@
 // its cap or the request is refused up front, and nobody's data pushes out another's.
 
 #include "backend/activity_routes.h"
+#include "backend/backend_client_test.h"
 #include "backend/backend_test_support.h"
 #include "services/activity/activity_data.h"
 
@@ -25,12 +26,10 @@ Json boardSets(qsizetype chars) {
                    {"Value", std::string(size_t(chars), 'b')}, {"SortOrder", 0}, {"Sound", "none"}, {"Tag", ""}}})}}});
 }
 
-class BackendHostileDataTest : public ::testing::Test {
+class BackendHostileDataTest : public BackendClientTest {
 protected:
     void start(BackendSettings settings = {}) {
-        backend = startBackend(std::move(settings));
-        ASSERT_TRUE(backend);
-        http = std::make_unique<Http>(backend->baseUrl());
+        ASSERT_TRUE(startOffice(std::move(settings)));
         owner = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
         member = backend->issueAccessToken(TestOffice::memberA, TestOffice::accountA);
     }
@@ -49,8 +48,6 @@ protected:
                               token, QString::fromLatin1(TestOffice::accountA));
     }
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<Http> http;
     QString owner, member;
 };
 

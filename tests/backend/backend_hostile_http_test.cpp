@@ -3,6 +3,7 @@
 // foreign ids. Each attack runs over real sockets and a normal client is served
 // throughout.
 
+#include "backend/backend_client_test.h"
 #include "backend/backend_test_support.h"
 #include "models/signals/seeded_signal.h"
 #include "support/wait_until.h"
@@ -58,12 +59,10 @@ public:
     bool connected = false;
 };
 
-class BackendHostileHttpTest : public ::testing::Test {
+class BackendHostileHttpTest : public BackendClientTest {
 protected:
     void start(BackendSettings settings = {}) {
-        backend = startBackend(settings);
-        ASSERT_TRUE(backend);
-        http = std::make_unique<Http>(backend->baseUrl());
+        ASSERT_TRUE(startOffice(settings));
         token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
     }
     void SetUp() override { start(); }
@@ -115,8 +114,6 @@ protected:
             token);
     }
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<Http> http;
     QString token;
 };
 

@@ -1,6 +1,7 @@
 // The local backend's HTTP layer and its controls: bad input, route rules, the
 // "Date" and "Age" headers, the request recorder and the state file.
 
+#include "backend/backend_client_test.h"
 #include "backend/backend_test_support.h"
 #include "support/wait_until.h"
 
@@ -13,12 +14,10 @@
 namespace corvane::backend::testing {
 namespace {
 
-class BackendHttpTest : public ::testing::Test {
+class BackendHttpTest : public BackendClientTest {
 protected:
     void SetUp() override {
-        backend = startBackend();
-        ASSERT_TRUE(backend);
-        http = std::make_unique<Http>(backend->baseUrl());
+        ASSERT_TRUE(startOffice());
         token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
     }
 
@@ -42,8 +41,6 @@ protected:
 
     Json queryChannels() { return Json{{"MessageName", "QueryChannelList"}, {"AccountId", TestOffice::accountA}}; }
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<Http> http;
     QString token;
 };
 

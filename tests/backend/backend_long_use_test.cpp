@@ -2,6 +2,7 @@
 // must within bounds, and a page's write to the state file stays the size of the page
 // whatever else the account stores.
 
+#include "backend/backend_client_test.h"
 #include "backend/backend_test_support.h"
 #include "support/wait_until.h"
 
@@ -29,12 +30,10 @@ Json appEvent(qint64 t, int i) {
                 {"ack", t + 30000}};
 }
 
-class BackendLongUseTest : public ::testing::Test {
+class BackendLongUseTest : public BackendClientTest {
 protected:
     void start(BackendSettings settings = {}) {
-        backend = startBackend(std::move(settings));
-        ASSERT_TRUE(backend);
-        http = std::make_unique<Http>(backend->baseUrl());
+        ASSERT_TRUE(startOffice(std::move(settings)));
         token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
     }
     HttpResult upload(const Json& events, const char* device = "d1") {
@@ -59,8 +58,6 @@ protected:
         return r.status == 200 ? (*r.json())["tiles"]["pages"].get<qint64>() : -1;
     }
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<Http> http;
     QString token;
 };
 

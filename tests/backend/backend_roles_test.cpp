@@ -2,6 +2,7 @@
 // controls: a member sends and acknowledges pages and sets up its own device only, and a
 // device command acts for the device its token belongs to (or one of the same login).
 
+#include "backend/backend_client_test.h"
 #include "backend/backend_test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,10 @@ const QString kRolesAccount = QString::fromLatin1(TestOffice::accountA);
 const QString kRolesOwnerDevice = QStringLiteral("dev-owner");
 const QString kRolesMemberDevice = QStringLiteral("dev-member");
 
-class BackendRolesTest : public ::testing::Test {
+class BackendRolesTest : public BackendClientTest {
 protected:
     void SetUp() override {
-        backend = startBackend();
-        ASSERT_TRUE(backend);
-        http = std::make_unique<Http>(backend->baseUrl());
+        ASSERT_TRUE(startOffice());
         owner = backend->issueAccessToken(TestOffice::ownerA, kRolesAccount, std::nullopt, kRolesOwnerDevice);
         admin = backend->issueAccessToken(TestOffice::both, kRolesAccount);
         member = backend->issueAccessToken(TestOffice::memberA, kRolesAccount, std::nullopt, kRolesMemberDevice);
@@ -37,13 +36,11 @@ protected:
     }
 
     HttpResult send(const Json& own, const QString& token, const QString& device) {
-        return http->postJson(QStringLiteral("/command"), command(own, kRolesAccount, device), token);
+        return sendCommand(kRolesAccount, device, token, own);
     }
     // The whole office as stored, activity aside: what a refused command must leave as it was.
     QByteArray stored() const { return dumpJson(backend->state().toJson(false)); }
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<Http> http;
     QString owner, admin, member, memberUnbound;
 };
 

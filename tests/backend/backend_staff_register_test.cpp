@@ -2,6 +2,7 @@
 // sets, tagged for it, and stay small, so that no member's write is read as the office's
 // settings by another computer or takes the room of the owner's boards.
 
+#include "backend/backend_client_test.h"
 #include "backend/backend_test_support.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +27,13 @@ struct RegisterRow {
     int want;
 };
 
-class BackendStaffRegisterTest : public ::testing::Test {
+class BackendStaffRegisterTest : public BackendClientTest {
 protected:
     void start() {
         // Room for the owner's boards beside the largest register a member may write.
         BackendSettings settings;
         settings.setupLimits.maxLayoutBytes = 400 * 1024;
-        backend = startBackend(settings);
-        ASSERT_TRUE(backend);
-        http = std::make_unique<Http>(backend->baseUrl());
+        ASSERT_TRUE(startOffice(settings));
         owner =
             backend->issueAccessToken(TestOffice::ownerA, kRegisterAccount, std::nullopt, QStringLiteral("owner-pc"));
         member =
@@ -48,7 +47,7 @@ protected:
                   200);
     }
     HttpResult send(const QString& token, const QString& device, const Json& own) {
-        return http->postJson(QStringLiteral("/command"), command(own, kRegisterAccount, device), token);
+        return sendCommand(kRegisterAccount, device, token, own);
     }
     HttpResult memberWrites(bool create, const Json& sets) {
         if (create)
@@ -66,8 +65,6 @@ protected:
         return board ? dumpJson(board->toJson(kRegisterAccount)) : QByteArray();
     }
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<Http> http;
     QString owner, member;
 };
 

@@ -75,11 +75,7 @@ TEST(NetTimeClientTest, CachedAnswerLeavesTheClock) {
 
 TEST(NetTimeClientTest, TimeOutIsAFailureOfItsOwnKind) {
     Server server;
-    server.setHandler([](const Server::Request&) {
-        Server::Response r;
-        r.hang = true;
-        return r;
-    });
+    server.setHandler([](const Server::Request&) { return Server::Response::hung(); });
     NetTimeClient client(std::make_shared<NetTime>());
     const auto result = corvane::testing::awaitTask(client.get(server.baseUrl(), {}, milliseconds(200)));
     EXPECT_FALSE(result.ok());
@@ -102,11 +98,7 @@ TEST(NetTimeClientTest, RefusedConnectionIsASocketFailureWithoutTheQuery) {
 
 TEST(NetTimeClientTest, ClosedClientRefusesAndAbortsRunningRequests) {
     Server server;
-    server.setHandler([](const Server::Request&) {
-        Server::Response r;
-        r.hang = true;
-        return r;
-    });
+    server.setHandler([](const Server::Request&) { return Server::Response::hung(); });
     NetTimeClient client(std::make_shared<NetTime>());
     auto pending = client.get(server.baseUrl(), {}, seconds(30));
     QTimer::singleShot(100, [&client] { client.close(); });

@@ -3,13 +3,13 @@
 #include "services/delivery/delivery_coordinator.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/navigator_window.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 
 #include <QCoroTask>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace corvane::testing {
 
@@ -21,14 +21,7 @@ void AdminScreenFixture::SetUp() {
     backend = backend::testing::startBackend();
     ASSERT_TRUE(backend);
     backend->setRecordBodies(true);
-    window = std::make_unique<QWidget>();
-    window->resize(1000, 760);
-    auto* column = new QVBoxLayout(window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    navigator = new ui::Navigator(window.get());
-    column->addWidget(navigator);
-    messenger = new ui::SnackBarMessenger(
-        window.get(), ui::SnackBarTimings{std::chrono::milliseconds(1), std::chrono::milliseconds(1)});
+    std::tie(window, navigator, messenger) = navigatorWindow({1000, 760});
     auto* root = new QWidget;
     root->setObjectName(QStringLiteral("root"));
     navigator->setRoot(root);

@@ -22,6 +22,12 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::json(int status, cons
     return r;
 }
 
+LoopbackHttpServer::Response LoopbackHttpServer::Response::hung() {
+    Response r;
+    r.hang = true;
+    return r;
+}
+
 LoopbackHttpServer::Response& LoopbackHttpServer::Response::withHeader(const QByteArray& name,
                                                                        const QByteArray& value) {
     headers.append(qMakePair(name, value));

@@ -41,6 +41,8 @@ public:
         bool drop = false;  // close without an answer
 
         static Response json(int status, const QByteArray& body);
+        // Never answers (until releaseHung).
+        static Response hung();
         Response& withHeader(const QByteArray& name, const QByteArray& value);
     };
 

@@ -9,12 +9,12 @@
 #include "services/page/page_service.h"
 #include "support/fake_alert_player.h"
 #include "support/fake_toast_ops.h"
+#include "support/navigator_window.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace corvane::testing {
 
@@ -25,14 +25,7 @@ void MainScreenFixture::SetUp() {
     ASSERT_TRUE(backend);
     backend->setRecordBodies(true);
     token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
-    window = std::make_unique<QWidget>();
-    window->resize(1280, 800);
-    auto* column = new QVBoxLayout(window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    navigator = new ui::Navigator(window.get());
-    column->addWidget(navigator);
-    messenger = new ui::SnackBarMessenger(
-        window.get(), ui::SnackBarTimings{std::chrono::milliseconds(1), std::chrono::milliseconds(1)});
+    std::tie(window, navigator, messenger) = navigatorWindow({1280, 800});
     carry = new services::EmergencyCarry(window.get());
     window->show();
 }

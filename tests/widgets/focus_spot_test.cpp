@@ -220,8 +220,12 @@ TEST(FocusSpot, AFieldKeepsItsSelectionAcrossAnUpdateAndSavesWhatWasTyped) {
     };
     const auto labelled = [](widgets::FloorViewInputs& in) {
         const models::Presence p = floorPatient(1, QStringLiteral("Exam 1"));
-        in.people.insert("p1", models::Presence(models::PresenceKind::patient, 1, QStringLiteral("ABC"), p.room(),
-                                                p.since(), p.movedAt()));
+        in.people.insert("p1", models::Presence({.kind = models::PresenceKind::patient,
+                                                 .n = 1,
+                                                 .name = QStringLiteral("ABC"),
+                                                 .room = p.room(),
+                                                 .since = p.since(),
+                                                 .movedAt = p.movedAt()}));
     };
     const auto savedPlan = [](FocusStage& s) -> QString {
         if (s.plan->host->saved.isEmpty()) return QStringLiteral("nothing");
@@ -253,8 +257,12 @@ TEST(FocusSpot, AFieldKeepsItsSelectionAcrossAnUpdateAndSavesWhatWasTyped) {
          [] {
              return listStage([](widgets::FloorViewInputs& in) {
                  const models::Presence p = listPatient(1, QStringLiteral("Exam 1"));
-                 in.people.insert(p.key(), models::Presence(models::PresenceKind::patient, 1, QStringLiteral("ABC"),
-                                                            p.room(), p.since(), p.movedAt()));
+                 in.people.insert(p.key(), models::Presence({.kind = models::PresenceKind::patient,
+                                                             .n = 1,
+                                                             .name = QStringLiteral("ABC"),
+                                                             .room = p.room(),
+                                                             .since = p.since(),
+                                                             .movedAt = p.movedAt()}));
              });
          },
          [](FocusStage& s) {

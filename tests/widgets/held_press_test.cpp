@@ -71,10 +71,7 @@ TEST(HeldPress, ATapOutlivesADataUpdate) {
         FloorViewFixture f;
         auto in = paneData(f, false);
         f.make(in, f.env());
-        const auto e = f.view->data().plan.byName("Exam 1");
-        const QPoint room = f.at(QPointF(e->x() + e->w() / 2, e->y() + 20));
-        f.press(room);
-        f.release(room);
+        f.selectRoom(QStringLiteral("Exam 1"));
         ASSERT_EQ(f.view->selection().selectedName, QStringLiteral("Exam 1"));
         pressUpdateRelease(buttonLabelled(f.view->paneBody(), "In use"), [&] { f.view->setData(in); });
         EXPECT_EQ(f.host->calls, QStringList{"state Exam 1 inUse"});
@@ -138,10 +135,7 @@ TEST(HeldPress, AKeyboardTapOutlivesADataUpdateAndKeepsItsFocus) {
         FloorViewFixture f;
         auto in = paneData(f, false);
         f.make(in, f.env());
-        const auto e = f.view->data().plan.byName("Exam 1");
-        const QPoint room = f.at(QPointF(e->x() + e->w() / 2, e->y() + 20));
-        f.press(room);
-        f.release(room);
+        f.selectRoom(QStringLiteral("Exam 1"));
         QPointer<QWidget> chip = buttonLabelled(f.view->paneBody(), "In use");
         keyUpdateRelease(chip, [&] { f.view->setData(in); });
         EXPECT_EQ(f.host->calls, QStringList{"state Exam 1 inUse"});

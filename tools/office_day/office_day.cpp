@@ -235,8 +235,12 @@ void OfficeDay::sendOne(bool inBurst) {
     } else {
         const models::Timestamp now = service->netNow();
         const int number = _presenceNumber++;
-        const models::Presence presence(models::PresenceKind::patient, number, QStringLiteral("Patient %1").arg(number),
-                                        pick(_random, kRooms), now, now);
+        const models::Presence presence({.kind = models::PresenceKind::patient,
+                                         .n = number,
+                                         .name = QStringLiteral("Patient %1").arg(number),
+                                         .room = pick(_random, kRooms),
+                                         .since = now,
+                                         .movedAt = now});
         _nextKind = PageKind::presence;
         QCoro::Task<bool> sending = service->broadcastPresence(std::nullopt, presence);
         platform::startUnawaited(trackFlag(std::move(sending), _lastSentId), QStringLiteral("office day: send"));

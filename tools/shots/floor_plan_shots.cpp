@@ -52,13 +52,21 @@ models::FloorPlan officePlan(bool locked) {
 
 Presence patient(int n, const QString& room, qint64 minutesAgo, std::optional<QString> state = std::nullopt) {
     const Timestamp at = shotNow().addSecs(-minutesAgo * 60);
-    return Presence(PresenceKind::patient, n, QString(), room.isEmpty() ? std::nullopt : std::optional(room), at, at,
-                    false, state);
+    return Presence({.kind = PresenceKind::patient,
+                     .n = n,
+                     .room = room.isEmpty() ? std::nullopt : std::optional(room),
+                     .since = at,
+                     .movedAt = at,
+                     .state = state});
 }
 
 Presence staff(const QString& name, const QString& room, qint64 minutesAgo) {
     const Timestamp at = shotNow().addSecs(-minutesAgo * 60);
-    return Presence(PresenceKind::staff, 0, name, room.isEmpty() ? std::nullopt : std::optional(room), at, at);
+    return Presence({.kind = PresenceKind::staff,
+                     .name = name,
+                     .room = room.isEmpty() ? std::nullopt : std::optional(room),
+                     .since = at,
+                     .movedAt = at});
 }
 
 widgets::FloorViewInputs office(bool design) {

@@ -83,10 +83,15 @@ Floor& floorFor(QWidget* host) {
     f.wall = now;
     const auto person = [&](PresenceKind kind, int n, const char* name, const char* room, int minutesAgo) {
         const models::Timestamp at = now.addSecs(-60 * minutesAgo);
-        f.recorder->applyLocalPresence(
-            Presence(kind, n, QString::fromUtf8(name), QString::fromUtf8(room), at, at, false,
-                     kind == PresenceKind::patient ? std::optional<QString>(QStringLiteral("seated")) : std::nullopt,
-                     kind == PresenceKind::patient ? QStringLiteral("Waiting") : QString()));
+        f.recorder->applyLocalPresence(Presence(
+            {.kind = kind,
+             .n = n,
+             .name = QString::fromUtf8(name),
+             .room = QString::fromUtf8(room),
+             .since = at,
+             .movedAt = at,
+             .state = kind == PresenceKind::patient ? std::optional<QString>(QStringLiteral("seated")) : std::nullopt,
+             .stateLabel = kind == PresenceKind::patient ? QStringLiteral("Waiting") : QString()}));
     };
     person(PresenceKind::patient, 1, "", "Waiting Room", 14);
     person(PresenceKind::patient, 2, "JD", "Waiting Room", 3);

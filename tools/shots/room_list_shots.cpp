@@ -35,14 +35,24 @@ Presence patient(int n, const QString& room, qint64 minutesAgo, std::optional<QS
     const Timestamp at = shotNow().addSecs(-minutesAgo * 60);
     QList<models::PresenceStop> trail;
     if (minutesAgo > 20) trail << models::PresenceStop(std::nullopt, at.addSecs(-900), at);
-    return Presence(PresenceKind::patient, n, std::move(name), room.isEmpty() ? std::nullopt : std::optional(room),
-                    at.addSecs(-900), at, false, state, state.value_or(QString()) == "wait" ? "Waiting" : QString(),
-                    trail);
+    return Presence({.kind = PresenceKind::patient,
+                     .n = n,
+                     .name = std::move(name),
+                     .room = room.isEmpty() ? std::nullopt : std::optional(room),
+                     .since = at.addSecs(-900),
+                     .movedAt = at,
+                     .state = state,
+                     .stateLabel = state.value_or(QString()) == "wait" ? "Waiting" : QString(),
+                     .trail = trail});
 }
 
 Presence staff(const QString& name, const QString& room, qint64 minutesAgo) {
     const Timestamp at = shotNow().addSecs(-minutesAgo * 60);
-    return Presence(PresenceKind::staff, 0, name, room.isEmpty() ? std::nullopt : std::optional(room), at, at);
+    return Presence({.kind = PresenceKind::staff,
+                     .name = name,
+                     .room = room.isEmpty() ? std::nullopt : std::optional(room),
+                     .since = at,
+                     .movedAt = at});
 }
 
 widgets::FloorViewInputs office() {

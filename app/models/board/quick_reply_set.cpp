@@ -16,11 +16,4 @@ bool QuickReplySet::meansGoing(const QString& reply) const {
     return inferReplyMeansGoing(reply);
 }
 
-bool operator==(const QuickReplySet& a, const QuickReplySet& b) {
-    const auto& x = a._d();
-    const auto& y = b._d();
-    return x.replies == y.replies && x.goingOverrides == y.goingOverrides && x.read == y.read &&
-           x.customized == y.customized && x.layoutId == y.layoutId;
-}
-
 }  // namespace corvane::models

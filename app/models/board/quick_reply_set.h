@@ -21,6 +21,8 @@ struct QuickReplySetData {
     QSet<QString> read;
     bool customized = false;
     std::optional<QString> layoutId;
+
+    friend bool operator==(const QuickReplySetData&, const QuickReplySetData&) = default;
 };
 
 class QuickReplySet : public SharedRecord<QuickReplySetData> {
@@ -42,8 +44,6 @@ public:
     bool offersNone() const { return _d().customized && _d().replies.isEmpty(); }
     // The override for the trimmed reply, else what its words say.
     bool meansGoing(const QString& reply) const;
-
-    friend bool operator==(const QuickReplySet& a, const QuickReplySet& b);
 };
 
 }  // namespace corvane::models

@@ -76,24 +76,12 @@ QString AccountMe::toString() const {
     return out + u')';
 }
 
-bool operator==(const AccountMe& a, const AccountMe& b) {
-    const auto& x = a._d();
-    const auto& y = b._d();
-    return x.accountUid == y.accountUid && x.email == y.email && x.name == y.name && x.role == y.role &&
-           x.ownerEmail == y.ownerEmail && x.ownerName == y.ownerName;
-}
-
 AccountChoice::AccountChoice(const QString& uid, Role role, const QString& status, const std::optional<QString>& name)
     : SharedRecord(AccountChoiceData{uid, role, status, name}) {}
 
 AccountChoice AccountChoice::withName(const std::optional<QString>& name) const {
     if (name == _d().name) return *this;
     return AccountChoice(_d().uid, _d().role, _d().status, name);
-}
-
-bool operator==(const AccountChoice& a, const AccountChoice& b) {
-    return a._d().uid == b._d().uid && a._d().role == b._d().role && a._d().status == b._d().status &&
-           a._d().name == b._d().name;
 }
 
 }  // namespace corvane::models

@@ -20,6 +20,8 @@ struct AccountMeData {
     Role role;
     std::optional<QString> ownerEmail;
     std::optional<QString> ownerName;
+
+    friend bool operator==(const AccountMeData&, const AccountMeData&) = default;
 };
 
 class AccountMe : public SharedRecord<AccountMeData> {
@@ -51,8 +53,6 @@ public:
     // The owner signed in with their own login.
     bool isOwnerLogin() const;
     QString toString() const;
-
-    friend bool operator==(const AccountMe& a, const AccountMe& b);
 };
 
 struct AccountChoiceData {
@@ -60,6 +60,8 @@ struct AccountChoiceData {
     Role role;
     QString status;
     std::optional<QString> name;
+
+    friend bool operator==(const AccountChoiceData&, const AccountChoiceData&) = default;
 };
 
 // One account a login belongs to.
@@ -75,8 +77,6 @@ public:
     const std::optional<QString>& name() const { return _d().name; }
 
     AccountChoice withName(const std::optional<QString>& name) const;
-
-    friend bool operator==(const AccountChoice& a, const AccountChoice& b);
 };
 
 // Null gives none; otherwise the value's text form trimmed, none when empty.

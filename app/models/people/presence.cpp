@@ -133,13 +133,11 @@ std::optional<PresenceMark> PresenceMark::parse(const QString& code) {
 
 Presence::Presence() = default;
 
-Presence::Presence(PresenceKind kind, int n, QString name, std::optional<QString> room, Timestamp since,
-                   Timestamp movedAt, bool gone, std::optional<QString> state, QString stateLabel,
-                   QList<PresenceStop> trail, QList<PresenceMark> marks)
-    : SharedRecord(PresenceData{kind, n, std::move(name), std::move(room), since, movedAt, gone, std::move(state),
-                                std::move(stateLabel), std::move(trail), std::move(marks)}) {}
+Presence::Presence(PresenceData data) : SharedRecord(std::move(data)) {}
 
-Presence Presence::reset(Timestamp at) { return Presence(PresenceKind::reset, 0, {}, std::nullopt, at, at, true); }
+Presence Presence::reset(Timestamp at) {
+    return Presence({.kind = PresenceKind::reset, .since = at, .movedAt = at, .gone = true});
+}
 
 QString Presence::key() const {
     switch (_d().kind) {
@@ -259,16 +257,17 @@ std::optional<Presence> Presence::fromJson(const Json& value) {
         for (const auto& e : *list)
             if (auto mark = PresenceMark::fromJson(e)) marks.append(*mark);
 
-    return Presence(*kind, n, name, optionalText(value, "room"), *since, *movedAt,
-                    gone && gone->is_boolean() && gone->get<bool>(), optionalText(value, "state"),
-                    textOf(exact(value, "stateLabel")).trimmed(), std::move(trail), std::move(marks));
-}
-
-bool operator==(const Presence& a, const Presence& b) {
-    if (a.isSameAs(b)) return true;
-    return a.kind() == b.kind() && a.n() == b.n() && a.name() == b.name() && a.room() == b.room() &&
-           a.since() == b.since() && a.movedAt() == b.movedAt() && a.gone() == b.gone() && a.state() == b.state() &&
-           a.stateLabel() == b.stateLabel() && a.trail() == b.trail() && a.marks() == b.marks();
+    return Presence({.kind = *kind,
+                     .n = n,
+                     .name = name,
+                     .room = optionalText(value, "room"),
+                     .since = *since,
+                     .movedAt = *movedAt,
+                     .gone = gone && gone->is_boolean() && gone->get<bool>(),
+                     .state = optionalText(value, "state"),
+                     .stateLabel = textOf(exact(value, "stateLabel")).trimmed(),
+                     .trail = std::move(trail),
+                     .marks = std::move(marks)});
 }
 
 size_t qHash(const Presence& p, size_t seed) {

@@ -41,9 +41,7 @@ public:
     QString code() const;
     static std::optional<PresenceStop> parse(const QString& code);
 
-    friend bool operator==(const PresenceStop& a, const PresenceStop& b) {
-        return a._room == b._room && a._from == b._from && a._to == b._to;
-    }
+    friend bool operator==(const PresenceStop&, const PresenceStop&) = default;
 
 private:
     std::optional<QString> _room;
@@ -65,9 +63,7 @@ public:
     QString code() const;
     static std::optional<PresenceMark> parse(const QString& code);
 
-    friend bool operator==(const PresenceMark& a, const PresenceMark& b) {
-        return a._label == b._label && a._at == b._at;
-    }
+    friend bool operator==(const PresenceMark&, const PresenceMark&) = default;
 
 private:
     QString _label;
@@ -86,6 +82,8 @@ struct PresenceData {
     QString stateLabel;
     QList<PresenceStop> trail;
     QList<PresenceMark> marks;
+
+    friend bool operator==(const PresenceData&, const PresenceData&) = default;
 };
 
 class Presence : public SharedRecord<PresenceData> {
@@ -108,9 +106,8 @@ public:
 
     // An unnamed patient 0 at the epoch; exists so containers can hold presences.
     Presence();
-    Presence(PresenceKind kind, int n, QString name, std::optional<QString> room, Timestamp since, Timestamp movedAt,
-             bool gone = false, std::optional<QString> state = std::nullopt, QString stateLabel = {},
-             QList<PresenceStop> trail = {}, QList<PresenceMark> marks = {});
+    // Built by field name: `Presence({.kind = …, .n = …, .since = …, .movedAt = …})`.
+    explicit Presence(PresenceData data);
 
     // The numbers-reset marker at the time.
     static Presence reset(Timestamp at);
@@ -151,8 +148,6 @@ public:
 
     Json toJson() const;
     static std::optional<Presence> fromJson(const Json& value);
-
-    friend bool operator==(const Presence& a, const Presence& b);
 
 private:
     explicit Presence(std::shared_ptr<const PresenceData> d) : SharedRecord(std::move(d)) {}

@@ -108,12 +108,28 @@ std::optional<Presence> presenceOfSignal(const NotifySignalBroadcasted& page, st
         if (!n || *n <= 0 || *n > std::numeric_limits<int>::max()) return std::nullopt;
         const auto state = value("state");
         const QString stateLabel = state ? value("slabel").value_or(QString()) : QString();
-        return Presence(*kind, int(*n), value("label").value_or(QString()), room, since, movedAt, gone, state,
-                        stateLabel, std::move(trail), std::move(marks));
+        return Presence({.kind = *kind,
+                         .n = int(*n),
+                         .name = value("label").value_or(QString()),
+                         .room = room,
+                         .since = since,
+                         .movedAt = movedAt,
+                         .gone = gone,
+                         .state = state,
+                         .stateLabel = stateLabel,
+                         .trail = std::move(trail),
+                         .marks = std::move(marks)});
     }
     const QString name = it->value().trimmed();
     if (name.isEmpty()) return std::nullopt;
-    return Presence(*kind, 0, name, room, since, movedAt, gone, std::nullopt, {}, std::move(trail), std::move(marks));
+    return Presence({.kind = *kind,
+                     .name = name,
+                     .room = room,
+                     .since = since,
+                     .movedAt = movedAt,
+                     .gone = gone,
+                     .trail = std::move(trail),
+                     .marks = std::move(marks)});
 }
 
 }  // namespace corvane::models

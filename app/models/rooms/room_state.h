@@ -42,6 +42,7 @@ public:
         return RoomStateButton(std::move(data));
     }
 
+    const RoomStateButtonData& fields() const { return _d(); }
     const QString& id() const { return _d().id; }
     const QString& label() const { return _d().label; }
     // Index into the theme's room-state colours (taken modulo their number).

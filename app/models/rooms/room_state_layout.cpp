@@ -1,11 +1,9 @@
 #include "models/rooms/room_state_layout.h"
 
-#include "models/core/whole_number.h"
 #include "models/layout/tag_grammar.h"
+#include "models/rooms/room_state_stored_form.h"
 
 #include <QSet>
-
-#include <limits>
 
 namespace corvane::models {
 
@@ -25,14 +23,7 @@ std::optional<QString> roomStatesSetValue(const std::optional<Layout>& layout, c
 QList<LayoutItem> roomStatesToItems(const QList<RoomStateButton>& buttons) {
     QList<LayoutItem> items;
     items.reserve(buttons.size());
-    for (qsizetype i = 0; i < buttons.size(); ++i) {
-        const auto& b = buttons[i];
-        QString tag =
-            QStringLiteral("roomstate;id=") + b.id() + QStringLiteral(";tone=") + QString::number(b.tone()) + u';';
-        if (b.alerts()) tag += QStringLiteral("alert;");
-        if (b.countdown()) tag += QStringLiteral("countdown=") + QString::number(b.countdown()->count()) + u';';
-        items.append(LayoutItem(b.label(), i, QStringLiteral("none"), tag));
-    }
+    for (qsizetype i = 0; i < buttons.size(); ++i) items.append(roomStateButtonToItem(buttons[i], i));
     return items;
 }
 
@@ -41,23 +32,13 @@ QList<RoomStateButton> roomStatesFromItems(const QList<LayoutItem>& items, int m
     if (max <= 0) return buttons;
     QSet<QString> claimed;
     for (const auto& item : items) {
-        const QString& tag = item.tag();
-        if (!tag.toLower().contains(QStringLiteral("roomstate"))) continue;
-        const auto id = tagValue(tag, QStringLiteral("id"));
-        if (!id) continue;
-        if (claimed.contains(*id)) continue;
-        claimed.insert(*id);
-        if (item.value().trimmed().isEmpty()) continue;
-
-        const auto tone = parseWholeNumber(tagValue(tag, QStringLiteral("tone")).value_or(QString()));
-        const bool toneFits =
-            tone && *tone >= std::numeric_limits<int>::min() && *tone <= std::numeric_limits<int>::max();
-        const auto countdown = countdownFromSeconds(tagValue(tag, QStringLiteral("countdown")));
-        buttons.append(RoomStateButton({.id = *id,
-                                        .label = item.value(),
-                                        .tone = toneFits ? int(*tone) : int(buttons.size()),
-                                        .alerts = hasTagToken(tag, QStringLiteral("alert")),
-                                        .countdown = countdown}));
+        if (!item.tag().toLower().contains(QStringLiteral("roomstate"))) continue;
+        auto data = roomStateButtonFromItem(item, static_cast<int>(buttons.size()));
+        // An item with a blank label still claims its id.
+        if (data.id.isEmpty() || claimed.contains(data.id)) continue;
+        claimed.insert(data.id);
+        if (data.label.trimmed().isEmpty()) continue;
+        buttons.append(RoomStateButton(std::move(data)));
         if (buttons.size() >= max) break;
     }
     return buttons;

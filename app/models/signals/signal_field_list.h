@@ -7,6 +7,7 @@
 // in SignalFields and its row here. The local backend spells the keys on its own (it
 // stands in for an independent server); the roads test holds it to this list.
 
+#include "models/core/field_count.h"
 #include "models/signals/signal_notification.h"
 
 #include <string_view>
@@ -93,6 +94,11 @@ inline constexpr auto kSignalFieldList = std::make_tuple(
     HubOnlyField<QList<Acknowledgement>>{.member = &SignalFields::acknowledgments, .hubKey = "Acknowledgments"},
     OwnField<NotifySignalAcknowledged>{
         .get = &NotifySignalAcknowledged::ackedBy, .hubKey = "AcknowledgedFromDeviceName", .lanKey = "ackedBy"});
+
+// Every field of SignalFields has its row.
+static_assert(std::apply([](const auto&... field) { return (0 + ... + int(requires { field.member; })); },
+                         kSignalFieldList) == fieldCount<SignalFields>(),
+              "every field of SignalFields has its row in the list");
 
 // Calls `visit` with each row of the list, in its order.
 template <typename Visit>

@@ -76,9 +76,13 @@ QCoro::Task<FloorPeople::Added> FloorPeople::addPatient(FloorPeopleContext conte
     const models::Timestamp now = _netNow();
     const auto arrived = models::buttonWithId(context.patientButtons, kArrived);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    const Presence patient(models::PresenceKind::patient, number, QString(), room, now, now, false,
-                           arrived ? std::optional<QString>(arrived->id()) : std::nullopt,
-                           arrived ? arrived->label() : QString());
+    const Presence patient({.kind = models::PresenceKind::patient,
+                            .n = number,
+                            .room = room,
+                            .since = now,
+                            .movedAt = now,
+                            .state = arrived ? std::optional<QString>(arrived->id()) : std::nullopt,
+                            .stateLabel = arrived ? arrived->label() : QString()});
     const Sent sent = co_await _sendStored(context, patient, std::nullopt, std::nullopt);
     Added added{sent.ok, sent.stored};
     co_return added;
@@ -122,7 +126,8 @@ QCoro::Task<bool> FloorPeople::markStaff(FloorPeopleContext context, QString nam
     const auto existing = entryOf(context, QStringLiteral("s:") + name);
     Presence next;
     if (!existing || !existing->isStaff() || existing->gone()) {
-        next = Presence(models::PresenceKind::staff, 0, name, std::nullopt, now, now).withMark(mark, now);
+        next = Presence({.kind = models::PresenceKind::staff, .name = name, .since = now, .movedAt = now})
+                   .withMark(mark, now);
     } else {
         Presence::Changes moved;
         moved.movedAt = now;

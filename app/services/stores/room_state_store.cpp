@@ -1,6 +1,6 @@
 #include "services/stores/room_state_store.h"
 
-#include "models/core/whole_number.h"
+#include "models/rooms/room_state_stored_form.h"
 #include "services/stores/stored_json.h"
 
 namespace corvane::services {
@@ -39,35 +39,16 @@ QList<RoomStateButton> RoomStateStore::cachedList() const {
     if (!stored || !stored->is_array()) return buttons;
     for (const Json& element : *stored) {
         if (!element.is_object()) continue;
-        const QString id = models::textOf(models::exact(element, "id"));
-        const Json* labelValue = models::exact(element, "label");
-        const QString label = models::textOf(labelValue);
-        if (id.isEmpty() || !labelValue || labelValue->is_null() || label.trimmed().isEmpty()) continue;
-        const auto tone = models::parseWholeNumber(models::textOf(models::exact(element, "tone")));
-        const Json* alerts = models::exact(element, "alerts");
-        std::optional<std::chrono::seconds> countdown;
-        const auto seconds = models::parseWholeNumber(models::textOf(models::exact(element, "countdown")).trimmed());
-        if (seconds && *seconds >= 1 && *seconds <= kMaxCountdownSeconds) countdown = std::chrono::seconds(*seconds);
-        buttons.append(RoomStateButton({.id = id,
-                                        .label = label,
-                                        .tone = tone ? static_cast<int>(*tone) : static_cast<int>(buttons.size()),
-                                        .alerts = alerts && alerts->is_boolean() && alerts->get<bool>(),
-                                        .countdown = countdown}));
+        auto data = models::roomStateButtonFromCache(element, static_cast<int>(buttons.size()));
+        if (data.id.isEmpty() || data.label.trimmed().isEmpty()) continue;
+        buttons.append(RoomStateButton(std::move(data)));
     }
     return buttons;
 }
 
 platform::PrefStatus RoomStateStore::setCachedList(const QList<RoomStateButton>& buttons) {
     Json list = Json::array();
-    for (const RoomStateButton& b : buttons) {
-        Json item = Json::object();
-        item["id"] = models::toUtf8(b.id());
-        item["label"] = models::toUtf8(b.label());
-        item["tone"] = b.tone();
-        item["alerts"] = b.alerts();
-        if (b.countdown()) item["countdown"] = static_cast<qint64>(b.countdown()->count());
-        list.push_back(std::move(item));
-    }
+    for (const RoomStateButton& b : buttons) list.push_back(models::roomStateButtonToCache(b));
     return writeStoredJson(_prefs, QString::fromLatin1(kListKey), list);
 }
 

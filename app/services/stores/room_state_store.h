@@ -18,8 +18,6 @@ public:
     static constexpr const char* kStatesKey = "room_states_v1";
     static constexpr const char* kListKey = "room_state_list_v1";
     static constexpr const char* kOldColumnPickKey = "room_column_pick_v1";
-    // Longest countdown a cached room state may carry: 12 hours.
-    static constexpr int kMaxCountdownSeconds = 43200;
     using Clock = std::function<models::Timestamp()>;
 
     explicit RoomStateStore(platform::PreferenceStore& prefs, Clock now = {});

@@ -95,7 +95,7 @@ bool anybodyPresent(const FloorViewInputs& in) {
 }
 
 Presence staffStandIn(const QString& name, Timestamp now) {
-    return Presence(models::PresenceKind::staff, 0, name, std::nullopt, now, now);
+    return Presence({.kind = models::PresenceKind::staff, .name = name, .since = now, .movedAt = now});
 }
 
 QList<Presence> elsewherePeople(const QList<Presence>& live, const FloorViewInputs& in, Timestamp now) {

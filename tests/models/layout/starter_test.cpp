@@ -2,6 +2,7 @@
 #include "models/layout/industry_list.h"
 #include "models/layout/starter_merge.h"
 #include "models/layout/starter_set.h"
+#include "support/board_button.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,15 @@
 #include <QSet>
 
 using namespace corvane::models;
+using corvane::testing::boardColumn;
 
 namespace {
-
-LayoutItemSet column(const QString& name, const QStringList& labels, const QString& tag = {}) {
-    QList<LayoutItem> items;
-    for (const QString& l : labels) items.append(LayoutItem(l, items.size(), "none", tag));
-    return LayoutItemSet(name, 1, "white", "black", "", items);
-}
 
 Layout board(const QList<LayoutItemSet>& sets) { return Layout("b", "acc", "Main", true, false, sets); }
 
 Layout defaultBoard() {
     const auto& c = defaultBoardColumns();
-    return board({column("Who", c[0]), column("What", c[1]), column("Where", c[2])});
+    return board({boardColumn("Who", c[0]), boardColumn("What", c[1]), boardColumn("Where", c[2])});
 }
 
 QStringList labelsOf(const LayoutItemSet& set) {
@@ -122,14 +118,14 @@ TEST(StarterSetTest, StarterFromDraft) {
 }
 
 TEST(StarterMergeTest, TargetIndices) {
-    EXPECT_EQ(starterTargetIndices(board({column("a", {}), column("b", {}), column("c", {})})),
+    EXPECT_EQ(starterTargetIndices(board({boardColumn("a", {}), boardColumn("b", {}), boardColumn("c", {})})),
               (std::array<qsizetype, 3>{0, 1, 2}));
-    EXPECT_EQ(
-        starterTargetIndices(board({column("x", {}), column(" Where ", {}), column("WHO", {}), column("what", {})})),
-        (std::array<qsizetype, 3>{2, 3, 1}));
-    EXPECT_FALSE(
-        starterTargetIndices(board({column("who", {}), column(" Who", {}), column("what", {}), column("where", {})})));
-    EXPECT_FALSE(starterTargetIndices(board({column("who", {}), column("what", {})})));
+    EXPECT_EQ(starterTargetIndices(board(
+                  {boardColumn("x", {}), boardColumn(" Where ", {}), boardColumn("WHO", {}), boardColumn("what", {})})),
+              (std::array<qsizetype, 3>{2, 3, 1}));
+    EXPECT_FALSE(starterTargetIndices(
+        board({boardColumn("who", {}), boardColumn(" Who", {}), boardColumn("what", {}), boardColumn("where", {})})));
+    EXPECT_FALSE(starterTargetIndices(board({boardColumn("who", {}), boardColumn("what", {})})));
     const StarterMerge merge = mergeStarter(StarterMode::add, starterSetFor(StarterKind::daySpa), board({}));
     EXPECT_EQ(merge.refusal, StarterMergeRefusal::wrongShape);
     EXPECT_TRUE(merge.itemSets.isEmpty());
@@ -139,7 +135,7 @@ TEST(StarterMergeTest, ReplaceKeepsExistingButtonsOfKeptLabels) {
     const StarterSet& day = starterSetFor(StarterKind::daySpa);
     const LayoutItem keptWho("Esthetician", 4, "3", "bid=abc12345;is=who;states=l7;");
     const Layout current = board({LayoutItemSet("Who", 2, "red", "blue", "who;", {LayoutItem("Dr", 0), keptWho}),
-                                  column("What", {"Needed"}), column("Where", {"Lobby", "Exam 1"})});
+                                  boardColumn("What", {"Needed"}), boardColumn("Where", {"Lobby", "Exam 1"})});
     const StarterMerge merge = mergeStarter(StarterMode::replace, day, current);
     ASSERT_FALSE(merge.refusal);
     const LayoutItemSet& who = merge.itemSets[0];
@@ -162,17 +158,19 @@ TEST(StarterMergeTest, NothingToAddAndLimits) {
     const StarterSet& med = starterSetFor(StarterKind::medSpa);
     QStringList reversed = med.where();
     std::reverse(reversed.begin(), reversed.end());
-    const Layout same = board({column("Who", med.who()), column("What", med.what()), column("Where", reversed)});
+    const Layout same =
+        board({boardColumn("Who", med.who()), boardColumn("What", med.what()), boardColumn("Where", reversed)});
     EXPECT_EQ(mergeStarter(StarterMode::replace, med, same).refusal, StarterMergeRefusal::nothingToAdd);
     EXPECT_EQ(mergeStarter(StarterMode::add, med, same).refusal, StarterMergeRefusal::nothingToAdd);
 
-    const Layout fourWho = board({column("Who", {"A", "B", "C", "Provider", "Nurse injector"}),
-                                  column("What", med.what()), column("Where", med.where())});
+    const Layout fourWho = board({boardColumn("Who", {"A", "B", "C", "Provider", "Nurse injector"}),
+                                  boardColumn("What", med.what()), boardColumn("Where", med.where())});
     EXPECT_EQ(mergeStarter(StarterMode::add, med, fourWho).refusal, StarterMergeRefusal::tooFull);
 
     QStringList twenty;
     for (int i = 0; i < 20; ++i) twenty.append(QStringLiteral("Room %1").arg(i));
-    const Layout bigWhere = board({column("Who", med.who()), column("What", med.what()), column("Where", twenty)});
+    const Layout bigWhere =
+        board({boardColumn("Who", med.who()), boardColumn("What", med.what()), boardColumn("Where", twenty)});
     const StarterMerge added = mergeStarter(StarterMode::add, med, bigWhere);
     ASSERT_FALSE(added.refusal);
     EXPECT_EQ(added.added, 6);
@@ -191,13 +189,15 @@ TEST(StarterMergeTest, UntouchedDefaultBoard) {
     QStringList shuffled = c[2];
     std::reverse(shuffled.begin(), shuffled.end());
     shuffled[0] = QStringLiteral(" ") + shuffled[0] + QStringLiteral(" ");
-    EXPECT_TRUE(isUntouchedDefaultBoard(board({column("a", c[0]), column("b", c[1]), column("c", shuffled)})));
+    EXPECT_TRUE(
+        isUntouchedDefaultBoard(board({boardColumn("a", c[0]), boardColumn("b", c[1]), boardColumn("c", shuffled)})));
     QStringList changed = c[0];
     changed[0] = "Doctor";
-    EXPECT_FALSE(isUntouchedDefaultBoard(board({column("a", changed), column("b", c[1]), column("c", c[2])})));
     EXPECT_FALSE(
-        isUntouchedDefaultBoard(board({column("a", c[0] + QStringList{"X"}), column("b", c[1]), column("c", c[2])})));
-    EXPECT_FALSE(isUntouchedDefaultBoard(board({column("a", c[0]), column("b", c[1])})));
+        isUntouchedDefaultBoard(board({boardColumn("a", changed), boardColumn("b", c[1]), boardColumn("c", c[2])})));
+    EXPECT_FALSE(isUntouchedDefaultBoard(
+        board({boardColumn("a", c[0] + QStringList{"X"}), boardColumn("b", c[1]), boardColumn("c", c[2])})));
+    EXPECT_FALSE(isUntouchedDefaultBoard(board({boardColumn("a", c[0]), boardColumn("b", c[1])})));
 }
 
 TEST(DemoSeedTest, SeedsFollowTheStarterShape) {

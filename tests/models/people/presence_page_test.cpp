@@ -29,13 +29,23 @@ NotifySignalBroadcasted pageWithTag(const QString& value, const QString& tag, st
 }
 
 Presence pagedPatient(int n, const QString& name, std::optional<QString> room) {
-    return Presence(PresenceKind::patient, n, name, std::move(room), kPageT0, kPageT0);
+    return Presence({.kind = PresenceKind::patient,
+                     .n = n,
+                     .name = name,
+                     .room = std::move(room),
+                     .since = kPageT0,
+                     .movedAt = kPageT0});
 }
 
 TEST(PresencePage, MessagesAndValues) {
-    const Presence withStaff =
-        Presence(PresenceKind::patient, 12, QStringLiteral("Blue coat"), QStringLiteral("Room 2"), kPageT0, kPageT0,
-                 false, QStringLiteral("withStaff"), QStringLiteral("With staff"));
+    const Presence withStaff = Presence({.kind = PresenceKind::patient,
+                                         .n = 12,
+                                         .name = QStringLiteral("Blue coat"),
+                                         .room = QStringLiteral("Room 2"),
+                                         .since = kPageT0,
+                                         .movedAt = kPageT0,
+                                         .state = QStringLiteral("withStaff"),
+                                         .stateLabel = QStringLiteral("With staff")});
     const auto c = presenceComposed(withStaff);
     EXPECT_EQ(c.message, QStringLiteral("#12 (Blue coat) \u2192 Room 2 \u00B7 With staff"));
     EXPECT_EQ(c.values, (QStringList{"#12", "Room 2"}));
@@ -49,8 +59,11 @@ TEST(PresencePage, MessagesAndValues) {
     EXPECT_EQ(presenceComposed(pagedPatient(3, {}, std::nullopt)).message, QStringLiteral("#3 waiting"));
     EXPECT_EQ(presenceComposed(pagedPatient(5, {}, QStringLiteral("Room 2"))).message,
               QStringLiteral("#5 \u2192 Room 2"));
-    const Presence reception(PresenceKind::staff, 0, QStringLiteral("Reception"), QStringLiteral("Room 4"), kPageT0,
-                             kPageT0);
+    const Presence reception({.kind = PresenceKind::staff,
+                              .name = QStringLiteral("Reception"),
+                              .room = QStringLiteral("Room 4"),
+                              .since = kPageT0,
+                              .movedAt = kPageT0});
     EXPECT_EQ(presenceComposed(reception).message, QStringLiteral("Reception \u2192 Room 4"));
     EXPECT_EQ(presenceComposed(reception.copyWith({.clearRoom = true})).message,
               QStringLiteral("Reception off the plan"));
@@ -76,8 +89,13 @@ TEST(PresencePage, TagLeavesOutWhatIsNotSet) {
 
 TEST(PresencePage, RoundTripKeepsSinceToTheMicrosecond) {
     const Timestamp since = Timestamp::fromMicros(kPageT0.micros() + 654'321);
-    Presence p(PresenceKind::patient, 12, QStringLiteral("Blue; coat"), std::nullopt, since, since, false,
-               QStringLiteral("seated"), QStringLiteral("Waiting"));
+    Presence p({.kind = PresenceKind::patient,
+                .n = 12,
+                .name = QStringLiteral("Blue; coat"),
+                .since = since,
+                .movedAt = since,
+                .state = QStringLiteral("seated"),
+                .stateLabel = QStringLiteral("Waiting")});
     p = p.movedTo(QStringLiteral("Room|1"), since.addSecs(6)).withMark(QStringLiteral("Vi@tals"), since.addSecs(7));
     const Timestamp created = since.addSecs(9);
     const auto back = presenceOfSignal(pageOf(p, created));
@@ -97,7 +115,11 @@ TEST(PresencePage, RoundTripKeepsSinceToTheMicrosecond) {
 }
 
 TEST(PresencePage, StaffNameComesFromTheTaggedValueCleaned) {
-    const Presence s(PresenceKind::staff, 0, QStringLiteral("Dr; Who"), QStringLiteral("Room 1"), kPageT0, kPageT0);
+    const Presence s({.kind = PresenceKind::staff,
+                      .name = QStringLiteral("Dr; Who"),
+                      .room = QStringLiteral("Room 1"),
+                      .since = kPageT0,
+                      .movedAt = kPageT0});
     const auto back = presenceOfSignal(pageOf(s, kPageT0.addSecs(1)));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->key(), QStringLiteral("s:Dr Who"));

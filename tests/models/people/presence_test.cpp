@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace corvane::models;
 using namespace std::chrono_literals;
 
@@ -13,12 +15,18 @@ Timestamp at(const char* iso) { return *Timestamp::parse(QString::fromUtf8(iso))
 const Timestamp kT0 = at("2026-03-02T10:00:00Z");
 
 Presence patient(int n, std::optional<QString> room = std::nullopt, Timestamp moved = kT0, bool gone = false) {
-    return Presence(PresenceKind::patient, n, {}, std::move(room), kT0, moved, gone);
+    return Presence(
+        {.kind = PresenceKind::patient, .n = n, .room = std::move(room), .since = kT0, .movedAt = moved, .gone = gone});
 }
 
 Presence staff(const QString& name, std::optional<QString> room = std::nullopt, Timestamp moved = kT0,
                bool gone = false) {
-    return Presence(PresenceKind::staff, 0, name, std::move(room), kT0, moved, gone);
+    return Presence({.kind = PresenceKind::staff,
+                     .name = name,
+                     .room = std::move(room),
+                     .since = kT0,
+                     .movedAt = moved,
+                     .gone = gone});
 }
 
 TEST(PresenceKind, CodesReadTrimmedInAnyCase) {
@@ -121,15 +129,61 @@ TEST(Presence, EqualityAndHashCoverTrailAndMarks) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_NE(a, b.withMark(QStringLiteral("x"), kT0));
-    const Presence c = Presence(PresenceKind::patient, 1, {}, QStringLiteral("Room 1"), kT0, kT0.addSecs(1), false,
-                                std::nullopt, {}, {PresenceStop(QStringLiteral("elsewhere"), kT0, kT0.addSecs(1))});
+    const Presence c = Presence({.kind = PresenceKind::patient,
+                                 .n = 1,
+                                 .room = QStringLiteral("Room 1"),
+                                 .since = kT0,
+                                 .movedAt = kT0.addSecs(1),
+                                 .trail = {PresenceStop(QStringLiteral("elsewhere"), kT0, kT0.addSecs(1))}});
     EXPECT_NE(a, c);
+}
+
+TEST(Presence, TwoPresencesDifferingInAnyOneFieldAreNotEqual) {
+    // No field at its default, so a comparison that leaves one out is seen.
+    const PresenceData every{.kind = PresenceKind::patient,
+                             .n = 4,
+                             .name = QStringLiteral("Ana"),
+                             .room = QStringLiteral("Room 1"),
+                             .since = kT0,
+                             .movedAt = kT0.addSecs(60),
+                             .gone = true,
+                             .state = QStringLiteral("waiting"),
+                             .stateLabel = QStringLiteral("Waiting"),
+                             .trail = {PresenceStop(QStringLiteral("Lobby"), kT0, kT0.addSecs(60))},
+                             .marks = {PresenceMark(QStringLiteral("In"), kT0.addSecs(30))}};
+    const std::function<void(PresenceData&)> changes[] = {
+        [](PresenceData& d) { d.kind = PresenceKind::staff; },
+        [](PresenceData& d) { d.n = 5; },
+        [](PresenceData& d) { d.name = QStringLiteral("Bo"); },
+        [](PresenceData& d) { d.room.reset(); },
+        [](PresenceData& d) { d.since = kT0.addSecs(1); },
+        [](PresenceData& d) { d.movedAt = kT0; },
+        [](PresenceData& d) { d.gone = false; },
+        [](PresenceData& d) { d.state.reset(); },
+        [](PresenceData& d) { d.stateLabel.clear(); },
+        [](PresenceData& d) { d.trail = {PresenceStop(std::nullopt, kT0, kT0.addSecs(60))}; },
+        [](PresenceData& d) { d.marks = {PresenceMark(QStringLiteral("In"), kT0.addSecs(31))}; },
+    };
+    const Presence original = Presence(every);
+    for (const auto& change : changes) {
+        PresenceData changed = every;
+        change(changed);
+        EXPECT_NE(Presence(changed), original);
+    }
+    // An equal copy on a payload of its own.
+    EXPECT_EQ(Presence(every), original);
 }
 
 TEST(Presence, JsonRoundTripKeepsMicroseconds) {
     const Timestamp since = Timestamp::fromMicros(kT0.micros() + 123'456);
-    const Presence p = Presence(PresenceKind::patient, 12, QStringLiteral("Blue coat"), QStringLiteral("Room 2"), since,
-                                kT0.addSecs(30), false, QStringLiteral("withStaff"), QStringLiteral("With staff"))
+    const Presence p = Presence({.kind = PresenceKind::patient,
+                                 .n = 12,
+                                 .name = QStringLiteral("Blue coat"),
+                                 .room = QStringLiteral("Room 2"),
+                                 .since = since,
+                                 .movedAt = kT0.addSecs(30),
+                                 .state = QStringLiteral("withStaff"),
+                                 .stateLabel = QStringLiteral("With staff")})
                            .withMark(QStringLiteral("Vitals"), kT0.addSecs(40));
     const Presence moved = p.movedTo(QStringLiteral("Room 3"), kT0.addSecs(50));
     const Json j = moved.toJson();

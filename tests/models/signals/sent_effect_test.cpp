@@ -13,7 +13,13 @@ Timestamp minutesAgo(double m) { return kNow.addMicros(static_cast<qint64>(-m * 
 
 Presence patient(int n, std::optional<QString> room, bool gone, Timestamp since = minutesAgo(60),
                  const QString& name = {}) {
-    return Presence(PresenceKind::patient, n, name, std::move(room), since, minutesAgo(30), gone);
+    return Presence({.kind = PresenceKind::patient,
+                     .n = n,
+                     .name = name,
+                     .room = std::move(room),
+                     .since = since,
+                     .movedAt = minutesAgo(30),
+                     .gone = gone});
 }
 
 FloorPlan plan() {
@@ -65,7 +71,7 @@ TEST(SentEffectTest, SameVisitComparesWholeMilliseconds) {
     EXPECT_FALSE(sameVisit(patient(4, std::nullopt, true, Timestamp::fromMicros(1'000'001'000)), ref));
     EXPECT_FALSE(sameVisit(patient(5, std::nullopt, true, since), ref));
     EXPECT_FALSE(sameVisit(std::nullopt, ref));
-    const Presence staff(PresenceKind::staff, 4, "Ann", std::nullopt, since, since);
+    const Presence staff({.kind = PresenceKind::staff, .n = 4, .name = "Ann", .since = since, .movedAt = since});
     EXPECT_FALSE(sameVisit(staff, ref));
     // Negative times cut towards the past as well.
     const PatientRef early(1, Timestamp::fromMicros(-1), "", std::nullopt, kNow);

@@ -1,19 +1,15 @@
 #include "screens/arrange/arrange_columns.h"
+#include "support/board_button.h"
 
 #include <gtest/gtest.h>
 
 namespace corvane::testing {
 
+using corvane::testing::boardColumn;
 using screens::ArrangeButtonRef;
 using screens::ArrangeColumns;
 
 namespace {
-
-models::LayoutItemSet columnsTestSet(const QString& name, const QStringList& columnLabels) {
-    QList<models::LayoutItem> items;
-    for (int i = 0; i < columnLabels.size(); ++i) items << models::LayoutItem(columnLabels[i], i);
-    return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
-}
 
 ArrangeColumns columnsOf(const QList<models::LayoutItemSet>& sets, int minColumns = 0,
                          const std::optional<models::ButtonArrangement>& arrangement = std::nullopt) {
@@ -49,7 +45,7 @@ TEST(ArrangeColumns, MovesFollowTheIndexRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ArrangeColumns cols = columnsOf({columnsTestSet("One", {"A", "B", "C"}), columnsTestSet("Two", {"X"})});
+        ArrangeColumns cols = columnsOf({boardColumn("One", {"A", "B", "C"}), boardColumn("Two", {"X"})});
         const ArrangeButtonRef moved = cols.columns().at(0).buttons.at(c.button);
         cols.move(moved, c.target, c.onto);
         EXPECT_EQ(columnLabels(cols, 0), c.first);
@@ -58,7 +54,7 @@ TEST(ArrangeColumns, MovesFollowTheIndexRules) {
 }
 
 TEST(ArrangeColumns, ButtonsAreFoundByIdentityNeverByLabel) {
-    ArrangeColumns cols = columnsOf({columnsTestSet("One", {"Nurse", "Nurse", "Desk"}), columnsTestSet("Two", {})});
+    ArrangeColumns cols = columnsOf({boardColumn("One", {"Nurse", "Nurse", "Desk"}), boardColumn("Two", {})});
     const ArrangeButtonRef first = cols.columns().at(0).buttons.at(0);
     const ArrangeButtonRef second = cols.columns().at(0).buttons.at(1);
     cols.move(second, 1, std::nullopt);
@@ -71,7 +67,7 @@ TEST(ArrangeColumns, ButtonsAreFoundByIdentityNeverByLabel) {
 }
 
 TEST(ArrangeColumns, PaddedToTheLeastColumnsAndEmptyColumnsAreNeverStored) {
-    ArrangeColumns cols = columnsOf({columnsTestSet("Who", {"Lee"}), columnsTestSet("Where", {"Room 1", "Room 2"})}, 4);
+    ArrangeColumns cols = columnsOf({boardColumn("Who", {"Lee"}), boardColumn("Where", {"Room 1", "Room 2"})}, 4);
     QStringList titles;
     for (const auto& column : cols.columns()) titles << column.title;
     EXPECT_EQ(titles, (QStringList{"Who", "Where", "Column 3", "Column 4"}));
@@ -85,16 +81,16 @@ TEST(ArrangeColumns, PaddedToTheLeastColumnsAndEmptyColumnsAreNeverStored) {
     EXPECT_EQ(stored.columns().at(1).keys(), QStringList{QStringLiteral("p:who:Lee")});
     // Read back, the arrangement gives the same columns.
     const ArrangeColumns again =
-        columnsOf({columnsTestSet("Who", {"Lee"}), columnsTestSet("Where", {"Room 1", "Room 2"})}, 0, stored);
+        columnsOf({boardColumn("Who", {"Lee"}), boardColumn("Where", {"Room 1", "Room 2"})}, 0, stored);
     EXPECT_EQ(again.arrangement(), stored);
 }
 
 TEST(ArrangeColumns, OnlyAnEmptyColumnGoesAndNeverTheLast) {
-    ArrangeColumns cols = columnsOf({columnsTestSet("Who", {"Lee"})}, 2);
+    ArrangeColumns cols = columnsOf({boardColumn("Who", {"Lee"})}, 2);
     EXPECT_FALSE(cols.removeColumn(0));  // holds a button
     EXPECT_TRUE(cols.removeColumn(1));
     cols.move(cols.columns().at(0).buttons.at(0), 0, std::nullopt);
-    ArrangeColumns single = columnsOf({columnsTestSet("Who", {})});
+    ArrangeColumns single = columnsOf({boardColumn("Who", {})});
     EXPECT_FALSE(single.removeColumn(0));
 }
 

@@ -295,7 +295,11 @@ TEST_F(RoomsScreenTest, TheCardsSayTheAccountsWordForAPatient) {
     } reset;
     const models::Timestamp at = models::Timestamp::now();
     ASSERT_TRUE(services::PresenceStore(prefs)
-                    .put(models::Presence(models::PresenceKind::patient, 3, QString(), QStringLiteral("Op 1"), at, at))
+                    .put(models::Presence({.kind = models::PresenceKind::patient,
+                                           .n = 3,
+                                           .room = QStringLiteral("Op 1"),
+                                           .since = at,
+                                           .movedAt = at}))
                     .ok());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listName);

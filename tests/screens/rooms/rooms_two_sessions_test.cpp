@@ -90,7 +90,8 @@ TEST(RoomsTwoSessionsTest, ARenamedRoomKeepsItsPeopleAndTimerOnTheOtherComputer)
         // Both computers know the room: a running 15-minute timer set a minute
         // ago, and a patient in it.
         const models::Timestamp started = models::timestampPlus(models::Timestamp::now(), -std::chrono::minutes(1));
-        const models::Presence patient(models::PresenceKind::patient, 7, QString(), oldName, started, started);
+        const models::Presence patient(
+            {.kind = models::PresenceKind::patient, .n = 7, .room = oldName, .since = started, .movedAt = started});
         for (OfficeSession* s : {&from, &to}) {
             ASSERT_TRUE(services::RoomStateStore(s->prefs)
                             .setRoomState(oldName, QStringLiteral("turning~t900"), QStringLiteral("Turning"), started)

@@ -12,7 +12,6 @@
 #include "services/delivery/signal_fixtures.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
-#include "services/lan/lan_key_store.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/wait_until.h"
@@ -100,14 +99,7 @@ TEST(SessionHooks, AfterTheHandOverTheHooksReachTheMainScreensSet) {
     auto backend = backend::testing::startBackend();
     ct::StartupComputer c;
     c.setUp(backend->baseUrl());
-    backend::testing::Http http(backend->baseUrl());
-    const auto login = http.postJson(QStringLiteral("/v1/login"),
-                                     models::Json{{"email", TestOffice::ownerA}, {"password", TestOffice::password}});
-    ASSERT_EQ(login.status, 200);
-    c.storeSession(models::textOf(models::exact(*login.json(), "accessToken")));
-    const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, QString::fromLatin1(TestOffice::accountA));
-    ASSERT_TRUE(corvane::testing::awaitTask(
-        keys.deriveAndPut(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::password))));
+    ASSERT_TRUE(c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)));
     c.open();
     auto* boot = qobject_cast<screens::BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
@@ -138,14 +130,7 @@ TEST(SessionHooks, WithTheLocalNetworkSwitchedOffNoTransportIsHandedOver) {
     ct::StartupComputer c;
     c.setUp(backend->baseUrl());
     ASSERT_TRUE(c.prefs.writeFlag(QStringLiteral("lan_enabled_v1"), false));
-    backend::testing::Http http(backend->baseUrl());
-    const auto login = http.postJson(QStringLiteral("/v1/login"),
-                                     models::Json{{"email", TestOffice::ownerA}, {"password", TestOffice::password}});
-    ASSERT_EQ(login.status, 200);
-    c.storeSession(models::textOf(models::exact(*login.json(), "accessToken")));
-    const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, QString::fromLatin1(TestOffice::accountA));
-    ASSERT_TRUE(corvane::testing::awaitTask(
-        keys.deriveAndPut(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::password))));
+    ASSERT_TRUE(c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)));
     c.open();
     auto* boot = qobject_cast<screens::BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
@@ -168,8 +153,7 @@ TEST(SessionHooks, AfterEachHeartbeatTheProfileIsReadAndAnIssuedKeyAskedFor) {
     ct::StartupComputer c;
     c.setUp(backend->baseUrl());
     const QString account = QString::fromLatin1(TestOffice::accountA);
-    const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, account);
-    ASSERT_TRUE(corvane::testing::awaitTask(keys.deriveAndPut(account, QString::fromLatin1(TestOffice::password))));
+    ASSERT_TRUE(c.storeLanKey());
     ASSERT_FALSE(c.ring.ring().hasIssuedKey());
     const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
 

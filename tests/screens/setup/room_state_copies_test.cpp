@@ -9,6 +9,7 @@
 #include "screens/setup/shell/label_dialog_rules.h"
 #include "services/starters/demo_seeder.h"
 #include "services/starters/starter_applier.h"
+#include "support/room_state_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,6 @@ namespace {
 using models::RoomStateButton;
 using models::RoomStateButtonData;
 using namespace std::chrono_literals;
-
-// No field at its default, so a road that resets one is seen.
-RoomStateButton everyFieldSet() {
-    return RoomStateButton(
-        {.id = QStringLiteral("turning"), .label = QStringLiteral("Old"), .tone = 4, .alerts = true, .countdown = 60s});
-}
 
 struct CopyRoad {
     const char* road;

@@ -8,40 +8,25 @@
 #include "services/activity/category_lines.h"
 #include "services/activity/ready_task.h"
 #include "support/await_task.h"
+#include "support/owner_backend_test.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
 #include <QTimeZone>
 
-using corvane::backend::LocalBackend;
 using corvane::backend::RouteRule;
 using corvane::backend::testing::TestOffice;
 using corvane::models::Json;
-using corvane::platform::HttpClientPtr;
 using corvane::platform::NetTime;
-using corvane::platform::NetTimeClient;
 using corvane::services::ActivityFailure;
 using corvane::services::ActivityService;
-using corvane::services::SessionLookup;
-using corvane::services::StoredSession;
 using corvane::testing::CategoryLines;
 
 namespace {
 
-class ActivityServiceTest : public ::testing::Test {
+class ActivityServiceTest : public corvane::testing::OwnerBackendTest {
 protected:
-    void SetUp() override {
-        backend = corvane::backend::testing::startBackend();
-        backend->setRecordBodies(true);
-        ASSERT_TRUE(backend);
-        ownerToken = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
-    }
-    HttpClientPtr newClient() { return std::make_shared<NetTimeClient>(std::make_shared<NetTime>()); }
-    static SessionLookup sessionOf(std::optional<QString> jwt,
-                                   std::optional<QString> account = QString(TestOffice::accountA)) {
-        return [jwt, account] { return corvane::testing::ready(StoredSession{account, jwt}); };
-    }
     ActivityService service(std::optional<QString> jwt, QString base = {}) {
         return ActivityService(newClient(), sessionOf(jwt), base.isEmpty() ? backend->baseUrl() : base,
                                [] { return QDateTime(QDate(2024, 3, 10), QTime(12, 0)); });
@@ -60,9 +45,6 @@ protected:
         e["ack"] = ack ? Json(*ack) : Json(nullptr);
         return e;
     }
-
-    std::unique_ptr<LocalBackend> backend;
-    QString ownerToken;
 };
 
 TEST_F(ActivityServiceTest, UploadedEventsComeBackAsStatistics) {

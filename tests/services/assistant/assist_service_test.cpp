@@ -7,21 +7,17 @@
 #include "services/activity/category_lines.h"
 #include "services/activity/ready_task.h"
 #include "support/await_task.h"
+#include "support/owner_backend_test.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
 
-using corvane::backend::LocalBackend;
 using corvane::backend::RouteRule;
 using corvane::backend::testing::TestOffice;
 using corvane::models::Json;
-using corvane::platform::NetTime;
-using corvane::platform::NetTimeClient;
 using corvane::services::AssistService;
-using corvane::services::SessionLookup;
 using corvane::services::SetupExample;
-using corvane::services::StoredSession;
 using corvane::testing::CategoryLines;
 
 namespace {
@@ -29,31 +25,19 @@ namespace {
 const QString kUnavailable = "This helper is not available right now. The usual way still works.";
 const QByteArray kPng("\x89PNG\r\n\x1a\nrest", 12);
 
-class AssistServiceTest : public ::testing::Test {
+class AssistServiceTest : public corvane::testing::OwnerBackendTest {
 protected:
-    void SetUp() override {
-        backend = corvane::backend::testing::startBackend();
-        backend->setRecordBodies(true);
-        ASSERT_TRUE(backend);
-        token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
-    }
     AssistService service(std::optional<QString> jwt) {
-        SessionLookup session = [jwt] {
-            return corvane::testing::ready(StoredSession{QString(TestOffice::accountA), jwt});
-        };
-        return AssistService(std::make_shared<NetTimeClient>(std::make_shared<NetTime>()), session, backend->baseUrl());
+        return AssistService(newClient(), sessionOf(jwt), backend->baseUrl());
     }
     std::optional<QString> helpError(const QString& question, std::optional<QString> jwt) {
         auto s = service(jwt);
         return corvane::testing::awaitTask(s.help(question)).error;
     }
-
-    std::unique_ptr<LocalBackend> backend;
-    QString token;
 };
 
 TEST_F(AssistServiceTest, AnswersAQuestion) {
-    auto s = service(token);
+    auto s = service(ownerToken);
     const auto r = corvane::testing::awaitTask(s.help("  How do I add a channel?  "));
     ASSERT_TRUE(r.value);
     EXPECT_FALSE(r.error);
@@ -68,11 +52,11 @@ TEST_F(AssistServiceTest, AnswersAQuestion) {
 }
 
 TEST_F(AssistServiceTest, GuardRefusesOnTheDeviceWithoutARequest) {
-    EXPECT_EQ(helpError("   ", token), QStringLiteral("Type a few words first."));
-    EXPECT_EQ(helpError(QString(301, u'a'), token),
+    EXPECT_EQ(helpError("   ", ownerToken), QStringLiteral("Type a few words first."));
+    EXPECT_EQ(helpError(QString(301, u'a'), ownerToken),
               QStringLiteral("That is a bit long. Keep it under 300 characters."));
-    EXPECT_TRUE(helpError("Is Mr. Smith in room 2?", token)->startsWith("That looks like it could contain"));
-    auto s = service(token);
+    EXPECT_TRUE(helpError("Is Mr. Smith in room 2?", ownerToken)->startsWith("That looks like it could contain"));
+    auto s = service(ownerToken);
     EXPECT_TRUE(corvane::testing::awaitTask(s.setupDraft("call 555-1234", std::nullopt, std::nullopt, {})).error);
     EXPECT_TRUE(backend->requests().isEmpty());
     // A description may be longer than a question.
@@ -89,16 +73,16 @@ TEST_F(AssistServiceTest, FixedSentencePerFailure) {
     const QString member = backend->issueAccessToken(TestOffice::memberA, TestOffice::accountA);
     const QList<Case> cases = {
         {"no token", {}, std::nullopt, kUnavailable},
-        {"429", RouteRule::forceStatus(429), token, "That is enough for today. Try again tomorrow."},
+        {"429", RouteRule::forceStatus(429), ownerToken, "That is enough for today. Try again tomorrow."},
         {"403 from the role", {}, member, "Only owners and admins can use this."},
-        {"500", RouteRule::forceStatus(500), token, kUnavailable},
-        {"not an object", RouteRule::forceStatus(200, -1, "[1,2]"), token, kUnavailable},
-        {"dropped connection", RouteRule::dropConnection(), token, kUnavailable},
+        {"500", RouteRule::forceStatus(500), ownerToken, kUnavailable},
+        {"not an object", RouteRule::forceStatus(200, -1, "[1,2]"), ownerToken, kUnavailable},
+        {"dropped connection", RouteRule::dropConnection(), ownerToken, kUnavailable},
         {"guard too long", RouteRule::forceStatus(200, -1, R"({"source":"guard","reason":"too_long","maxLength":200})"),
-         token, "That is a bit long. Keep it under 200 characters."},
-        {"guard without limit", RouteRule::forceStatus(200, -1, R"({"source":"guard","reason":"too_long"})"), token,
-         "That is a bit long. Keep it under 0 characters."},
-        {"no answer object", RouteRule::forceStatus(200, -1, R"({"answer":[]})"), token, kUnavailable},
+         ownerToken, "That is a bit long. Keep it under 200 characters."},
+        {"guard without limit", RouteRule::forceStatus(200, -1, R"({"source":"guard","reason":"too_long"})"),
+         ownerToken, "That is a bit long. Keep it under 0 characters."},
+        {"no answer object", RouteRule::forceStatus(200, -1, R"({"answer":[]})"), ownerToken, kUnavailable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,12 +92,12 @@ TEST_F(AssistServiceTest, FixedSentencePerFailure) {
     }
     CategoryLines lines("corvane.assist");
     backend->setRouteRule("/v1/account/help", RouteRule::dropConnection());
-    helpError("How do rooms work?", token);
+    helpError("How do rooms work?", ownerToken);
     EXPECT_EQ(lines.lines(), QStringList{"[Assist] /v1/account/help failed (SocketException)"});
 }
 
 TEST_F(AssistServiceTest, SetupDraft) {
-    auto s = service(token);
+    auto s = service(ownerToken);
     const SetupExample example{{"Doctor"}, {"Come"}, {"Front"}};
     const auto r = corvane::testing::awaitTask(
         s.setupDraft("A dental office with exam 1 and exam 2", example, QStringLiteral("dental"), {"dental", "spa"}));
@@ -135,7 +119,7 @@ TEST_F(AssistServiceTest, SetupDraft) {
 }
 
 TEST_F(AssistServiceTest, FloorPlanDraft) {
-    auto s = service(token);
+    auto s = service(ownerToken);
     const auto r = corvane::testing::awaitTask(s.floorPlanDraft(kPng, {"Room 1", "Room 2"}));
     ASSERT_TRUE(r.value);
     ASSERT_EQ(r.value->rooms.size(), 3);

@@ -8,24 +8,20 @@
 #include "services/activity/category_lines.h"
 #include "services/activity/ready_task.h"
 #include "support/await_task.h"
+#include "support/owner_backend_test.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
 
-using corvane::backend::LocalBackend;
 using corvane::backend::RouteRule;
 using corvane::backend::testing::TestOffice;
 using corvane::models::Json;
 using corvane::models::QuickReplySet;
-using corvane::platform::NetTime;
-using corvane::platform::NetTimeClient;
 using corvane::services::ReplyIntentKind;
 using corvane::services::ReplyIntentService;
 using corvane::services::ReplyReading;
 using corvane::services::ReplyReadPass;
-using corvane::services::SessionLookup;
-using corvane::services::StoredSession;
 using corvane::testing::CategoryLines;
 
 namespace {
@@ -64,35 +60,22 @@ TEST(ReplyIntentRuleTest, OnlyAConfidentAnswerCarriesAMeaning) {
     }
 }
 
-class ReplyIntentTest : public ::testing::Test {
+class ReplyIntentTest : public corvane::testing::OwnerBackendTest {
 protected:
-    void SetUp() override {
-        backend = corvane::backend::testing::startBackend();
-        backend->setRecordBodies(true);
-        ASSERT_TRUE(backend);
-        token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
-    }
     std::unique_ptr<ReplyIntentService> service(std::optional<QString> jwt) {
-        SessionLookup session = [jwt] {
-            return corvane::testing::ready(StoredSession{QString(TestOffice::accountA), jwt});
-        };
-        return std::make_unique<ReplyIntentService>(std::make_shared<NetTimeClient>(std::make_shared<NetTime>()),
-                                                    session, backend->baseUrl());
+        return std::make_unique<ReplyIntentService>(newClient(), sessionOf(jwt), backend->baseUrl());
     }
     ReplyReading read(const QString& label, std::optional<QString> jwt, ReplyIntentKind kind = ReplyIntentKind::going) {
         auto s = service(jwt);
         return corvane::testing::awaitTask(s->read(label, kind));
     }
-
-    std::unique_ptr<LocalBackend> backend;
-    QString token;
 };
 
 TEST_F(ReplyIntentTest, ReadsAgainstTheBackend) {
-    EXPECT_EQ(read(" Heading over ", token), (ReplyReading{true, true}));
-    EXPECT_EQ(read("Busy with a client", token), (ReplyReading{false, true}));
-    EXPECT_EQ(read("Hmm", token), kNoMeaningRead);
-    EXPECT_EQ(read("Collect the tray", token, ReplyIntentKind::pickup), (ReplyReading{true, true}));
+    EXPECT_EQ(read(" Heading over ", ownerToken), (ReplyReading{true, true}));
+    EXPECT_EQ(read("Busy with a client", ownerToken), (ReplyReading{false, true}));
+    EXPECT_EQ(read("Hmm", ownerToken), kNoMeaningRead);
+    EXPECT_EQ(read("Collect the tray", ownerToken, ReplyIntentKind::pickup), (ReplyReading{true, true}));
     const auto sent = backend->requestsTo("/v1/account/reply-intent");
     ASSERT_EQ(sent.size(), 4);
     EXPECT_EQ(sent[0].body, QByteArray(R"({"label":"Heading over"})"));
@@ -102,15 +85,15 @@ TEST_F(ReplyIntentTest, ReadsAgainstTheBackend) {
 TEST_F(ReplyIntentTest, FailuresAndTheirLines) {
     CategoryLines lines("corvane.assist");
     const QString member = backend->issueAccessToken(TestOffice::memberA, TestOffice::accountA);
-    EXPECT_EQ(read("Mr Smith", token), kNoMeaningRead);  // never sent, counts as read
+    EXPECT_EQ(read("Mr Smith", ownerToken), kNoMeaningRead);  // never sent, counts as read
     EXPECT_EQ(read("Coming", std::nullopt), kAskAgain);
     EXPECT_EQ(read("Coming", member), kNoMeaningRead);  // 403: counts as read
     backend->setRouteRule("/v1/account/reply-intent", RouteRule::forceStatus(500, 1));
-    EXPECT_EQ(read("Coming", token), kAskAgain);
+    EXPECT_EQ(read("Coming", ownerToken), kAskAgain);
     backend->setRouteRule("/v1/account/reply-intent", RouteRule::forceStatus(200, 1, "not json"));
-    EXPECT_EQ(read("Coming", token), kAskAgain);
+    EXPECT_EQ(read("Coming", ownerToken), kAskAgain);
     backend->setRouteRule("/v1/account/reply-intent", RouteRule::dropConnection());
-    EXPECT_EQ(read("Coming", token), kAskAgain);
+    EXPECT_EQ(read("Coming", ownerToken), kAskAgain);
     EXPECT_EQ(lines.lines(), (QStringList{"[ReplyIntent] not sent (name)", "[ReplyIntent] HTTP 403",
                                           "[ReplyIntent] HTTP 500", "[ReplyIntent] failed (SocketException)"}));
 }
@@ -134,7 +117,7 @@ TEST_F(ReplyIntentTest, ReadPassReadsEightPerStartAndStoresWhatDiffers) {
     int made = 0;
     ReplyReadPass pass(access, [&] {
         ++made;
-        return service(token);
+        return service(ownerToken);
     });
     EXPECT_EQ(ReplyReadPass::candidates(stored), custom);
 
@@ -180,7 +163,7 @@ TEST_F(ReplyIntentTest, ReadPassKeepsWhatChangedMeanwhileAndReportsFailedSaves) 
         saved << QuickReplySet(r, overrides, read, true);
         return readyBool(false);
     };
-    ReplyReadPass pass(access, [&] { return service(token); });
+    ReplyReadPass pass(access, [&] { return service(ownerToken); });
     EXPECT_FALSE(corvane::testing::awaitTask(pass.run()));  // the save failed
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].replies(), QStringList{"Gone soon"});
@@ -201,7 +184,7 @@ TEST_F(ReplyIntentTest, ReadPassSavesNothingWhenTheFreshReadFails) {
         ++saves;
         return readyBool(true);
     };
-    ReplyReadPass pass(access, [&] { return service(token); });
+    ReplyReadPass pass(access, [&] { return service(ownerToken); });
     EXPECT_FALSE(corvane::testing::awaitTask(pass.run()));
     EXPECT_EQ(loads, 2);
     EXPECT_EQ(saves, 0);

@@ -141,8 +141,7 @@ TEST_F(SignInTest, OtherWorkerOutcomesFallToTheBroker) {
     brokerAnswer = [&](const Server::Request&) {
         return Server::Response::json(200, QStringLiteral(R"({"item1":"legacy-9","item2":"%1"})").arg(token).toUtf8());
     };
-    Server::Response hang;
-    hang.hang = true;
+    const Server::Response hang = Server::Response::hung();
     Server::Response html = Server::Response::json(200, "<html>hi</html>");
     const Server::Response cases[] = {Server::Response::json(404, "{}"),
                                       Server::Response::json(500, R"({"error":"x"})"),

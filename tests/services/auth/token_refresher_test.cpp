@@ -170,11 +170,7 @@ TEST_F(TokenRefresherTest, FailureBacksOffSixtySecondsEvenWhenForced) {
 TEST_F(TokenRefresherTest, AnswerAfterSignOutStoresNothing) {
     creds.put("jwt_v1", jwtExpiringIn(kHour));
     creds.put("refresh_v1", "r1");
-    handler = [&](const Server::Request&) {
-        Server::Response r;
-        r.hang = true;
-        return r;
-    };
+    handler = [&](const Server::Request&) { return Server::Response::hung(); };
     auto pending = refresher->ensureFresh();
     ASSERT_TRUE(server.waitForRequests(1));
     // Sign-out meanwhile.

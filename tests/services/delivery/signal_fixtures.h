@@ -3,6 +3,7 @@
 // Small builders for pages and acknowledgements in delivery tests.
 
 #include "models/signals/signal_notification.h"
+#include "support/page_samples.h"
 
 #include <optional>
 
@@ -28,10 +29,7 @@ inline models::NotifySignalBroadcasted statusPage(const QString& signalId, bool 
 }
 
 inline models::NotifySignalAcknowledged ack(const QString& signalId, const QString& deviceName) {
-    models::SignalFields f;
-    f.messageName = QStringLiteral("NotifySignalAcknowledged");
-    f.signalId = signalId;
-    return models::NotifySignalAcknowledged(f, deviceName);
+    return ackFromElsewhere(signalId, deviceName);
 }
 
 }  // namespace corvane::testing

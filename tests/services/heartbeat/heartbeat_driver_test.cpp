@@ -8,6 +8,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "services/activity/ready_task.h"
 #include "support/manual_timer_source.h"
+#include "support/owner_backend_test.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +16,21 @@
 #include <QCoroTask>
 #include <QTest>
 
-using corvane::backend::LocalBackend;
 using corvane::backend::testing::TestOffice;
 using corvane::models::Json;
 using corvane::platform::MemoryPreferenceStore;
-using corvane::platform::NetTime;
-using corvane::platform::NetTimeClient;
 using corvane::services::HeartbeatDriver;
 using corvane::services::HeartbeatService;
 using corvane::testing::ManualTimerSource;
 
 namespace {
 
-class HeartbeatDriverTest : public ::testing::Test {
+class HeartbeatDriverTest : public corvane::testing::OwnerBackendTest {
 protected:
     void SetUp() override {
-        backend = corvane::backend::testing::startBackend();
-        backend->setRecordBodies(true);
-        ASSERT_TRUE(backend);
-        token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
-        service = std::make_unique<HeartbeatService>(std::make_shared<NetTimeClient>(std::make_shared<NetTime>()),
-                                                     backend->baseUrl());
+        OwnerBackendTest::SetUp();
+        if (HasFatalFailure()) return;
+        service = std::make_unique<HeartbeatService>(newClient(), backend->baseUrl());
         (void)prefs.writeText("chosen_account_v1", TestOffice::accountA);
     }
     std::unique_ptr<HeartbeatDriver> make() {
@@ -44,7 +39,7 @@ protected:
         hooks.selfHash = [this] { return hash; };
         hooks.telemetry = [this] { return corvane::testing::ready(telemetry); };
         hooks.refreshAccount = [this](std::optional<QString> account, QString t) {
-            refreshed << account.value_or("none") + "/" + (t == token ? "token" : "other");
+            refreshed << account.value_or("none") + "/" + (t == ownerToken ? "token" : "other");
         };
         hooks.needsIssuedKey = [this] { return onlyKeyOne; };
         hooks.provisionKey = [this](std::optional<QString>, QString) { ++provisions; };
@@ -58,8 +53,6 @@ protected:
         return corvane::testing::waitUntil([&] { return refreshed.size() >= n; });
     }
 
-    std::unique_ptr<LocalBackend> backend;
-    QString token;
     std::unique_ptr<HeartbeatService> service;
     MemoryPreferenceStore prefs;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
@@ -73,7 +66,7 @@ protected:
 };
 
 TEST_F(HeartbeatDriverTest, ConnectReconnectAndEverySixHoursNeverTwiceInAMinute) {
-    jwt = token;
+    jwt = ownerToken;
     auto driver = make();
     driver->onConnected();
     EXPECT_EQ(posts(), 1);
@@ -108,7 +101,7 @@ TEST_F(HeartbeatDriverTest, IdentityIncompleteSkipsWithoutSpendingTheMinute) {
     auto driver = make();
     driver->onConnected();  // no token yet
     EXPECT_EQ(lines, QStringList{"heartbeat skipped: identity incomplete."});
-    jwt = token;
+    jwt = ownerToken;
     hash.reset();
     driver->onReconnected();
     EXPECT_EQ(lines.last(), "heartbeat skipped: identity incomplete.");
@@ -118,7 +111,7 @@ TEST_F(HeartbeatDriverTest, IdentityIncompleteSkipsWithoutSpendingTheMinute) {
 }
 
 TEST_F(HeartbeatDriverTest, ReportCarriesTelemetryAndStartsRefreshAndKeyProvisioning) {
-    jwt = token;
+    jwt = ownerToken;
     onlyKeyOne = true;
     (void)prefs.writeText("device_name_v1", "   ");
     auto driver = make();
@@ -146,7 +139,7 @@ TEST_F(HeartbeatDriverTest, ReportCarriesTelemetryAndStartsRefreshAndKeyProvisio
 }
 
 TEST_F(HeartbeatDriverTest, DeviceWithoutAStoredNameSendsTheDefaultName) {
-    jwt = token;
+    jwt = ownerToken;
     auto driver = make();
     driver->onConnected();
     ASSERT_TRUE(waitForRefreshes(1));

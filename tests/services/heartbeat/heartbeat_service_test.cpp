@@ -5,19 +5,17 @@
 #include "backend/backend_test_support.h"
 #include "services/activity/category_lines.h"
 #include "support/await_task.h"
+#include "support/owner_backend_test.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
 #include <QSignalSpy>
 
-using corvane::backend::LocalBackend;
 using corvane::backend::RouteRule;
 using corvane::backend::UpdateNotice;
 using corvane::backend::testing::TestOffice;
 using corvane::models::Json;
-using corvane::platform::NetTime;
-using corvane::platform::NetTimeClient;
 using corvane::services::AppUpdate;
 using corvane::services::heartbeatPlatformFor;
 using corvane::services::HeartbeatService;
@@ -58,23 +56,18 @@ TEST(AppUpdateTest, ParseAndNotice) {
     EXPECT_FALSE(updateNoticeVisible(*onlyMinimum, "1.0", std::nullopt));
 }
 
-class HeartbeatServiceTest : public ::testing::Test {
+class HeartbeatServiceTest : public corvane::testing::OwnerBackendTest {
 protected:
     void SetUp() override {
-        backend = corvane::backend::testing::startBackend();
-        backend->setRecordBodies(true);
-        ASSERT_TRUE(backend);
-        token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
-        service = std::make_unique<HeartbeatService>(std::make_shared<NetTimeClient>(std::make_shared<NetTime>()),
-                                                     backend->baseUrl(), [this] { ++unauthorized; });
+        OwnerBackendTest::SetUp();
+        if (HasFatalFailure()) return;
+        service = std::make_unique<HeartbeatService>(newClient(), backend->baseUrl(), [this] { ++unauthorized; });
     }
     void send(const QString& name = "Front desk", const QString& version = "1.2.3", QString jwt = {}) {
         corvane::testing::awaitTask(service->send(QString(TestOffice::accountA), version, "hash-1",
-                                                  jwt.isEmpty() ? token : jwt, name, "linux"));
+                                                  jwt.isEmpty() ? ownerToken : jwt, name, "linux"));
     }
 
-    std::unique_ptr<LocalBackend> backend;
-    QString token;
     std::unique_ptr<HeartbeatService> service;
     int unauthorized = 0;
 };
@@ -88,7 +81,7 @@ TEST_F(HeartbeatServiceTest, PostsTheDeviceAndKeepsTheNotice) {
     EXPECT_EQ(sent[0].body, QByteArray(R"({"deviceHash":"hash-1","name":")") + QByteArray(80, 'n') +
                                 R"(","platform":"linux","appVersion":"1.2.3"})");
     EXPECT_EQ(sent[0].header("X-Corv-Account"), QByteArray(TestOffice::accountA));
-    EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + token.toUtf8());
+    EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + ownerToken.toUtf8());
     EXPECT_EQ(service->update(), (AppUpdate{QStringLiteral("2.0.0"), std::nullopt}));
     EXPECT_EQ(service->appVersion(), QStringLiteral("1.2.3"));
     EXPECT_EQ(changed.size(), 1);
@@ -103,7 +96,7 @@ TEST_F(HeartbeatServiceTest, PostsTheDeviceAndKeepsTheNotice) {
 
 TEST_F(HeartbeatServiceTest, FailuresAreLinesAndA401AsksForAFreshToken) {
     CategoryLines lines("corvane.heartbeat");
-    corvane::testing::awaitTask(service->send(std::nullopt, "1", "", token, "n", "linux"));
+    corvane::testing::awaitTask(service->send(std::nullopt, "1", "", ownerToken, "n", "linux"));
     corvane::testing::awaitTask(service->send(std::nullopt, "1", "hash", "", "n", "linux"));
     EXPECT_TRUE(backend->requestsTo("/v1/device/heartbeat").isEmpty());
 
@@ -126,7 +119,7 @@ TEST_F(HeartbeatServiceTest, FailuresAreLinesAndA401AsksForAFreshToken) {
 TEST_F(HeartbeatServiceTest, DisposedServiceSendsNothingAndIgnoresALateAnswer) {
     backend->state().update = UpdateNotice{QStringLiteral("2.0.0"), QString()};
     backend->setRouteRule("/v1/device/heartbeat", RouteRule::delayBy(200));
-    auto running = service->send(std::nullopt, "1", "hash", token, "n", "linux");
+    auto running = service->send(std::nullopt, "1", "hash", ownerToken, "n", "linux");
     service->dispose();
     corvane::testing::awaitTask(std::move(running));
     EXPECT_FALSE(service->update());
@@ -138,7 +131,7 @@ TEST_F(HeartbeatServiceTest, DisposedServiceSendsNothingAndIgnoresALateAnswer) {
 TEST_F(HeartbeatServiceTest, AServiceDestroyedMidSendIsNotTouchedByTheLateAnswer) {
     backend->state().update = UpdateNotice{QStringLiteral("2.0.0"), QString()};
     backend->setRouteRule("/v1/device/heartbeat", RouteRule::delayBy(50));
-    auto running = service->send(std::nullopt, "1", "hash", token, "n", "linux");
+    auto running = service->send(std::nullopt, "1", "hash", ownerToken, "n", "linux");
     service.reset();
     corvane::testing::awaitTask(std::move(running));
     SUCCEED();

@@ -51,8 +51,12 @@ protected:
     // A patient moved: a quiet status page on the front desk's channel.
     void movePatient(int number) {
         const models::Timestamp now = sender().service->netNow();
-        const models::Presence presence(models::PresenceKind::patient, number, QStringLiteral("Patient %1").arg(number),
-                                        QStringLiteral("Room 1"), now, now);
+        const models::Presence presence({.kind = models::PresenceKind::patient,
+                                         .n = number,
+                                         .name = QStringLiteral("Patient %1").arg(number),
+                                         .room = QStringLiteral("Room 1"),
+                                         .since = now,
+                                         .movedAt = now});
         EXPECT_TRUE(corvane::testing::awaitTask(sender().service->broadcastPresence(std::nullopt, presence)));
     }
 

@@ -291,8 +291,11 @@ TEST_F(SenderTest, RoomStatesAndPresenceGoToTheRoomStateChannelOnlyWhenFollowedH
     EXPECT_EQ(body["ComposedMessage"][1]["Tag"], "status;id=turning;");
 
     const Timestamp now = Timestamp::now();
-    const corvane::models::Presence presence(corvane::models::PresenceKind::staff, 0, "Anna", QStringLiteral("Room 2"),
-                                             now, now);
+    const corvane::models::Presence presence({.kind = corvane::models::PresenceKind::staff,
+                                              .name = "Anna",
+                                              .room = QStringLiteral("Room 2"),
+                                              .since = now,
+                                              .movedAt = now});
     ASSERT_TRUE(corvane::testing::awaitTask(service->broadcastPresence(std::nullopt, presence)));
     body = bodyOf(commands("BroadcastSignal").last());
     // No room-state channel given: the master channel, which is selected.

@@ -60,7 +60,8 @@ protected:
         return p;
     }
     Presence patientIn(int n, const std::optional<QString>& room, const std::optional<QString>& state = {}) {
-        return put(Presence(PresenceKind::patient, n, {}, room, at(10), at(10), false, state));
+        return put(Presence(
+            {.kind = PresenceKind::patient, .n = n, .room = room, .since = at(10), .movedAt = at(10), .state = state}));
     }
     QString stateOf(int n) const {
         return map.value(QStringLiteral("p%1").arg(n)).state().value_or(QStringLiteral("-"));
@@ -158,7 +159,8 @@ TEST_F(FloorPeopleTest, StaffEnteringARoomIsWithThePatientsThere) {
     patientIn(3, QStringLiteral("Room 1"));
     patientIn(4, QStringLiteral("Room 1"), QStringLiteral("leaving"));
     patientIn(5, QStringLiteral("Room 2"), QStringLiteral("arrived"));
-    const Presence ann = put(Presence(PresenceKind::staff, 0, QStringLiteral("Ann"), std::nullopt, at(10), at(10)));
+    const Presence ann =
+        put(Presence({.kind = PresenceKind::staff, .name = QStringLiteral("Ann"), .since = at(10), .movedAt = at(10)}));
     FloorPeopleContext ctx = context();
     EXPECT_TRUE(corvane::testing::awaitTask(people.move(ctx, ann, QStringLiteral("Room 1"))));
     EXPECT_EQ(stateOf(1), QStringLiteral("withStaff"));
@@ -179,7 +181,8 @@ TEST_F(FloorPeopleTest, StaffEnteringARoomIsWithThePatientsThere) {
 
 TEST_F(FloorPeopleTest, WorkResumingAfterTheStoreWentWritesNothingMore) {
     patientIn(1, QStringLiteral("Room 1"), QStringLiteral("arrived"));
-    const Presence ann = put(Presence(PresenceKind::staff, 0, QStringLiteral("Ann"), std::nullopt, at(10), at(10)));
+    const Presence ann =
+        put(Presence({.kind = PresenceKind::staff, .name = QStringLiteral("Ann"), .since = at(10), .movedAt = at(10)}));
     bool storeThere = true;
     // The store goes while Ann's own page is on its way; the patient waiting
     // in the room must not be written into it afterwards.
@@ -213,7 +216,8 @@ TEST_F(FloorPeopleTest, LabelsStatesMarksAndNumbers) {
     EXPECT_EQ(map.value("p3").marks().size(), marks);  // same state again: no new mark
 
     // Staff and the marker are not labelled, and nothing is sent for them.
-    const Presence ann = put(Presence(PresenceKind::staff, 0, QStringLiteral("Ann"), std::nullopt, at(10), at(10)));
+    const Presence ann =
+        put(Presence({.kind = PresenceKind::staff, .name = QStringLiteral("Ann"), .since = at(10), .movedAt = at(10)}));
     const int before = sent.size();
     FloorPeopleContext c4 = context();
     EXPECT_TRUE(corvane::testing::awaitTask(people.label(c4, ann, QStringLiteral("x"))));
@@ -244,8 +248,13 @@ TEST_F(FloorPeopleTest, LabelsStatesMarksAndNumbers) {
     EXPECT_EQ(sent.last().key(), QStringLiteral("p2"));
 
     // A presence sent as it is: stored, applied and broadcast.
-    const Presence named = Presence(PresenceKind::patient, 2, QStringLiteral("Red"), QStringLiteral("Waiting"), at(10),
-                                    now, false, QStringLiteral("seated"));
+    const Presence named = Presence({.kind = PresenceKind::patient,
+                                     .n = 2,
+                                     .name = QStringLiteral("Red"),
+                                     .room = QStringLiteral("Waiting"),
+                                     .since = at(10),
+                                     .movedAt = now,
+                                     .state = QStringLiteral("seated")});
     FloorPeopleContext c9 = context();
     EXPECT_TRUE(corvane::testing::awaitTask(people.send(c9, named, map.value("p2"))));
     EXPECT_EQ(map.value("p2").name(), QStringLiteral("Red"));

@@ -68,7 +68,11 @@ protected:
         _sentAt(seconds, [=, this] { return service->broadcastRoomState(channel, room, id, label); });
     }
     void _patientAt(int seconds, int number, const QString& room) {
-        const Presence move(PresenceKind::patient, number, {}, room, historyAt(seconds), historyAt(seconds));
+        const Presence move({.kind = PresenceKind::patient,
+                             .n = number,
+                             .room = room,
+                             .since = historyAt(seconds),
+                             .movedAt = historyAt(seconds)});
         _sentAt(seconds, [=, this] { return service->broadcastPresence(_roomStateChannel, move); });
     }
 

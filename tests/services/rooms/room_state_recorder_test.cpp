@@ -48,7 +48,7 @@ NotifySignalBroadcasted presencePage(const Presence& p, Timestamp created) {
 }
 
 Presence patient(int n, const QString& room, Timestamp moved) {
-    return Presence(PresenceKind::patient, n, {}, room, moved, moved);
+    return Presence({.kind = PresenceKind::patient, .n = n, .room = room, .since = moved, .movedAt = moved});
 }
 
 Layout board(const QString& roomTag = {}, bool withStaff = true) {

@@ -4,6 +4,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "status_list_names.h"
 #include "support/await_task.h"
+#include "support/board_button.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,11 @@
 using namespace corvane::models;
 using namespace corvane::services;
 using corvane::platform::MemoryPreferenceStore;
+using corvane::testing::boardColumn;
 using corvane::testing::FakeSettings;
 using corvane::testing::listNames;
 
 namespace {
-
-LayoutItemSet column(const QString& title, QStringList labels) {
-    QList<LayoutItem> items;
-    for (int i = 0; i < labels.size(); ++i) items.append(LayoutItem(labels.at(i), i));
-    return LayoutItemSet(title, 1, QStringLiteral("white"), QStringLiteral("black"), {}, items);
-}
 
 // Boards and channels of one account, in memory.
 struct FakeAccount {
@@ -68,11 +64,11 @@ struct FakeAccount {
 class DemoSeederTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        account.boards.insert("LB",
-                              Layout("LB", {}, "Main", false, false,
-                                     {column("Who", {"Ann"}), column("What", {"Help"}), column("Where", {"Room 1"})}));
+        account.boards.insert("LB", Layout("LB", {}, "Main", false, false,
+                                           {boardColumn("Who", {"Ann"}), boardColumn("What", {"Help"}),
+                                            boardColumn("Where", {"Room 1"})}));
         account.boards.insert("LE", Layout("LE", {}, "Emergency", false, false,
-                                           {column("Messages", {"Fire"}), column("More", {"Flood"})}));
+                                           {boardColumn("Messages", {"Fire"}), boardColumn("More", {"Flood"})}));
         settings.lists = QList<StatusList>{StatusList("l1", "Doctors", {}), StatusList("l2", " guests ", {})};
     }
 

@@ -23,13 +23,20 @@ const Timestamp kNow = Timestamp::fromMSecs(1'800'000'000'000);
 Timestamp hoursAgo(double h) { return Timestamp::fromMSecs(kNow.msecs() - static_cast<qint64>(h * kHourMs)); }
 
 Presence staff(const QString& name, Timestamp movedAt, bool gone = false) {
-    return Presence(PresenceKind::staff, 0, name, QStringLiteral("Room 1"), movedAt, movedAt, gone, std::nullopt, {},
-                    {}, {});
+    return Presence({.kind = PresenceKind::staff,
+                     .name = name,
+                     .room = QStringLiteral("Room 1"),
+                     .since = movedAt,
+                     .movedAt = movedAt,
+                     .gone = gone});
 }
 
 Presence patient(int n, Timestamp movedAt) {
-    return Presence(PresenceKind::patient, n, {}, QStringLiteral("Room 2"), movedAt, movedAt, false, std::nullopt, {},
-                    {}, {});
+    return Presence({.kind = PresenceKind::patient,
+                     .n = n,
+                     .room = QStringLiteral("Room 2"),
+                     .since = movedAt,
+                     .movedAt = movedAt});
 }
 
 }  // namespace

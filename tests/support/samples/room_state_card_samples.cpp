@@ -32,8 +32,14 @@ QList<RoomStateButton> samplePatientStates() {
 
 Presence samplePatient(int n, const QString& name, const QString& state, int markedMinutesAgo, const QString& room) {
     const Timestamp marked = sampleNow().addSecs(-60LL * markedMinutesAgo);
-    return Presence(PresenceKind::patient, n, name, room, sampleNow().addSecs(-7200), sampleNow().addSecs(-7200), false,
-                    state, QString(), {}, {PresenceMark(state, marked)});
+    return Presence({.kind = PresenceKind::patient,
+                     .n = n,
+                     .name = name,
+                     .room = room,
+                     .since = sampleNow().addSecs(-7200),
+                     .movedAt = sampleNow().addSecs(-7200),
+                     .state = state,
+                     .marks = {PresenceMark(state, marked)}});
 }
 
 QStringList roomStateCardSampleNames() {

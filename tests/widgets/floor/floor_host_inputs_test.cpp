@@ -37,7 +37,11 @@ using corvane::widgets::FloorViewInputs;
 Timestamp hostInputsNow() { return Timestamp::fromMSecs(1772445600000); }
 
 Presence hostInputsPatient() {
-    return Presence(PresenceKind::patient, 1, QString(), QStringLiteral("Room 1"), hostInputsNow(), hostInputsNow());
+    return Presence({.kind = PresenceKind::patient,
+                     .n = 1,
+                     .room = QStringLiteral("Room 1"),
+                     .since = hostInputsNow(),
+                     .movedAt = hostInputsNow()});
 }
 
 // What the people service told of a person: the fields a change sets.

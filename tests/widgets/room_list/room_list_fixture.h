@@ -25,13 +25,18 @@ inline models::Timestamp listNow() { return models::Timestamp::fromMSecs(1772445
 inline models::Presence listPatient(int n, std::optional<QString> room, qint64 movedSecsAgo = 120,
                                     std::optional<QString> state = std::nullopt) {
     const models::Timestamp at = listNow().addSecs(-movedSecsAgo);
-    return models::Presence(models::PresenceKind::patient, n, QString(), std::move(room), at, at, false,
-                            std::move(state));
+    return models::Presence({.kind = models::PresenceKind::patient,
+                             .n = n,
+                             .room = std::move(room),
+                             .since = at,
+                             .movedAt = at,
+                             .state = std::move(state)});
 }
 
 inline models::Presence listStaff(const QString& name, std::optional<QString> room, qint64 movedSecsAgo = 120) {
     const models::Timestamp at = listNow().addSecs(-movedSecsAgo);
-    return models::Presence(models::PresenceKind::staff, 0, name, std::move(room), at, at);
+    return models::Presence(
+        {.kind = models::PresenceKind::staff, .name = name, .room = std::move(room), .since = at, .movedAt = at});
 }
 
 inline QList<models::RoomStateButton> listRoomButtons() {

@@ -114,7 +114,8 @@ QCoro::Task<std::optional<QString>> MainRooms::followPagedTarget(models::NotifyS
     if (presence && !presence->gone() && presence->room() == target->room) co_return std::nullopt;
     if (!presence) {
         const models::Timestamp now = _actions->netNow();
-        presence = models::Presence(models::PresenceKind::staff, 0, target->staff, std::nullopt, now, now);
+        presence = models::Presence(
+            {.kind = models::PresenceKind::staff, .name = target->staff, .since = now, .movedAt = now});
     }
     const services::FloorPeopleContext context = _actions->peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.

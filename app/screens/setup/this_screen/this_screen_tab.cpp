@@ -275,8 +275,11 @@ QWidget* ThisScreenTab::_buildTimerStyleChooser() {
     card.stateButtons = states;
     card.showLastSignal = false;
     card.clock = [frozen] { return frozen; };
-    card.people = {
-        models::Presence(models::PresenceKind::patient, 3, QString(), QStringLiteral("Exam 2"), frozen, frozen)};
+    card.people = {models::Presence({.kind = models::PresenceKind::patient,
+                                     .n = 3,
+                                     .room = QStringLiteral("Exam 2"),
+                                     .since = frozen,
+                                     .movedAt = frozen})};
     card.preview = true;
 
     auto* chooser = new QWidget;

@@ -32,7 +32,7 @@ QStringList allStaff(const FloorViewData& data) {
 }
 
 Presence syntheticStaff(const QString& name, Timestamp now) {
-    return Presence(models::PresenceKind::staff, 0, name, std::nullopt, now, now);
+    return Presence({.kind = models::PresenceKind::staff, .name = name, .since = now, .movedAt = now});
 }
 
 QList<FloorSlot> slotsIn(const FloorViewData& data, const QStringList& staff, const models::FloorElement& element) {

@@ -5,6 +5,7 @@
 #include "services/auth/account_service.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/board_button.h"
 #include "support/main_screen_fixture.h"
 #include "widgets/setup/first_run_dialog.h"
 
@@ -13,17 +14,12 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::testing::boardColumn;
 
 namespace {
 
 using FirstRunMainTest = corvane::testing::MainScreenFixture;
 using corvane::backend::testing::TestOffice;
-
-models::LayoutItemSet stockSet(const QString& name, const QStringList& labels) {
-    QList<models::LayoutItem> items;
-    for (int i = 0; i < labels.size(); ++i) items.append(models::LayoutItem(labels[i], i, QStringLiteral("none")));
-    return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
-}
 
 bool pressVisible(QWidget& dialog, const QString& key) {
     QCoreApplication::processEvents();
@@ -39,9 +35,9 @@ TEST_F(FirstRunMainTest, AFreshOfficeIsOfferedTheDialogAndGetsTheChosenStarter) 
     {
         auto service = makePageService();
         const auto& columns = models::defaultBoardColumns();
-        const QList<models::LayoutItemSet> stock = {stockSet(QStringLiteral("Who"), columns[0]),
-                                                    stockSet(QStringLiteral("What"), columns[1]),
-                                                    stockSet(QStringLiteral("Where"), columns[2])};
+        const QList<models::LayoutItemSet> stock = {boardColumn(QStringLiteral("Who"), columns[0]),
+                                                    boardColumn(QStringLiteral("What"), columns[1]),
+                                                    boardColumn(QStringLiteral("Where"), columns[2])};
         ASSERT_TRUE(corvane::testing::awaitTask(
             service->layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), stock)));
     }

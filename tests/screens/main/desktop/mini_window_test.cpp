@@ -12,6 +12,7 @@
 #include "screens/main/views/mini_button.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/board_button.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
@@ -26,6 +27,7 @@
 
 using namespace corvane;
 using corvane::services::WindowMode;
+using corvane::testing::boardColumn;
 
 namespace {
 
@@ -62,12 +64,6 @@ struct MiniWindowTest : corvane::testing::MainScreenFixture {
     }
 };
 
-models::LayoutItemSet miniBoardSet(const QString& name, const QStringList& labels) {
-    QList<models::LayoutItem> items;
-    for (const QString& label : labels) items.append(models::LayoutItem(label, items.size()));
-    return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
-}
-
 models::NotifySignalBroadcasted miniEmergency(const QString& channel) {
     models::SignalFields fields;
     fields.messageName = QStringLiteral("NotifySignalBroadcasted");
@@ -82,8 +78,8 @@ TEST_F(MiniWindowTest, ThePanelIsTheWholeWindowAndTheBoardIsOutOfReach) {
     // A board with buttons, as a new office has it.
     ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
         QString::fromLatin1(backend::testing::TestOffice::layoutA),
-        {miniBoardSet(QStringLiteral("Who"), {QStringLiteral("Hygienist"), QStringLiteral("Assistant")}),
-         miniBoardSet(QStringLiteral("Where"), {QStringLiteral("Op 1"), QStringLiteral("Op 2")})})));
+        {boardColumn(QStringLiteral("Who"), {QStringLiteral("Hygienist"), QStringLiteral("Assistant")}),
+         boardColumn(QStringLiteral("Where"), {QStringLiteral("Op 1"), QStringLiteral("Op 2")})})));
     made->pageService().layouts().invalidateChannelCache();
     emit made->shell().mainLayoutWanted();
     ASSERT_TRUE(waitUntil([&] { return made->board() && made->board()->boardButton(1, 1); }));

@@ -99,7 +99,8 @@ TEST(RoomPickerLayout, ColumnsAndTheOrderOfTheSectionsFollowTheSpace) {
 
 TEST(RoomPickerWords, WaitedWordsCountWholeMinutes) {
     const models::Timestamp moved = models::Timestamp::fromMSecs(1'000'000'000);
-    const Presence p(PresenceKind::patient, 1, {}, QStringLiteral("A"), moved, moved);
+    const Presence p(
+        {.kind = PresenceKind::patient, .n = 1, .room = QStringLiteral("A"), .since = moved, .movedAt = moved});
     const std::pair<qint64, const char*> cases[] = {{59, "now"},     {60, "1m"},      {59 * 60 + 59, "59m"},
                                                     {3600, "1h 0m"}, {3900, "1h 5m"}, {-30, "now"}};
     for (const auto& [seconds, words] : cases)

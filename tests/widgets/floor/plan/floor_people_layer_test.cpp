@@ -17,13 +17,21 @@ namespace {
 const Timestamp kLayerNow = Timestamp::fromMSecs(1772445600000);
 
 Presence patient(int n, std::optional<QString> room, bool gone = false) {
-    return Presence(PresenceKind::patient, n, QString(), std::move(room), kLayerNow.addSecs(-600),
-                    kLayerNow.addSecs(-600), gone);
+    return Presence({.kind = PresenceKind::patient,
+                     .n = n,
+                     .room = std::move(room),
+                     .since = kLayerNow.addSecs(-600),
+                     .movedAt = kLayerNow.addSecs(-600),
+                     .gone = gone});
 }
 
 Presence staff(const QString& name, std::optional<QString> room, bool gone = false) {
-    return Presence(PresenceKind::staff, 0, name, std::move(room), kLayerNow.addSecs(-600), kLayerNow.addSecs(-600),
-                    gone);
+    return Presence({.kind = PresenceKind::staff,
+                     .name = name,
+                     .room = std::move(room),
+                     .since = kLayerNow.addSecs(-600),
+                     .movedAt = kLayerNow.addSecs(-600),
+                     .gone = gone});
 }
 
 FloorViewInputs office(bool waitingArea) {

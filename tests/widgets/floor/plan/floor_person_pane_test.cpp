@@ -178,9 +178,13 @@ TEST(FloorPersonPane, CountdownTurnsToOverByAtZero) {
 TEST(FloorPersonPane, HistoryPutsAMoveBeforeAMarkOfTheSameInstant) {
     const models::Timestamp t = floorTestNow();
     const models::Presence p(
-        models::PresenceKind::staff, 0, "Ana", QStringLiteral("Exam 1"), t.addSecs(-3600), t.addSecs(-600), false,
-        std::nullopt, {}, {models::PresenceStop(std::nullopt, t.addSecs(-3600), t.addSecs(-600))},
-        {models::PresenceMark("In", t.addSecs(-600)), models::PresenceMark("Lunch", t.addSecs(-3600))});
+        {.kind = models::PresenceKind::staff,
+         .name = "Ana",
+         .room = QStringLiteral("Exam 1"),
+         .since = t.addSecs(-3600),
+         .movedAt = t.addSecs(-600),
+         .trail = {models::PresenceStop(std::nullopt, t.addSecs(-3600), t.addSecs(-600))},
+         .marks = {models::PresenceMark("In", t.addSecs(-600)), models::PresenceMark("Lunch", t.addSecs(-3600))}});
     QStringList titles;
     for (const auto& line : widgets::floor::personHistory(p, t)) titles << line.title;
     EXPECT_EQ(titles, (QStringList{"Off the plan", "→ Lunch", "Exam 1", "→ In"}));

@@ -9,6 +9,8 @@
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_viewport.h"
 
+#include <gtest/gtest.h>
+
 #include <QPointingDevice>
 #include <QTest>
 
@@ -35,12 +37,14 @@ inline models::Timestamp floorTestNow() { return models::Timestamp::fromMSecs(17
 
 inline models::Presence floorPatient(int n, std::optional<QString> room) {
     const models::Timestamp at = floorTestNow().addSecs(-120);
-    return models::Presence(models::PresenceKind::patient, n, QString(), std::move(room), at, at);
+    return models::Presence(
+        {.kind = models::PresenceKind::patient, .n = n, .room = std::move(room), .since = at, .movedAt = at});
 }
 
 inline models::Presence floorStaff(const QString& name, std::optional<QString> room) {
     const models::Timestamp at = floorTestNow().addSecs(-120);
-    return models::Presence(models::PresenceKind::staff, 0, name, std::move(room), at, at);
+    return models::Presence(
+        {.kind = models::PresenceKind::staff, .name = name, .room = std::move(room), .since = at, .movedAt = at});
 }
 
 // Exam 1 and Exam 2 side by side, a hallway below.
@@ -125,6 +129,15 @@ struct FloorViewFixture {
         press(from);
         for (int i = 1; i <= 4; ++i) move(from + (to - from) * i / 4);
         release(to);
+    }
+    // Taps the middle of the named room, which selects it.
+    void selectRoom(const QString& name) {
+        const auto e = view->data().plan.byName(name);
+        ASSERT_TRUE(e);
+        const QPoint room = at(QPointF(e->x() + e->w() / 2, e->y() + 20));
+        press(room);
+        release(room);
+        ASSERT_EQ(view->selection().selectedName, name);
     }
 };
 

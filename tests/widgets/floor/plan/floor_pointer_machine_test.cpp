@@ -64,7 +64,11 @@ struct MachineOffice {
 
     MachineOffice() {
         const models::Timestamp at = models::Timestamp::fromMSecs(1772445600000);
-        people.insert("p1", models::Presence(models::PresenceKind::patient, 1, QString(), QStringLiteral("A"), at, at));
+        people.insert("p1", models::Presence({.kind = models::PresenceKind::patient,
+                                              .n = 1,
+                                              .room = QStringLiteral("A"),
+                                              .since = at,
+                                              .movedAt = at}));
     }
 
     FloorPointerScene scene(bool design, std::optional<QString> selected, std::optional<QString> armed) const {

@@ -16,16 +16,6 @@ using corvane::widgets::floor::PaneStyle;
 
 namespace {
 
-// Taps the middle of the named room.
-void selectRoom(FloorViewFixture& f, const QString& name) {
-    const auto e = f.view->data().plan.byName(name);
-    ASSERT_TRUE(e);
-    const QPoint at = f.at(QPointF(e->x() + e->w() / 2, e->y() + 20));
-    f.press(at);
-    f.release(at);
-    ASSERT_EQ(f.view->selection().selectedName, name);
-}
-
 int styleOf(const CorvButton* b) { return b->property("paneStyle").toInt(); }
 
 TEST(FloorRoomPane, ChipWidthsFillTheRowsOfThePane) {
@@ -37,7 +27,7 @@ TEST(FloorRoomPane, ChipWidthsFillTheRowsOfThePane) {
         EXPECT_DOUBLE_EQ(widgets::floor::chipWidth(c.pane), c.chip) << c.pane;
     FloorViewFixture f;
     f.make(paneData(f, false), f.env());
-    selectRoom(f, "Exam 1");
+    f.selectRoom("Exam 1");
     QWidget* pane = f.view->paneBody();
     for (auto* chip : shown(pane, "floor-compose-what")) EXPECT_EQ(chip->width(), 113);
     for (auto* chip : shown(pane, "floor-compose-who")) EXPECT_EQ(chip->width(), 234);
@@ -49,12 +39,12 @@ TEST(FloorRoomPane, SubtitleAndStateChipsFollowTheRoomsState) {
     auto in = paneData(f, false);
     in.roomStates.insert("Exam 2", models::RoomStateEntry(floorTestNow().addSecs(-12 * 60), "ready", "Ready"));
     f.make(in, f.env());
-    selectRoom(f, "Exam 1");
+    f.selectRoom("Exam 1");
     QWidget* pane = f.view->paneBody();
     EXPECT_EQ(textOf(pane, "floor-pane-subtitle"), "Room · no state yet");
     for (const char* label : {"Ready", "In use", "Blocked"})
         EXPECT_EQ(styleOf(buttonLabelled(pane, label)), int(PaneStyle::normal)) << label;
-    selectRoom(f, "Exam 2");
+    f.selectRoom("Exam 2");
     EXPECT_EQ(textOf(pane, "floor-pane-subtitle"), "Room · Ready · 12m");
     EXPECT_EQ(styleOf(buttonLabelled(pane, "Ready")), int(PaneStyle::selected));
     // The countdown state shows its timer icon; the others their plain label.
@@ -82,7 +72,7 @@ TEST(FloorRoomPane, SendButtonAndHintFollowThePicks) {
     for (const Case& c : cases) {
         FloorViewFixture f;
         f.make(paneData(f, false), f.env());
-        selectRoom(f, "Exam 1");
+        f.selectRoom("Exam 1");
         QWidget* pane = f.view->paneBody();
         EXPECT_EQ(labelsOf(shown(pane, "floor-compose-who")), (QStringList{"Front desk", "Dr. Bo · Busy"}));
         if (c.who)
@@ -104,7 +94,7 @@ TEST(FloorRoomPane, SendButtonAndHintFollowThePicks) {
 TEST(FloorRoomPane, SendHandsRoomWhoAndWhatAndClosesThePane) {
     FloorViewFixture f;
     f.make(paneData(f, false), f.env());
-    selectRoom(f, "Exam 2");
+    f.selectRoom("Exam 2");
     QWidget* pane = f.view->paneBody();
     tapButton(buttonLabelled(pane, "Dr. Bo · Busy"));
     tapButton(buttonLabelled(pane, "Exam"));
@@ -121,7 +111,7 @@ TEST(FloorRoomPane, WithoutComposeOptionsThereIsNoCallSection) {
     in.composeOptionsFor = nullptr;
     in.onSendFromPlan = nullptr;
     f.make(in, f.env());
-    selectRoom(f, "Exam 1");
+    f.selectRoom("Exam 1");
     EXPECT_TRUE(shown<QWidget>(f.view->paneBody(), "floor-pane-section-CALL · WHO").isEmpty());
     EXPECT_TRUE(shown(f.view->paneBody(), "floor-send").isEmpty());
     EXPECT_EQ(shown<QWidget>(f.view->paneBody(), "floor-pane-section-STATE").size(), 1);
@@ -133,15 +123,23 @@ TEST(FloorRoomPane, HistoryListsCurrentStaysFirstThenPastOnesLatestFirst) {
     const models::Timestamp t = floorTestNow();
     QMap<QString, Presence> people;
     // Patient 4 is in Exam 1 now and was there twice before.
-    people.insert("p4", Presence(models::PresenceKind::patient, 4, {}, QStringLiteral("Exam 1"), t.addSecs(-7200),
-                                 t.addSecs(-600), false, std::nullopt, {},
-                                 {PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-7200), t.addSecs(-6000)),
-                                  PresenceStop(QStringLiteral("Exam 2"), t.addSecs(-6000), t.addSecs(-3600)),
-                                  PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-3600), t.addSecs(-600))}));
+    people.insert("p4",
+                  Presence({.kind = models::PresenceKind::patient,
+                            .n = 4,
+                            .room = QStringLiteral("Exam 1"),
+                            .since = t.addSecs(-7200),
+                            .movedAt = t.addSecs(-600),
+                            .trail = {PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-7200), t.addSecs(-6000)),
+                                      PresenceStop(QStringLiteral("Exam 2"), t.addSecs(-6000), t.addSecs(-3600)),
+                                      PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-3600), t.addSecs(-600))}}));
     // A gone patient's past stay counts too.
-    people.insert(
-        "p2", Presence(models::PresenceKind::patient, 2, {}, std::nullopt, t.addSecs(-9000), t.addSecs(-100), true,
-                       std::nullopt, {}, {PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-3000), t.addSecs(-100))}));
+    people.insert("p2",
+                  Presence({.kind = models::PresenceKind::patient,
+                            .n = 2,
+                            .since = t.addSecs(-9000),
+                            .movedAt = t.addSecs(-100),
+                            .gone = true,
+                            .trail = {PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-3000), t.addSecs(-100))}}));
     people.insert("reset", Presence::reset(t));
     const auto stays = widgets::floor::roomStays(people, "Exam 1");
     QStringList order;
@@ -164,7 +162,7 @@ TEST(FloorRoomPane, HistoryShowsFourteenRowsAndCountsTheRest) {
         in.people.clear();
         for (int n = 1; n <= c.people; ++n) in.people.insert("p" + QString::number(n), floorPatient(n, "Exam 2"));
         f.make(in, f.env());
-        selectRoom(f, "Exam 2");
+        f.selectRoom("Exam 2");
         QWidget* pane = f.view->paneBody();
         EXPECT_EQ(shown<QWidget>(pane, "floor-history-row").size(), c.rows) << c.people;
         EXPECT_EQ(textOf(pane, "floor-history-more"), c.more);
@@ -175,7 +173,7 @@ TEST(FloorRoomPane, HistoryShowsFourteenRowsAndCountsTheRest) {
 TEST(FloorRoomPane, CurrentStayClockRunsWithTheViewsClock) {
     FloorViewFixture f;
     f.make(paneData(f, false), f.env());
-    selectRoom(f, "Exam 1");
+    f.selectRoom("Exam 1");
     QWidget* pane = f.view->paneBody();
     const auto rows = shown<QWidget>(pane, "floor-history-row");
     ASSERT_EQ(rows.size(), 1);
@@ -194,7 +192,7 @@ TEST(FloorRoomPane, QuickRepliesSitAboveAnyPaneAndAnswerWithTheirLabel) {
     EXPECT_TRUE(f.view->paneShown()) << "replies open the pane with nothing selected";
     QWidget* pane = f.view->paneBody();
     EXPECT_EQ(labelsOf(shown(pane, "floor-quick-reply")), (QStringList{"On my way", "2 minutes"}));
-    selectRoom(f, "Exam 1");
+    f.selectRoom("Exam 1");
     const auto replies = shown<QWidget>(pane, "floor-pane-replies");
     const auto room = shown<QWidget>(pane, "floor-room-pane");
     ASSERT_EQ(replies.size(), 1);

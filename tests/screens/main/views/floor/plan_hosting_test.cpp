@@ -137,7 +137,11 @@ struct HostingFixture {
     }
 
     Presence staff(const QString& name, std::optional<QString> room = std::nullopt) {
-        return Presence(PresenceKind::staff, 0, name, std::move(room), fixedNow(), fixedNow());
+        return Presence({.kind = PresenceKind::staff,
+                         .name = name,
+                         .room = std::move(room),
+                         .since = fixedNow(),
+                         .movedAt = fixedNow()});
     }
 };
 
@@ -324,7 +328,11 @@ TEST(PlanHosting, TheLiveViewMovesPeopleAndSavesDesignDragsOnce) {
                                FloorElement("Room 2", FloorElementKind::room, 320, 0, 288, 192)},
                               true);
     corvane::testing::awaitTask(f.hosting->loadFloorPlan());
-    const Presence patient(PresenceKind::patient, 1, QString(), QStringLiteral("Room 1"), fixedNow(), fixedNow());
+    const Presence patient({.kind = PresenceKind::patient,
+                            .n = 1,
+                            .room = QStringLiteral("Room 1"),
+                            .since = fixedNow(),
+                            .movedAt = fixedNow()});
     f.presence.insert(patient.key(), patient);
     auto* plan = static_cast<FloorPlanView*>(f.hosting->buildFloorPlanMain(nullptr));
     plan->setParent(&f.window);

@@ -10,6 +10,7 @@
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/board_button.h"
 #include "support/main_screen_fixture.h"
 #include "widgets/corv_button.h"
 #include "widgets/room_list/group_header.h"
@@ -23,14 +24,9 @@
 
 using namespace corvane;
 using corvane::backend::testing::TestOffice;
+using corvane::testing::boardColumn;
 
 namespace {
-
-models::LayoutItemSet setOf(const QString& name, const QStringList& labels) {
-    QList<models::LayoutItem> items;
-    for (const QString& label : labels) items.append(models::LayoutItem(label, items.size()));
-    return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
-}
 
 using RoomListSendTest = corvane::testing::MainScreenFixture;
 
@@ -46,9 +42,9 @@ TEST_F(RoomListSendTest, ACallFromTheListReachesTheBackendWithWhoAndWhatInPlace)
     // What | Who | Where: the columns in another order than the list hands them.
     ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
         QString::fromLatin1(TestOffice::layoutA),
-        {setOf(QStringLiteral("What"), {QStringLiteral("Please come"), QStringLiteral("Call")}),
-         setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee"), QStringLiteral("Nurse")}),
-         setOf(QStringLiteral("Where"), {QStringLiteral("Room 1"), QStringLiteral("Room 4")})})));
+        {boardColumn(QStringLiteral("What"), {QStringLiteral("Please come"), QStringLiteral("Call")}),
+         boardColumn(QStringLiteral("Who"), {QStringLiteral("Dr. Lee"), QStringLiteral("Nurse")}),
+         boardColumn(QStringLiteral("Where"), {QStringLiteral("Room 1"), QStringLiteral("Room 4")})})));
     made->pageService().layouts().invalidateChannelCache();
     emit made->shell().mainLayoutWanted();
     ASSERT_TRUE(waitUntil([&] { return made->board()->boardButton(2, 1) != nullptr; }));
