@@ -19,7 +19,18 @@ QString CommandService::nameOf(const models::Json& command) {
 }
 
 QCoro::Task<bool> CommandService::post(models::Json command, QString accessToken) {
-    const CommandsInFlight::Ticket counted = _inFlight.track(nameOf(command));
+    CommandsInFlight::Ticket counted = _inFlight.track(nameOf(command));
+    return _postCounted(std::move(counted), std::move(command), std::move(accessToken));
+}
+
+QCoro::Task<bool> CommandService::postPart(models::Json command, QString accessToken) {
+    CommandsInFlight::Ticket counted = _inFlight.trackPart(nameOf(command));
+    return _postCounted(std::move(counted), std::move(command), std::move(accessToken));
+}
+
+// A plain member coroutine: the ticket lives in its frame until the answer.
+QCoro::Task<bool> CommandService::_postCounted(CommandsInFlight::Ticket counted, models::Json command,
+                                               QString accessToken) {
     QByteArray body = platform::jsonBytes(command);
     const bool ok = co_await postBody(std::move(body), std::move(accessToken));
     co_return ok;

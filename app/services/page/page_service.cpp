@@ -276,6 +276,9 @@ QCoro::Task<void> SignalRPageService::dispose() {
                      _commands.inFlight().names().join(QStringLiteral(", ")));
     while (!_commands.inFlight().empty() && !grace.hasExpired()) co_await timerDelay(kDisposeDrainStep);
     for (const QString& name : _commands.inFlight().takeNames()) _events.note(kNotDeliveredNote + name);
+    // The requests those actions made, once, so the log shows what was cut; not actions of their own.
+    if (const QStringList parts = _commands.inFlight().takeParts(); !parts.isEmpty())
+        _events.note(QStringLiteral("Requests cut as the session closed: ") + parts.join(QStringLiteral(", ")));
     // Requests still running are aborted now, and their callers (settings reads,
     // layout loads, sends between their posts) take the failure while this service
     // still exists (bounded).

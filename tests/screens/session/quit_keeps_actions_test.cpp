@@ -220,6 +220,20 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
                 if (line.contains(note + named)) found << line;
         return found;
     }
+    // Given-up lines that name a request an action made rather than the action: each
+    // action is named once, by its own name.
+    QStringList requestsNamedAsActions() const {
+        QStringList found;
+        for (const QString& line : lines.lines())
+            for (const QString& note :
+                 {services::SignalRPageService::kNotDeliveredNote, services::SignalRPageService::kScreenWentNote,
+                  services::SignalRPageService::kRefusedNote})
+                for (const char* request :
+                     {"BroadcastSignal", "ReplaceLayoutItemSets", "CreateLayout", "AssignLayoutToChannel",
+                      "CreateChannel", "RenameChannel", "DeleteChannel", "SetChannelPreferences"})
+                    if (line.contains(note + QLatin1String(request))) found << line;
+        return found;
+    }
     // The account's buttons and plan as the backend holds them now, read by another client.
     QStringList whereButtons() {
         QStringList values;
@@ -538,6 +552,7 @@ TEST_P(ActionNamedWhenGivenUp, AQuitNamesAnActionWhoseReadIsNeverAnswered) {
     c.quit();
     EXPECT_TRUE(notDelivered(a.named)) << lines.lines().join(u'\n').toStdString();
     EXPECT_EQ(givenUpLines(a.named).size(), 1) << "named once: " << givenUpLines(a.named).join(u'\n').toStdString();
+    EXPECT_TRUE(requestsNamedAsActions().isEmpty()) << requestsNamedAsActions().join(u'\n').toStdString();
 }
 
 // Every action that a quit can meet, with its read or its write never answered.
