@@ -27,6 +27,8 @@ enum class GiveUpReason {
     screenWent,
     // The backend did not take a read or a write the work needed.
     refused,
+    // A check here refused it before anything was sent (a name already taken).
+    declined,
 };
 
 class CommandsInFlight {

@@ -219,6 +219,7 @@ QCoro::Task<void> SignalRPageService::seedSignalHistory(SignalStore* store) {
 QString SignalRPageService::givenUpNote(GiveUpReason reason, const QString& name) const {
     switch (reason) {
         case GiveUpReason::refused: return kRefusedNote + name;
+        case GiveUpReason::declined: return kDeclinedNote + name;
         case GiveUpReason::screenWent:
             // A screen that went as the session closes went with it.
             return (_disposing ? kNotDeliveredNote : kScreenWentNote) + name;

@@ -88,7 +88,7 @@ struct ActionCase {
 
 void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
 
-struct ActionsTest : ::testing::TestWithParam<ActionCase> {
+struct ActionsTest : ::testing::Test {
     std::unique_ptr<backend::LocalBackend> backend = backend::testing::startBackend();
     ct::StartupComputer c;
     MainScreen* main = nullptr;
@@ -216,7 +216,7 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
         for (const QString& line : lines.lines())
             for (const QString& note :
                  {services::SignalRPageService::kNotDeliveredNote, services::SignalRPageService::kScreenWentNote,
-                  services::SignalRPageService::kRefusedNote})
+                  services::SignalRPageService::kRefusedNote, services::SignalRPageService::kDeclinedNote})
                 if (line.contains(note + named)) found << line;
         return found;
     }
@@ -521,7 +521,7 @@ const ActionCase kActions[] = {
               "Away reason added: Course 42", "Course 42"),
 };
 
-class ActionKeptFromItsClick : public ActionsTest {};
+class ActionKeptFromItsClick : public ActionsTest, public ::testing::WithParamInterface<ActionCase> {};
 
 // The backend answers within the bound: the action reaches it, whatever went.
 TEST_P(ActionKeptFromItsClick, ItReachesTheBackendWhenItsReadIsAnswered) {
@@ -543,7 +543,7 @@ INSTANTIATE_TEST_SUITE_P(ReadFirst, ActionKeptFromItsClick, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
 
 // The backend never answers: the quit still ends within its bound and names the action.
-class ActionNamedWhenGivenUp : public ActionsTest {};
+class ActionNamedWhenGivenUp : public ActionsTest, public ::testing::WithParamInterface<ActionCase> {};
 
 TEST_P(ActionNamedWhenGivenUp, AQuitNamesAnActionWhoseReadIsNeverAnswered) {
     const ActionCase& a = GetParam();
@@ -625,5 +625,44 @@ TEST_F(ActionsTest, ABackWhoseWriteIsRefusedIsNamedAsRefused) {
     EXPECT_EQ(lines.lines().filter(services::SignalRPageService::kRefusedNote + named).size(), 1);
     EXPECT_FALSE(notDelivered(named));
 }
+
+// A rename a check here refuses (the new name is a button already) sends nothing: it
+// is named once, as refused here, never as not taken by the account, whether the
+// screen showed why or went during its read.
+struct LocalRefusal {
+    const char* name;
+    bool back;
+};
+
+class RefusedHere : public ActionsTest, public ::testing::WithParamInterface<LocalRefusal> {};
+
+TEST_P(RefusedHere, ARenameToAButtonsNameIsNamedAsRefusedHere) {
+    ASSERT_NE(openRooms(), nullptr);
+    hold("/query");
+    backend->clearRequests();
+    platform::startUnawaited(planControls().onRenameRoom(QStringLiteral("Op 1"), QStringLiteral("Op 2")),
+                             QStringLiteral("test"));
+    ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
+    if (GetParam().back) {
+        ASSERT_TRUE(c.nav()->pop());
+        ASSERT_TRUE(ct::waitUntil([&] { return opened.isNull(); }));
+    }
+    release();
+    const QString name = QStringLiteral("Rename room Op 1 to Op 2");
+    ASSERT_TRUE(ct::waitUntil([&] { return !givenUpLines(name).isEmpty(); }))
+        << lines.lines().join(u'\n').toStdString();
+    const QStringList named = givenUpLines(name);
+    ASSERT_EQ(named.size(), 1) << named.join(u'\n').toStdString();
+    EXPECT_TRUE(named.first().contains(services::SignalRPageService::kDeclinedNote + name +
+                                       QStringLiteral(": There is already a button called Op 2.")))
+        << named.first().toStdString();
+    EXPECT_TRUE(commands().isEmpty()) << "nothing was sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedHere,
+                         ::testing::Values(LocalRefusal{"shownOnTheScreen", false}, LocalRefusal{"afterABack", true}),
+                         [](const ::testing::TestParamInfo<LocalRefusal>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

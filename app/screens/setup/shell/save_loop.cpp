@@ -57,8 +57,8 @@ void SaveLoop::_settleCount(const Ticket& counted, PassResult result) {
     switch (result) {
         case PassResult::failed: counted->giveUp(services::GiveUpReason::refused); break;
         case PassResult::cutShort: counted->giveUp(services::GiveUpReason::screenWent); break;
-        // A rule's refusal was shown where the edit was made, and nothing was sent.
-        case PassResult::refused:
+        // A rule here refused it (shown where the edit was made): nothing was sent.
+        case PassResult::refused: counted->giveUp(services::GiveUpReason::declined); break;
         case PassResult::written:
         case PassResult::nothingToWrite: counted->release(); break;
     }
@@ -108,7 +108,8 @@ QCoro::Task<void> SaveLoop::_drain() {
     _running = false;
     _lastRunOk = ok;
     // Edits still waiting (an apply holds them) stay counted for their run.
-    if (!_pending || last == PassResult::failed || last == PassResult::cutShort) _settleCount(_counted, last);
+    if (!_pending || last == PassResult::failed || last == PassResult::cutShort || last == PassResult::refused)
+        _settleCount(_counted, last);
     emit runningChanged(false);
     emit runEnded(ok);
     if (!life.alive()) co_return;
