@@ -28,11 +28,12 @@ QCoro::Task<bool> CommandService::postPart(models::Json command, QString accessT
     return _postCounted(std::move(counted), std::move(command), std::move(accessToken));
 }
 
-// A plain member coroutine: the ticket lives in its frame until the answer.
 QCoro::Task<bool> CommandService::_postCounted(CommandsInFlight::Ticket counted, models::Json command,
                                                QString accessToken) {
     QByteArray body = platform::jsonBytes(command);
     const bool ok = co_await postBody(std::move(body), std::move(accessToken));
+    // Answered (or given up): no longer on its way.
+    counted.release();
     co_return ok;
 }
 
