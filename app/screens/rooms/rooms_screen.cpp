@@ -547,7 +547,8 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
     const QPointer<services::SignalRPageService> page = _pageService;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
     const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
-    services::CommandsInFlight::Ticket counted = trackRoomsAction(page, QStringLiteral("New room ") + name);
+    const QString what = QStringLiteral("New room ") + name;
+    services::CommandsInFlight::Ticket counted = trackRoomsAction(page, what);
     OperationStart start = _operationStart();
     const platform::TaskChain::Turn turn = co_await operations->enter();
     if (life.alive()) start = _operationStart();
@@ -559,9 +560,18 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
     }
     const models::LayoutPurposes purposes = models::LayoutPurposes::infer(layout->itemSets(), start.roomColumn);
     const int column = purposes.mainColumnOf(models::ButtonPurpose::where);
-    if (column < 0 || column >= layout->itemSets().size()) co_return false;
+    // Refused here, before anything is sent: named with why, shown while the screen lives.
+    const auto decline = [&](const QString& why, bool shown) {
+        if (shown && life.alive()) _say(why);
+        counted.retell(what + QStringLiteral(": ") + why);
+        counted.giveUp(services::GiveUpReason::declined);
+    };
+    if (column < 0 || column >= layout->itemSets().size()) {
+        decline(QStringLiteral("The buttons have no column for rooms."), false);
+        co_return false;
+    }
     if (allButtonValues(*layout).contains(name)) {
-        if (life.alive()) _say(QStringLiteral("There is already a button called ") + name + QStringLiteral("."));
+        decline(QStringLiteral("There is already a button called ") + name + QStringLiteral("."), true);
         co_return false;
     }
     QList<models::LayoutItemSet> sets = layout->itemSets();
@@ -618,6 +628,12 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
         counted.retell(what + QStringLiteral(": ") + why);
         counted.giveUp(services::GiveUpReason::refused);
     };
+    // Refused here, before anything is sent: the account has not been asked.
+    const auto decline = [&](const QString& why, bool shown) {
+        if (shown && life.alive()) _say(why);
+        counted.retell(what + QStringLiteral(": ") + why);
+        counted.giveUp(services::GiveUpReason::declined);
+    };
     std::optional<models::Layout> layout = co_await freshMainLayout(page);
     if (!layout) layout = start.layout;
     if (!layout) {
@@ -625,22 +641,26 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
         co_return;
     }
     if (allButtonValues(*layout).contains(newName)) {
-        refuse(QStringLiteral("There is already a button called ") + newName + QStringLiteral("."));
+        decline(QStringLiteral("There is already a button called ") + newName + QStringLiteral("."), true);
         co_return;
     }
     // The plan cannot take a name one of its elements has: the buttons would be
     // renamed and the plan not, leaving the room off it for good.
     if (const std::optional<models::FloorElement> taken = start.plan.byName(newName)) {
-        refuse(QStringLiteral("There is already ") +
-               (taken->isHall() ? QStringLiteral("a hallway") : QStringLiteral("a room")) + QStringLiteral(" called ") +
-               newName + QStringLiteral(" on the floor plan."));
+        decline(QStringLiteral("There is already ") +
+                    (taken->isHall() ? QStringLiteral("a hallway") : QStringLiteral("a room")) +
+                    QStringLiteral(" called ") + newName + QStringLiteral(" on the floor plan."),
+                true);
         co_return;
     }
     const std::optional<QList<models::LayoutItemSet>> renamed = withButtonsOf(
         *layout, start.roomColumn, models::ButtonPurpose::where, oldName, [&newName](const models::LayoutItem& was) {
             return models::LayoutItem(newName, was.sortOrder(), was.sound(), was.tag());
         });
-    if (!renamed) co_return;
+    if (!renamed) {
+        decline(QStringLiteral("There is no button called ") + oldName + QStringLiteral(" among the rooms."), false);
+        co_return;
+    }
     const QList<models::LayoutItemSet> sets = *renamed;
     // The plan first, then the buttons, each put back when the other is not taken, by
     // this frame whether or not the screen is still there: both carry the new name or

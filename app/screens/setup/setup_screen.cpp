@@ -180,9 +180,8 @@ SetupScreen::SetupScreen(services::SignalRPageService& pageService, SetupScreenD
 
 SetupScreen::~SetupScreen() {
     _life.end();
-    // A quit or a sign-out that could not wait: each change that has not landed is named.
-    for (const QString& what : unfinished())
-        qCWarning(lcSetupScreen).noquote() << "[Setup] given up as setup went:" << what;
+    // A quit or a sign-out that could not wait: the writes under way go on without the
+    // screen, counted among the user's actions; those that cannot are named there.
     // Nothing keeps waiting for a loop that will not report.
     for (SaveLoop* loop : _context->loops()) loop->releaseWaiters();
     _going = true;
@@ -350,18 +349,6 @@ bool SetupScreen::isQuiet() const {
     // A loop left pending by a failed run waits for the next edit: nothing to wait for.
     return _rooms->account().accountQuiet() && _rooms->whosIn().staffQuiet() && !_start->applyingStarter() &&
            !_start->applyingDemo() && !_buttons->board().sharing().isWriting();
-}
-
-QStringList SetupScreen::unfinished() const {
-    QStringList out;
-    for (SaveLoop* loop : _context->loops())
-        if (const QString what = loop->unfinished(); !what.isEmpty()) out << what;
-    out << _context->accountSettings().unfinished() << _rooms->whosIn().unfinished();
-    if (_start->applyingStarter()) out << QStringLiteral("Starter set being applied");
-    if (_start->applyingDemo()) out << QStringLiteral("Sample office being applied");
-    if (_buttons->board().sharing().isWriting())
-        out << QStringLiteral("Shared button being taken from another channel");
-    return out;
 }
 
 namespace {

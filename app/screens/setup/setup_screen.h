@@ -115,8 +115,6 @@ public:
     // No save loop runs, no account-settings or register change waits or runs,
     // no starter or sample office is being written and no shared button is being taken.
     bool isQuiet() const;
-    // What has not landed yet, as the log names it when the screen goes first.
-    QStringList unfinished() const;
     // Completes once quiet, or when the screen goes.
     QCoro::Task<void> whenQuiet();
     // Its destructor runs.

@@ -97,36 +97,33 @@ QCoro::Task<bool> ReplyReadPass::run() {
     }
 
     if (!remembered.isEmpty()) {
-        // Read again: another computer may have saved marks while this pass ran.
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<std::optional<models::QuickReplySet>> reloading = access.load();
-        const std::optional<models::QuickReplySet> reloaded = co_await std::move(reloading);
-        if (!reloaded) {
-            qCInfo(lcAssist).noquote() << "[ReplyReadPass] the replies could not be read again; nothing saved";
-            co_return false;
-        }
-        const models::QuickReplySet fresh = *reloaded;
-        const QStringList replies = fresh.replies();
-        QMap<QString, bool> overrides = fresh.goingOverrides();
-        QSet<QString> read = fresh.read();
-        bool changed = false;
-        for (const Remembered& r : remembered) {
-            const QString key = r.label.trimmed();
-            if (!replies.contains(r.label) || overrides.contains(key) || read.contains(key)) continue;
-            if (!r.reading.going || *r.reading.going == models::inferReplyMeansGoing(r.label))
-                read.insert(key);
-            else
-                overrides.insert(key, *r.reading.going);
-            changed = true;
-        }
-        if (changed) {
-            bool saved = false;
-            if (access.save) {
-                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-                QCoro::Task<bool> saving = access.save(replies, overrides, read);
-                saved = co_await std::move(saving);
+        // Marked onto the replies as the write finds them, not as first read: another
+        // computer's edits since then stay, and a reply gone meanwhile takes no mark.
+        const Change mark = [remembered](const models::QuickReplySet& fresh) -> std::optional<models::QuickReplySet> {
+            QMap<QString, bool> overrides = fresh.goingOverrides();
+            QSet<QString> read = fresh.read();
+            bool changed = false;
+            for (const Remembered& r : remembered) {
+                const QString key = r.label.trimmed();
+                if (!fresh.replies().contains(r.label) || overrides.contains(key) || read.contains(key)) continue;
+                if (!r.reading.going || *r.reading.going == models::inferReplyMeansGoing(r.label))
+                    read.insert(key);
+                else
+                    overrides.insert(key, *r.reading.going);
+                changed = true;
             }
-            if (!saved) done = false;
+            if (!changed) return std::nullopt;
+            return models::QuickReplySet(fresh.replies(), overrides, read, true, fresh.layoutId());
+        };
+        bool saved = false;
+        if (access.change) {
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+            QCoro::Task<bool> changing = access.change(mark);
+            saved = co_await std::move(changing);
+        }
+        if (!saved) {
+            qCInfo(lcAssist).noquote() << "[ReplyReadPass] the marks were not saved";
+            done = false;
         }
     }
     qCInfo(lcAssist).noquote() << QStringLiteral("[ReplyReadPass] read %1 of %2; %3")

@@ -23,12 +23,15 @@ public:
     // How many labels one pass reads at most.
     static constexpr int kPerPass = 8;
 
-    // The account's quick replies, read and saved through the page service. A read
-    // the backend did not answer is empty, and then nothing is saved.
+    // What the pass marks, applied onto the replies as the account holds them when the
+    // write starts; none when nothing is left to mark.
+    using Change = std::function<std::optional<models::QuickReplySet>(const models::QuickReplySet&)>;
+    // The account's quick replies, read and changed through the page service. A read
+    // the backend did not answer is empty, and then nothing is written; `change` reads
+    // them again as it writes, so edits made elsewhere meanwhile stay.
     struct Access {
         std::function<QCoro::Task<std::optional<models::QuickReplySet>>()> load;
-        std::function<QCoro::Task<bool>(QStringList replies, QMap<QString, bool> goingOverrides, QSet<QString> read)>
-            save;
+        std::function<QCoro::Task<bool>(Change change)> change;
     };
     using Factory = std::function<std::unique_ptr<ReplyIntentService>()>;
 

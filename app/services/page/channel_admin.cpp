@@ -25,10 +25,13 @@ ChannelAdmin::ChannelAdmin(PageLink link, PageLayouts& layouts, QueryService& qu
       _prefs(prefs),
       _deviceNamed(std::move(deviceNamed)) {}
 
-QCoro::Task<bool> ChannelAdmin::_post(const char* name, Json own, QString token) {
+QCoro::Task<bool> ChannelAdmin::_post(const char* name, Json own, QString token, Post post) {
     Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
     const platform::LifeWatch life = _link.life;
-    const bool ok = co_await _link.commands.post(std::move(command), token);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> posting = post == Post::partOfAction ? _link.commands.postPart(std::move(command), token)
+                                                           : _link.commands.post(std::move(command), token);
+    const bool ok = co_await std::move(posting);
     if (life.alive())
         _link.log(QLatin1String(name) + QStringLiteral(" POST ") +
                   (ok ? QStringLiteral("200 ✅") : QStringLiteral("FAILED ❌")));
@@ -206,7 +209,7 @@ QCoro::Task<bool> ChannelAdmin::renameDevice(QString name) {
     own["AllowNotifications"] = false;
     own["OriginalVersion"] = 0;
     _link.log(QStringLiteral("Renaming device to \"%1\" (layout %2 preserved) …").arg(trimmed, current->layoutId));
-    const bool ok = co_await _post("SetDevicePreferences", std::move(own), token);
+    const bool ok = co_await _post("SetDevicePreferences", std::move(own), token, Post::itself);
     if (ok && life.alive() && _deviceNamed) _deviceNamed(trimmed);
     co_return ok;
 }

@@ -43,7 +43,10 @@ public:
 
 private:
     QCoro::Task<QString> _layoutIdForNewChannel();
-    QCoro::Task<bool> _post(const char* name, models::Json own, QString token);
+    // A channel's changes are made for an action the screens count (which names them);
+    // the device's own name is a command of its own.
+    enum class Post { partOfAction, itself };
+    QCoro::Task<bool> _post(const char* name, models::Json own, QString token, Post post = Post::partOfAction);
     void _reloadNames() {
         if (reloadChannelNames) reloadChannelNames();
     }

@@ -19,9 +19,21 @@ QString CommandService::nameOf(const models::Json& command) {
 }
 
 QCoro::Task<bool> CommandService::post(models::Json command, QString accessToken) {
-    const CommandsInFlight::Ticket counted = _inFlight.track(nameOf(command));
+    CommandsInFlight::Ticket counted = _inFlight.track(nameOf(command));
+    return _postCounted(std::move(counted), std::move(command), std::move(accessToken));
+}
+
+QCoro::Task<bool> CommandService::postPart(models::Json command, QString accessToken) {
+    CommandsInFlight::Ticket counted = _inFlight.trackPart(nameOf(command));
+    return _postCounted(std::move(counted), std::move(command), std::move(accessToken));
+}
+
+QCoro::Task<bool> CommandService::_postCounted(CommandsInFlight::Ticket counted, models::Json command,
+                                               QString accessToken) {
     QByteArray body = platform::jsonBytes(command);
     const bool ok = co_await postBody(std::move(body), std::move(accessToken));
+    // Answered (or given up): no longer on its way.
+    counted.release();
     co_return ok;
 }
 

@@ -42,6 +42,8 @@ public:
 
     // Counted in `inFlight()` until it is answered.
     QCoro::Task<bool> post(models::Json command, QString accessToken);
+    // The same for a post made for an action counted there, which names it when it is given up.
+    QCoro::Task<bool> postPart(models::Json command, QString accessToken);
     // The same with the command already encoded, so retries send the very same bytes.
     QCoro::Task<bool> postBody(QByteArray body, QString accessToken);
     QCoro::Task<Outcome> postBodyOutcome(QByteArray body, QString accessToken);
@@ -62,6 +64,8 @@ public:
     const platform::HttpClientPtr& client() const { return _client; }
 
 private:
+    QCoro::Task<bool> _postCounted(CommandsInFlight::Ticket counted, models::Json command, QString accessToken);
+
     QUrl _endpoint;
     platform::HttpClientPtr _client;
     CommandsInFlight _inFlight;

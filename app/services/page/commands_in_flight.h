@@ -4,9 +4,12 @@
 // answered, or waiting to be posted again, and the user's actions from the click
 // that starts them (a read before their first post counts too). A session's disposal
 // lets them finish (bounded) before it closes its clients, and names those it had to
-// give up; work that gives up by itself is named when it does.
+// give up; work that gives up by itself is named when it does. A post made for an
+// action counted here (a layout write, a channel's change, a room state's page) is a
+// part of it: waited for the same, and never named as an action of its own.
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,11 +27,15 @@ enum class GiveUpReason {
     screenWent,
     // The backend did not take a read or a write the work needed.
     refused,
+    // A check here refused it before anything was sent (a name already taken).
+    declined,
 };
 
 class CommandsInFlight {
     struct State {
         QMap<quint64, QString> names;
+        // The posts among them that are parts of an action.
+        QSet<quint64> parts;
         quint64 next = 0;
         // Told of each action its work gave up.
         std::function<void(GiveUpReason, const QString&)> givenUp;
@@ -54,7 +61,10 @@ public:
         ~Ticket() { release(); }
 
         void release() {
-            if (const std::shared_ptr<State> state = std::exchange(_state, {}).lock()) state->names.remove(_id);
+            if (const std::shared_ptr<State> state = std::exchange(_state, {}).lock()) {
+                state->names.remove(_id);
+                state->parts.remove(_id);
+            }
         }
         // The work stopped short of what it was counted for: it is named once, with why.
         // A ticket the closing session already named names nothing more.
@@ -62,6 +72,8 @@ public:
             if (const std::shared_ptr<State> state = std::exchange(_state, {}).lock()) {
                 if (!state->names.contains(_id)) return;
                 const QString name = state->names.take(_id);
+                // A part's action names what it gave up.
+                if (state->parts.remove(_id)) return;
                 if (state->givenUp) state->givenUp(reason, name);
             }
         }
@@ -85,14 +97,36 @@ public:
         _state->names.insert(id, std::move(name));
         return Ticket(_state, id);
     }
+    // A post made for an action counted here.
+    Ticket trackPart(QString name) {
+        Ticket ticket = track(std::move(name));
+        _state->parts.insert(_state->next);
+        return ticket;
+    }
     bool empty() const { return _state->names.isEmpty(); }
-    // In the order they were issued.
+    // In the order they were issued, the parts included.
     QStringList names() const { return _state->names.values(); }
-    // The same, no longer counted: named once, their tickets then name nothing more.
-    QStringList takeNames() { return std::exchange(_state->names, {}).values(); }
+    // The actions, no longer counted: named once, their tickets then name nothing more.
+    QStringList takeNames() { return _take(false); }
+    // The parts left, no longer counted.
+    QStringList takeParts() { return _take(true); }
     void onGivenUp(std::function<void(GiveUpReason, const QString&)> told) { _state->givenUp = std::move(told); }
 
 private:
+    QStringList _take(bool parts) {
+        QStringList taken;
+        for (auto it = _state->names.begin(); it != _state->names.end();) {
+            if (_state->parts.contains(it.key()) != parts) {
+                ++it;
+                continue;
+            }
+            taken << it.value();
+            _state->parts.remove(it.key());
+            it = _state->names.erase(it);
+        }
+        return taken;
+    }
+
     std::shared_ptr<State> _state = std::make_shared<State>();
 };
 

@@ -154,7 +154,8 @@ QCoro::Task<std::optional<Layout>> PageLayouts::queryLayoutById(QString layoutId
 QCoro::Task<bool> PageLayouts::_post(const char* name, Json own, QString token) {
     Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
     const platform::LifeWatch life = _link.life;
-    const bool ok = co_await _link.commands.post(std::move(command), token);
+    // A layout is written for something larger: the action that asked names it.
+    const bool ok = co_await _link.commands.postPart(std::move(command), token);
     if (life.alive()) _link.log(resultLine(name, ok));
     co_return ok;
 }

@@ -37,11 +37,13 @@ PageSenders::BuiltPage PageSenders::_buildPage(const QString& signalId, const QS
     return page;
 }
 
-QCoro::Task<bool> PageSenders::_deliverPage(BuiltPage page, QString token) {
+QCoro::Task<bool> PageSenders::_deliverPage(BuiltPage page, QString token, bool partOfAction) {
     // Peers hear of the page before, and whatever, the backend answers.
     _link.coordinator.sendToPeers(pageTwin(_link.identity(), page.twin, _link.netNow()));
     // Counted for all its posts and the waits between them: a quit lets it finish.
-    const CommandsInFlight::Ticket counted = _link.commands.inFlight().track(CommandService::nameOf(page.command));
+    const QString name = CommandService::nameOf(page.command);
+    const CommandsInFlight::Ticket counted =
+        partOfAction ? _link.commands.inFlight().trackPart(name) : _link.commands.inFlight().track(name);
     const platform::LifeWatch life = _link.life;
     CommandService* commands = &_link.commands;
     const CommandService::Post post = [commands, token, life](QByteArray body) {
@@ -78,7 +80,7 @@ QCoro::Task<PageSendResult> PageSenders::sendPage(PageRequest request) {
                                 request.composedTags, *channel);
     _link.log(QStringLiteral("Broadcasting \"%1\" to channel %2 …").arg(request.message, *channel));
     const platform::LifeWatch life = _link.life;
-    result.posted = co_await _deliverPage(std::move(page), token);
+    result.posted = co_await _deliverPage(std::move(page), token, request.partOfAction);
     if (!life.alive()) co_return result;
     _link.log(result.posted ? QStringLiteral("Broadcast POST 200 ✅")
                             : QStringLiteral("Broadcast POST FAILED ❌ (after retries)"));
@@ -143,6 +145,8 @@ QCoro::Task<bool> PageSenders::broadcastRoomState(std::optional<QString> roomSta
     request.message = room + QStringLiteral(": ") + label;
     request.composedTags = models::roomStateComposedTags(alerts, stateId);
     request.channelIdOverride = resolveRoomStateChannel(roomStateChannelId, _link.session.masterChannelId);
+    // Every room state is told for an action the screens count: the room state, a rename's carry, a timer.
+    request.partOfAction = true;
     const PageSendResult result = co_await sendPage(std::move(request));
     co_return result.posted;
 }

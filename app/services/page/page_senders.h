@@ -28,6 +28,8 @@ struct PageRequest {
     // Empty for a new page. The id of an earlier page whose post failed sends that
     // same page again, so peers and the backend keep one page, never two.
     QString resendSignalId;
+    // Sent for an action its caller counts and names (a room's state): a part of it.
+    bool partOfAction = false;
 };
 
 // What became of a page: its id and channel once built (empty when skipped).
@@ -63,7 +65,7 @@ private:
     BuiltPage _buildPage(const QString& signalId, const QString& message, const QStringList& values,
                          const QStringList& sounds, const QStringList& tags, const QString& channelId) const;
     // Twin to peers, then up to three posts with the token read once.
-    QCoro::Task<bool> _deliverPage(BuiltPage page, QString token);
+    QCoro::Task<bool> _deliverPage(BuiltPage page, QString token, bool partOfAction = false);
 
     PageLink _link;
 };

@@ -219,6 +219,7 @@ QCoro::Task<void> SignalRPageService::seedSignalHistory(SignalStore* store) {
 QString SignalRPageService::givenUpNote(GiveUpReason reason, const QString& name) const {
     switch (reason) {
         case GiveUpReason::refused: return kRefusedNote + name;
+        case GiveUpReason::declined: return kDeclinedNote + name;
         case GiveUpReason::screenWent:
             // A screen that went as the session closes went with it.
             return (_disposing ? kNotDeliveredNote : kScreenWentNote) + name;
@@ -276,6 +277,9 @@ QCoro::Task<void> SignalRPageService::dispose() {
                      _commands.inFlight().names().join(QStringLiteral(", ")));
     while (!_commands.inFlight().empty() && !grace.hasExpired()) co_await timerDelay(kDisposeDrainStep);
     for (const QString& name : _commands.inFlight().takeNames()) _events.note(kNotDeliveredNote + name);
+    // The requests those actions made, once, so the log shows what was cut; not actions of their own.
+    if (const QStringList parts = _commands.inFlight().takeParts(); !parts.isEmpty())
+        _events.note(QStringLiteral("Requests cut as the session closed: ") + parts.join(QStringLiteral(", ")));
     // Requests still running are aborted now, and their callers (settings reads,
     // layout loads, sends between their posts) take the failure while this service
     // still exists (bounded).

@@ -164,6 +164,7 @@ public:
     inline static const QString kNotDeliveredNote = QStringLiteral("Not delivered before the session closed: ");
     inline static const QString kScreenWentNote = QStringLiteral("Given up as its screen went: ");
     inline static const QString kRefusedNote = QStringLiteral("Not taken by the account: ");
+    inline static const QString kDeclinedNote = QStringLiteral("Not sent, refused here: ");
     // The line naming an action given up for this reason.
     QString givenUpNote(GiveUpReason reason, const QString& name) const;
     bool isDisposed() const { return _closed; }

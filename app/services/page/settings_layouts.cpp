@@ -282,11 +282,31 @@ QCoro::Task<bool> SettingsLayouts::saveQuickReplies(QStringList labels, QMap<QSt
     const platform::LifeWatch life = _link.life;
     const Saved saved = co_await _save(SettingsKind::quickReplies(), std::move(sets), false);
     if (!saved.ok || !life.alive()) co_return saved.ok;
-    const QString account = _link.session.envelopeAccountId();
-    if (!account.isEmpty())
-        _quickReplyCache.write(account, models::QuickReplySet(labels, goingOverrides, read, true, saved.layoutId));
-    _layouts.announceLayoutChanged(saved.layoutId);
+    _quickRepliesWritten(models::QuickReplySet(labels, goingOverrides, read, true, saved.layoutId));
     co_return true;
+}
+
+QCoro::Task<bool> SettingsLayouts::changeQuickReplies(QuickReplyChange change) {
+    const SettingsKind kind = SettingsKind::quickReplies();
+    const platform::LifeWatch life = _link.life;
+    const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
+    if (!life.alive() || !lookup.reached) co_return false;
+    const models::QuickReplySet now = models::quickReplySetFromLayout(lookup.layout ? &*lookup.layout : nullptr);
+    const std::optional<models::QuickReplySet> next = change(now);
+    if (!next) co_return true;
+    QList<models::LayoutItemSet> sets{
+        models::quickRepliesItemSet(next->replies(), next->goingOverrides(), next->read())};
+    const Saved saved = co_await _write(kind, lookup.layout, std::move(sets));
+    if (!saved.ok || !life.alive()) co_return saved.ok;
+    _quickRepliesWritten(
+        models::QuickReplySet(next->replies(), next->goingOverrides(), next->read(), true, saved.layoutId));
+    co_return true;
+}
+
+void SettingsLayouts::_quickRepliesWritten(const models::QuickReplySet& set) {
+    const QString account = _link.session.envelopeAccountId();
+    if (!account.isEmpty()) _quickReplyCache.write(account, set);
+    _layouts.announceLayoutChanged(set.layoutId().value_or(QString()));
 }
 
 }  // namespace corvane::services

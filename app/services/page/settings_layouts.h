@@ -95,6 +95,12 @@ public:
                                         std::optional<QString> roomColumnTitle);
     QCoro::Task<bool> saveQuickReplies(QStringList labels, QMap<QString, bool> goingOverrides = {},
                                        QSet<QString> read = {});
+    // A change of the quick replies applied onto what the account holds as the write
+    // starts (read then, not earlier): what another computer saved before stays. The
+    // change answers none when nothing is left to change; false when the replies could
+    // not be read or the write was not taken.
+    using QuickReplyChange = std::function<std::optional<models::QuickReplySet>(const models::QuickReplySet&)>;
+    QCoro::Task<bool> changeQuickReplies(QuickReplyChange change);
 
     // The local time for pruning the staff register; replaceable for tests.
     std::function<models::Timestamp()> localNow;
@@ -105,6 +111,8 @@ private:
     QCoro::Task<std::optional<models::Layout>> _findFloorPlanLayout();
     QCoro::Task<std::optional<models::Layout>> _findRoomStateLayout();
     QCoro::Task<std::optional<models::Layout>> _findStatusListLayout();
+    // Kept for offline use and told to the other screens.
+    void _quickRepliesWritten(const models::QuickReplySet& set);
     struct Saved {
         bool ok = false;
         QString layoutId;

@@ -2,7 +2,8 @@
 // account write (the staff register's "Out today" and "Away", the plan's edits and the
 // room buttons it sets, on the main screen and on the rooms surface; a room added,
 // renamed, given its status words or a state there; the account's local-network switch;
-// a channel's sound and a new channel) is started, its read or its write held by the
+// a channel's sound and a new channel; setup's room states, quick replies, account
+// switches and staff register) is started, its read or its write held by the
 // backend, and the app quits or the screen goes Back. Each action reaches the backend,
 // or the log names it once, with the true reason. One computer of the test office on
 // the application's own start-up.
@@ -19,6 +20,14 @@
 #include "screens/main/views/floor/plan_hosting.h"
 #include "screens/rooms/rooms_screen.h"
 #include "screens/session/startup_fixture.h"
+#include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/rooms/account_sections.h"
+#include "screens/setup/rooms/room_states_section.h"
+#include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/rooms/whos_in_section.h"
+#include "screens/setup/setup_screen.h"
+#include "screens/setup/shell/account_settings_queue.h"
+#include "screens/setup/shell/setup_context.h"
 #include "services/activity/category_lines.h"
 #include "services/page/page_layouts.h"
 #include "services/page/page_service.h"
@@ -50,7 +59,7 @@ const QString kLayout = QString::fromLatin1(TestOffice::layoutA);
 
 enum class Leave { quit, back };
 // Where the action starts: the main screen, or a screen opened over it.
-enum class On { main, rooms, account, channels };
+enum class On { main, rooms, account, channels, setup };
 
 models::LayoutItemSet roomsColumn(const char* name, const QStringList& values) {
     QList<models::LayoutItem> items;
@@ -79,7 +88,7 @@ struct ActionCase {
 
 void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
 
-struct ActionsTest : ::testing::TestWithParam<ActionCase> {
+struct ActionsTest : ::testing::Test {
     std::unique_ptr<backend::LocalBackend> backend = backend::testing::startBackend();
     ct::StartupComputer c;
     MainScreen* main = nullptr;
@@ -150,6 +159,42 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
             openOver(new screens::ChannelsScreen(main->pageService(), deps), &screens::ChannelsScreen::listLoaded);
         return screen && !screen->channels().isEmpty() ? screen : nullptr;
     }
+    // Setup over the main screen once its tabs have read the account. Its Back does not
+    // wait for the writes: they go on from the hidden screen.
+    screens::SetupScreen* openSetup() {
+        screens::SetupScreenDeps deps;
+        deps.prefs = &main->prefs();
+        deps.deviceOptions = &main->state().deviceOptions();
+        deps.account = main->deps().account;
+        deps.lastWork = &c.lastWork;
+        deps.closeBound = std::chrono::milliseconds(0);
+        auto* screen = new screens::SetupScreen(main->pageService(), std::move(deps));
+        c.nav()->push(screen);
+        using screens::setup::SectionState;
+        const bool loaded = ct::waitUntil([&] {
+            screens::setup::RoomsTab& tab = screen->rooms();
+            return tab.states().roomStatesSection() == SectionState::ready && !tab.states().roomStates().isEmpty() &&
+                   tab.account().roomTimersSection() == SectionState::ready &&
+                   tab.whosIn().staffDaysSection() == SectionState::ready &&
+                   screen->buttons().quickRepliesSection() == SectionState::ready &&
+                   screen->context().accountSettings().state() == SectionState::ready &&
+                   !screen->buttons().mainLoading() && !screen->buttons().emergencyLoading();
+        });
+        if (!loaded) return nullptr;
+        opened = screen;
+        return screen;
+    }
+    screens::SetupScreen& setup() { return *static_cast<screens::SetupScreen*>(opened.data()); }
+    // Leaves the screen the action started on as its Back does.
+    void goBack(On on) {
+        if (on == On::setup) {
+            platform::startUnawaited(setup().close(), QStringLiteral("test"));
+            ASSERT_TRUE(ct::waitUntil([&] { return opened.isNull() || !c.nav()->contains(opened); }));
+            return;
+        }
+        ASSERT_TRUE(c.nav()->pop());
+        ASSERT_TRUE(ct::waitUntil([&] { return opened.isNull(); }));
+    }
     // What the plan's own controls call.
     widgets::FloorViewInputs planControls() { return rooms->planViewWidget()->data(); }
 
@@ -171,8 +216,22 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
         for (const QString& line : lines.lines())
             for (const QString& note :
                  {services::SignalRPageService::kNotDeliveredNote, services::SignalRPageService::kScreenWentNote,
-                  services::SignalRPageService::kRefusedNote})
+                  services::SignalRPageService::kRefusedNote, services::SignalRPageService::kDeclinedNote})
                 if (line.contains(note + named)) found << line;
+        return found;
+    }
+    // Given-up lines that name a request an action made rather than the action: each
+    // action is named once, by its own name.
+    QStringList requestsNamedAsActions() const {
+        QStringList found;
+        for (const QString& line : lines.lines())
+            for (const QString& note :
+                 {services::SignalRPageService::kNotDeliveredNote, services::SignalRPageService::kScreenWentNote,
+                  services::SignalRPageService::kRefusedNote})
+                for (const char* request :
+                     {"BroadcastSignal", "ReplaceLayoutItemSets", "CreateLayout", "AssignLayoutToChannel",
+                      "CreateChannel", "RenameChannel", "DeleteChannel", "SetChannelPreferences"})
+                    if (line.contains(note + QLatin1String(request))) found << line;
         return found;
     }
     // The account's buttons and plan as the backend holds them now, read by another client.
@@ -206,6 +265,7 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
             case On::rooms: ASSERT_NE(openRooms(), nullptr); break;
             case On::account: ASSERT_NE(openAccount(), nullptr); break;
             case On::channels: ASSERT_NE(openChannels(), nullptr); break;
+            case On::setup: ASSERT_NE(openSetup(), nullptr); break;
         }
         hold(a.held);
         a.start(*this);
@@ -318,6 +378,39 @@ void newChannel(ActionsTest& t) {
     platform::startUnawaited(channels->create(QStringLiteral("Front desk 2")), QStringLiteral("test"));
 }
 
+void setupRoomStates(ActionsTest& t) {
+    screens::setup::RoomStatesSection& states = t.setup().rooms().states();
+    QList<models::RoomStateButton> edited = states.roomStates();
+    edited[0] = edited[0].with([](models::RoomStateButtonData& d) { d.label = QStringLiteral("Held over"); });
+    states.setEditingStates(edited);
+}
+
+void setupQuickReply(ActionsTest& t) {
+    QStringList replies = t.setup().buttons().quickReplies();
+    replies << QStringLiteral("Back in five");
+    t.setup().buttons().setQuickReplies(replies);
+}
+
+void setupAccountSwitch(ActionsTest& t) { t.setup().rooms().account().saveMultipleRooms(true); }
+
+void setupStaffReason(ActionsTest& t) {
+    t.setup().rooms().whosIn().saveStaffDaySettings(
+        [](const models::StaffDays& d) {
+            QStringList reasons = d.reasons();
+            reasons << QStringLiteral("Course 42");
+            return d.copyWith({.reasons = reasons});
+        },
+        QStringLiteral("Away reason added: Course 42"));
+}
+
+ActionCase setupCase(const char* name, Leave leave, const char* held, void (*start)(ActionsTest&), const char* named,
+                     const char* written) {
+    const QString text = QString::fromLatin1(written);
+    return {name, leave, held, On::setup, start, QString::fromLatin1(named), [text](ActionsTest& t) {
+                return t.layoutWritten(text);
+            }};
+}
+
 // A room made in the plan's designer is on the buttons and on the plan, whatever went.
 bool addedOnPlan(ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 9")) && t.planHas("Op 9"); }
 
@@ -403,9 +496,32 @@ const ActionCase kActions[] = {
     {"NewChannelWriteHeldBack", Leave::back, "/command#CreateChannel", On::channels, newChannel,
      QStringLiteral("New channel Front desk 2"),
      [](ActionsTest& t) { return t.commandHolds({QStringLiteral("CreateChannel")}, QStringLiteral("Front desk 2")); }},
+    // Setup's writes: each tab's, its read and then its write held.
+    setupCase("SetupRoomStatesQuit", Leave::quit, "/query", setupRoomStates, "Room states", "Held over"),
+    setupCase("SetupRoomStatesBack", Leave::back, "/query", setupRoomStates, "Room states", "Held over"),
+    setupCase("SetupRoomStatesWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", setupRoomStates,
+              "Room states", "Held over"),
+    setupCase("SetupRoomStatesWriteHeldBack", Leave::back, "/command#ReplaceLayoutItemSets", setupRoomStates,
+              "Room states", "Held over"),
+    setupCase("SetupQuickReplyQuit", Leave::quit, "/query", setupQuickReply, "Quick replies", "Back in five"),
+    setupCase("SetupQuickReplyBack", Leave::back, "/query", setupQuickReply, "Quick replies", "Back in five"),
+    setupCase("SetupQuickReplyWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", setupQuickReply,
+              "Quick replies", "Back in five"),
+    setupCase("SetupAccountSwitchQuit", Leave::quit, "/query", setupAccountSwitch, "Several rooms: on",
+              "More than one room in a signal"),
+    setupCase("SetupAccountSwitchBack", Leave::back, "/query", setupAccountSwitch, "Several rooms: on",
+              "More than one room in a signal"),
+    setupCase("SetupAccountSwitchWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", setupAccountSwitch,
+              "Several rooms: on", "More than one room in a signal"),
+    setupCase("SetupStaffReasonQuit", Leave::quit, "/query", setupStaffReason, "Away reason added: Course 42",
+              "Course 42"),
+    setupCase("SetupStaffReasonBack", Leave::back, "/query", setupStaffReason, "Away reason added: Course 42",
+              "Course 42"),
+    setupCase("SetupStaffReasonWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", setupStaffReason,
+              "Away reason added: Course 42", "Course 42"),
 };
 
-class ActionKeptFromItsClick : public ActionsTest {};
+class ActionKeptFromItsClick : public ActionsTest, public ::testing::WithParamInterface<ActionCase> {};
 
 // The backend answers within the bound: the action reaches it, whatever went.
 TEST_P(ActionKeptFromItsClick, ItReachesTheBackendWhenItsReadIsAnswered) {
@@ -416,8 +532,8 @@ TEST_P(ActionKeptFromItsClick, ItReachesTheBackendWhenItsReadIsAnswered) {
     if (a.leave == Leave::quit) {
         EXPECT_TRUE(quitAnsweringWhenWaited());
     } else {
-        ASSERT_TRUE(c.nav()->pop());
-        ASSERT_TRUE(ct::waitUntil([&] { return opened.isNull(); }));
+        goBack(a.on);
+        ASSERT_FALSE(HasFatalFailure());
         release();
     }
     EXPECT_TRUE(ct::waitUntil([&] { return a.landed(*this); })) << lines.lines().join(u'\n').toStdString();
@@ -427,7 +543,7 @@ INSTANTIATE_TEST_SUITE_P(ReadFirst, ActionKeptFromItsClick, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
 
 // The backend never answers: the quit still ends within its bound and names the action.
-class ActionNamedWhenGivenUp : public ActionsTest {};
+class ActionNamedWhenGivenUp : public ActionsTest, public ::testing::WithParamInterface<ActionCase> {};
 
 TEST_P(ActionNamedWhenGivenUp, AQuitNamesAnActionWhoseReadIsNeverAnswered) {
     const ActionCase& a = GetParam();
@@ -436,6 +552,7 @@ TEST_P(ActionNamedWhenGivenUp, AQuitNamesAnActionWhoseReadIsNeverAnswered) {
     c.quit();
     EXPECT_TRUE(notDelivered(a.named)) << lines.lines().join(u'\n').toStdString();
     EXPECT_EQ(givenUpLines(a.named).size(), 1) << "named once: " << givenUpLines(a.named).join(u'\n').toStdString();
+    EXPECT_TRUE(requestsNamedAsActions().isEmpty()) << requestsNamedAsActions().join(u'\n').toStdString();
 }
 
 // Every action that a quit can meet, with its read or its write never answered.
@@ -508,5 +625,44 @@ TEST_F(ActionsTest, ABackWhoseWriteIsRefusedIsNamedAsRefused) {
     EXPECT_EQ(lines.lines().filter(services::SignalRPageService::kRefusedNote + named).size(), 1);
     EXPECT_FALSE(notDelivered(named));
 }
+
+// A rename a check here refuses (the new name is a button already) sends nothing: it
+// is named once, as refused here, never as not taken by the account, whether the
+// screen showed why or went during its read.
+struct LocalRefusal {
+    const char* name;
+    bool back;
+};
+
+class RefusedHere : public ActionsTest, public ::testing::WithParamInterface<LocalRefusal> {};
+
+TEST_P(RefusedHere, ARenameToAButtonsNameIsNamedAsRefusedHere) {
+    ASSERT_NE(openRooms(), nullptr);
+    hold("/query");
+    backend->clearRequests();
+    platform::startUnawaited(planControls().onRenameRoom(QStringLiteral("Op 1"), QStringLiteral("Op 2")),
+                             QStringLiteral("test"));
+    ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
+    if (GetParam().back) {
+        ASSERT_TRUE(c.nav()->pop());
+        ASSERT_TRUE(ct::waitUntil([&] { return opened.isNull(); }));
+    }
+    release();
+    const QString name = QStringLiteral("Rename room Op 1 to Op 2");
+    ASSERT_TRUE(ct::waitUntil([&] { return !givenUpLines(name).isEmpty(); }))
+        << lines.lines().join(u'\n').toStdString();
+    const QStringList named = givenUpLines(name);
+    ASSERT_EQ(named.size(), 1) << named.join(u'\n').toStdString();
+    EXPECT_TRUE(named.first().contains(services::SignalRPageService::kDeclinedNote + name +
+                                       QStringLiteral(": There is already a button called Op 2.")))
+        << named.first().toStdString();
+    EXPECT_TRUE(commands().isEmpty()) << "nothing was sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedHere,
+                         ::testing::Values(LocalRefusal{"shownOnTheScreen", false}, LocalRefusal{"afterABack", true}),
+                         [](const ::testing::TestParamInfo<LocalRefusal>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -217,7 +217,16 @@ TEST_F(QuitKeepsWorkTest, WhatTheBackendDoesNotAnswerWithinTheBoundIsNamedAndThe
     const QStringList notDelivered = lines.lines().filter(QStringLiteral("Not delivered before the session closed"));
     EXPECT_EQ(notDelivered.filter(QStringLiteral("AcknowledgeSignal ") + kIncomingId).size(), 1);
     EXPECT_EQ(notDelivered.filter(QStringLiteral("BroadcastSignal")).filter(kPageText).size(), 1);
-    EXPECT_EQ(notDelivered.filter(QStringLiteral("Layout")).size(), 1) << notDelivered.join(u'\n').toStdString();
+    // The setup change is named once, by what it was; its write is listed with the requests cut.
+    EXPECT_EQ(notDelivered.filter(QStringLiteral("Several rooms: on")).size(), 1)
+        << notDelivered.join(u'\n').toStdString();
+    EXPECT_TRUE(notDelivered.filter(QStringLiteral("Layout")).isEmpty()) << notDelivered.join(u'\n').toStdString();
+    EXPECT_EQ(lines.lines()
+                  .filter(QStringLiteral("Requests cut as the session closed"))
+                  .filter(QStringLiteral("Layout"))
+                  .size(),
+              1)
+        << lines.lines().join(u'\n').toStdString();
     // Their requests were given up: once the backend saw their connections go, an answer
     // reaches no one and changes nothing.
     ASSERT_TRUE(ct::waitUntil([&] { return backend->httpConnectionCount() == 0; }));

@@ -485,8 +485,9 @@ INSTANTIATE_TEST_SUITE_P(Table, QueuedAccountChanges,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A quit gives setup its bound, then takes the screens: every change that had not
-// landed by then is named in the log, one line each.
-TEST_F(SetupScreenTest, AQuitNamesEachChangeItGivesUp) {
+// landed by then goes on without the screen, counted among the session's actions,
+// and lands once the backend answers; nothing is named as given up.
+TEST_F(SetupScreenTest, AQuitKeepsEachChangeUnderWay) {
     platform::LastWork work;
     screens::SetupScreen* s = open(true, [&](screens::SetupScreenDeps& deps) { deps.lastWork = &work; });
     auto& rooms = s->rooms();
@@ -499,17 +500,26 @@ TEST_F(SetupScreenTest, AQuitNamesEachChangeItGivesUp) {
     rooms.states().setEditingStates(relabelled(rooms.states().roomStates(), QStringLiteral("Held")));
     ASSERT_TRUE(waitUntil([&] { return backend->heldRequests() >= 3; }));
     EXPECT_EQ(work.runningNames(), QStringList{QStringLiteral("Setup writes")});
-    CategoryLines lines("corvane.ui.setup");
+    CategoryLines lines("SignalRPageService");
     // What the end of a run does once the screens' bound is out.
     delete s;
-    const QString prefix = QStringLiteral("[Setup] given up as setup went: ");
-    for (const QString& what :
-         {QStringLiteral("Signals place patients: on"), QStringLiteral("Several rooms: on"),
-          QStringLiteral("Lunch length: 45 min"), QStringLiteral("Room states (a write under way)")})
-        EXPECT_TRUE(lines.lines().contains(prefix + what)) << what.toStdString() << "\n"
-                                                           << lines.lines().join("\n").toStdString();
+    const QStringList counted = service->commands().inFlight().names();
+    for (const QString& what : {QStringLiteral("Signals place patients: on"), QStringLiteral("Several rooms: on"),
+                                QStringLiteral("Lunch length: 45 min"), QStringLiteral("Room states")})
+        EXPECT_TRUE(counted.contains(what)) << what.toStdString() << "\n" << counted.join("\n").toStdString();
     backend->clearRouteRules();
     backend->releaseHeldRequests();
+    EXPECT_TRUE(waitUntil([&] { return service->commands().inFlight().empty(); }));
+    EXPECT_TRUE(lines.lines().filter(services::SignalRPageService::kRefusedNote).isEmpty())
+        << lines.lines().join("\n").toStdString();
+    const models::AccountSettings stored =
+        corvane::testing::awaitTask(service->settingsLayouts().accountSettingsChecked());
+    EXPECT_EQ(stored.pagesPlacePatients(), true);
+    EXPECT_EQ(stored.multipleRooms(), true);
+    const std::optional<models::StaffDays> days =
+        corvane::testing::awaitTask(service->settingsLayouts().staffDaysChecked());
+    ASSERT_TRUE(days);
+    EXPECT_EQ(days->lunchMinutes(), 45);
     EXPECT_TRUE(work.settle(std::chrono::milliseconds(5000)));
     EXPECT_TRUE(settle());
 }

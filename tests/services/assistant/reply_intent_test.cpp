@@ -109,9 +109,10 @@ TEST_F(ReplyIntentTest, ReadPassReadsEightPerStartAndStoresWhatDiffers) {
     bool saveWorks = true;
     ReplyReadPass::Access access;
     access.load = [&] { return readySet(stored); };
-    access.save = [&](QStringList r, QMap<QString, bool> overrides, QSet<QString> read) {
-        ++saves;
-        if (saveWorks) stored = QuickReplySet(r, overrides, read, true);
+    access.change = [&](const ReplyReadPass::Change& change) {
+        const std::optional<QuickReplySet> next = change(stored);
+        if (next) ++saves;
+        if (next && saveWorks) stored = *next;
         return readyBool(saveWorks);
     };
     int made = 0;
@@ -150,17 +151,13 @@ TEST_F(ReplyIntentTest, ReadPassReadsEightPerStartAndStoresWhatDiffers) {
 
 TEST_F(ReplyIntentTest, ReadPassKeepsWhatChangedMeanwhileAndReportsFailedSaves) {
     QuickReplySet stored(QStringList{"Heading over", "Gone soon"});
-    bool deleteDuringPass = true;
     QList<QuickReplySet> saved;
     ReplyReadPass::Access access;
-    int loads = 0;
-    access.load = [&] {
-        // The second read sees another computer's change: one reply deleted.
-        if (++loads == 2 && deleteDuringPass) stored = QuickReplySet(QStringList{"Gone soon"});
-        return readySet(stored);
-    };
-    access.save = [&](QStringList r, QMap<QString, bool> overrides, QSet<QString> read) {
-        saved << QuickReplySet(r, overrides, read, true);
+    access.load = [&] { return readySet(stored); };
+    access.change = [&](const ReplyReadPass::Change& change) {
+        // The read as the write starts sees another computer's change: one reply deleted.
+        stored = QuickReplySet(QStringList{"Gone soon"});
+        if (const std::optional<QuickReplySet> next = change(stored)) saved << *next;
         return readyBool(false);
     };
     ReplyReadPass pass(access, [&] { return service(ownerToken); });
@@ -172,28 +169,29 @@ TEST_F(ReplyIntentTest, ReadPassKeepsWhatChangedMeanwhileAndReportsFailedSaves) 
     EXPECT_TRUE(saved[0].read().contains("Gone soon") || saved[0].goingOverrides().contains("Gone soon"));
 }
 
-// A second read the backend does not answer saves nothing: what the pass would
-// write back could undo reply edits made on another computer meanwhile.
+// A read the backend does not answer as the write starts saves nothing: what the
+// pass would write back could undo reply edits made on another computer meanwhile.
 TEST_F(ReplyIntentTest, ReadPassSavesNothingWhenTheFreshReadFails) {
     const QuickReplySet stored(QStringList{"Heading over"});
     int loads = 0;
-    int saves = 0;
+    int changes = 0;
     ReplyReadPass::Access access;
     access.load = [&] { return readySet(++loads == 1 ? std::optional<QuickReplySet>(stored) : std::nullopt); };
-    access.save = [&](QStringList, QMap<QString, bool>, QSet<QString>) {
-        ++saves;
-        return readyBool(true);
+    access.change = [&](const ReplyReadPass::Change&) {
+        // The read the write starts with is not answered: the change is never applied.
+        ++changes;
+        return readyBool(false);
     };
     ReplyReadPass pass(access, [&] { return service(ownerToken); });
     EXPECT_FALSE(corvane::testing::awaitTask(pass.run()));
-    EXPECT_EQ(loads, 2);
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(changes, 1);
     // Nor does a pass whose first read fails ask the service anything.
     loads = 1;
     const auto asked = backend->requestsTo("/v1/account/reply-intent").size();
     EXPECT_FALSE(corvane::testing::awaitTask(pass.run()));
     EXPECT_EQ(backend->requestsTo("/v1/account/reply-intent").size(), asked);
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(changes, 1) << "nothing to write";
 }
 
 }  // namespace

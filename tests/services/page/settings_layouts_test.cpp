@@ -7,6 +7,7 @@
 #include "services/page/page_fixture.h"
 #include "support/await_task.h"
 #include "support/loopback_http_server.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -265,4 +266,57 @@ TEST_F(SettingsLayoutsTest, QuickRepliesFallBackToTheDeviceCopyWhenUnreachable) 
     const auto set = corvane::testing::awaitTask(service->settingsLayouts().quickReplySet());
     EXPECT_EQ(set.replies(), QStringList{"Coming"});
     EXPECT_TRUE(set.customized());
+}
+
+namespace {
+
+// What the read pass writes: a mark on one reply, onto whatever the list is now.
+std::optional<corvane::models::QuickReplySet> markRead(const corvane::models::QuickReplySet& now) {
+    if (!now.replies().contains(QStringLiteral("Heading over"))) return std::nullopt;
+    QSet<QString> read = now.read();
+    read.insert(QStringLiteral("Heading over"));
+    return corvane::models::QuickReplySet(now.replies(), now.goingOverrides(), read, true, now.layoutId());
+}
+
+}  // namespace
+
+// A change of the quick replies lands on what the account holds as its write starts:
+// another computer's write that landed while the change's read was held stays.
+TEST_F(SettingsLayoutsTest, AQuickReplyChangeKeepsAWriteThatLandedWhileItsReadWasHeld) {
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({"Heading over", "Later"})));
+    const std::optional<corvane::models::QuickReplySet> first =
+        corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
+    ASSERT_TRUE(first && first->layoutId());
+    backend->setRouteRule(QStringLiteral("/query"), corvane::backend::RouteRule::holdRequest());
+    QCoro::Task<bool> changing = service->settingsLayouts().changeQuickReplies(markRead);
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return backend->heldRequests() == 1; }));
+    // Another computer's write lands meanwhile: one reply more.
+    for (corvane::backend::Layout& layout :
+         backend->state().account(QString::fromLatin1(TestOffice::accountA))->layouts) {
+        if (layout.id != *first->layoutId()) continue;
+        layout.itemSets = Json::array(
+            {corvane::models::quickRepliesItemSet({"Heading over", "Later", "Back soon"}, {}, {}).toJson()});
+        layout.measure();
+    }
+    backend->clearRouteRules();
+    backend->releaseHeldRequests();
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(changing)));
+    const std::optional<corvane::models::QuickReplySet> kept =
+        corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->replies(), (QStringList{"Heading over", "Later", "Back soon"}));
+    EXPECT_TRUE(kept->read().contains(QStringLiteral("Heading over")));
+}
+
+// Unread replies write nothing; nor does a change with nothing left to mark.
+TEST_F(SettingsLayoutsTest, AQuickReplyChangeWritesNothingWhenTheRepliesCannotBeReadOrNothingChanges) {
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({"Later"})));
+    const auto writes = commands("ReplaceLayoutItemSets").size();
+    EXPECT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().changeQuickReplies(markRead)))
+        << "nothing to mark is no failure";
+    backend->setRouteRule(QStringLiteral("/query"), corvane::backend::RouteRule::forceStatus(500));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->settingsLayouts().changeQuickReplies(
+        [](const corvane::models::QuickReplySet& now) { return std::optional(now); })));
+    backend->clearRouteRules();
+    EXPECT_EQ(commands("ReplaceLayoutItemSets").size(), writes);
 }

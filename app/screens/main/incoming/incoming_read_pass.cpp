@@ -55,9 +55,9 @@ QCoro::Task<void> IncomingReadPass::run() {
         services::ReplyReadPass::Access access;
         // Only an answer of the backend counts: a cached set saved back could undo edits made elsewhere.
         access.load = [service] { return service->settingsLayouts().quickReplySetChecked(); };
-        access.save = [service](QStringList replies, QMap<QString, bool> overrides, QSet<QString> read) {
-            return service->settingsLayouts().saveQuickReplies(std::move(replies), std::move(overrides),
-                                                               std::move(read));
+        // Applied onto the replies read as the write starts: nothing another computer saved is undone.
+        access.change = [service](services::ReplyReadPass::Change change) {
+            return service->settingsLayouts().changeQuickReplies(std::move(change));
         };
         services::ReplyReadPass pass(std::move(access), _d.replyIntents);
         const bool done = co_await pass.run();

@@ -151,13 +151,24 @@ QCoro::Task<void> RoomStateActions::setRoomTimer(QString room, std::optional<std
     const QString label = entry ? entry->labelIn(roomStateButtonsFor(room)) : QStringLiteral("Timer");
     const QString stateId = entry ? entry->stateId() : QStringLiteral("timer");
     const QString wireId = RoomStateEntry(deviceNow(), stateId, label, length).wireId();
+    // Read at the click, and counted from it: the timer is told to the others when this
+    // screen goes meanwhile.
+    const std::shared_ptr<void> keep = _keepAlive;
+    const QPointer<services::SignalRPageService> pages(&_pages);
+    const std::optional<QString> channel = _recorder.roomStateChannelId();
+    services::CommandsInFlight::Ticket counted =
+        _pages.userActions().start(QStringLiteral("Room timer: %1 %2").arg(room, label));
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> applying = _recorder.applyLocal(room, wireId, label);
     co_await std::move(applying);
-    if (!life.alive() || !mounted()) co_return;
+    if (!pages) co_return;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> telling = _pages.broadcastRoomState(_recorder.roomStateChannelId(), room, wireId, label);
+    QCoro::Task<bool> telling = pages->broadcastRoomState(channel, room, wireId, label);
     const bool ok = co_await std::move(telling);
+    if (ok)
+        counted.release();
+    else
+        counted.giveUp(services::GiveUpReason::refused);
     if (!life.alive() || !mounted()) co_return;
     if (!ok) _bars.showRedNote(kNotToldTimer);
 }

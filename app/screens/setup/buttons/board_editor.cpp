@@ -400,16 +400,17 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
     }
     _lastPassRefused = false;
 
+    const QString selected = _selectedChannelId.value_or(QString());
+    // Taken before the first wait: a pass setup's going meets still writes what was edited.
+    const QList<models::LayoutItemSet> sets = rebuildAllSets();
     _step(QStringLiteral("reading the channels"));
     const QList<models::ChannelItem> channels = co_await service.layouts().channelItems();
-    if (!life.alive()) co_return SaveLoop::PassResult::failed;
     if (channels.isEmpty()) {
         // Without the list nobody can tell whether another channel carries this
         // board; writing in place could change that channel's buttons by surprise.
         qCDebug(lcSetupBoard) << "fork: channelItems unavailable, not writing.";
         co_return SaveLoop::PassResult::failed;
     }
-    const QString selected = _selectedChannelId.value_or(QString());
     bool shared = false;
     bool carried = false;
     for (const auto& channel : channels) {
@@ -423,41 +424,43 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
     // Another device gave this channel another board (a fork of our own whose
     // assignment failed excepted): writing now would go to a board it no longer shows.
     if (!selected.isEmpty() && !carried && service.layouts().layoutOverride(selected) != board.layoutId()) {
+        if (!life.alive()) co_return SaveLoop::PassResult::failed;
         _carrierLost = true;
         co_return SaveLoop::PassResult::refused;
     }
 
     bool ok = false;
     if (!shared) {
-        _step(QStringLiteral("writing the board"));
-        const QList<models::LayoutItemSet> sets = rebuildAllSets();
+        if (life.alive()) _step(QStringLiteral("writing the board"));
         ok = co_await service.layouts().replaceLayoutItemSets(board.layoutId(), sets);
-        if (!life.alive()) co_return SaveLoop::PassResult::failed;
         // A fork whose assignment failed: this device shows the new board, the
         // channel does not carry it yet. Each pass tries again until it lands.
         if (!selected.isEmpty() && !carried && service.layouts().layoutOverride(selected) == board.layoutId()) {
             const bool assigned = co_await service.layouts().assignLayoutToChannel(selected, board.layoutId());
-            if (!life.alive()) co_return SaveLoop::PassResult::failed;
             if (assigned) service.layouts().invalidateChannelCache();
             ok = ok && assigned;
         }
     } else {
+        // A fork draws its ids from what setup holds: without setup it is not made.
+        if (!life.alive()) co_return SaveLoop::PassResult::cutShort;
         // The ids shared with other boards must be known before new ones are drawn.
         _step(QStringLiteral("forking the board the channels share"));
         co_await otherLayouts();
-        if (!life.alive()) co_return SaveLoop::PassResult::failed;
+        if (!life.alive()) co_return SaveLoop::PassResult::cutShort;
         if (_sharedKnownFor != board.layoutId()) {
             qCDebug(lcSetupBoard) << "fork: the other boards could not all be read, not forking.";
             co_return SaveLoop::PassResult::failed;
         }
-        QList<models::LayoutItemSet> sets;
-        ok = co_await _fork(sets, board);
-        if (!life.alive()) co_return SaveLoop::PassResult::failed;
+        QList<models::LayoutItemSet> forked;
+        ok = co_await _fork(forked, board);
+        if (!life.alive()) co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::cutShort;
     }
+    // Setup gone: the board is written; its shared buttons reach the other boards with setup's next save.
+    if (!life.alive()) co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
     if (ok) {
         _step(QStringLiteral("copying shared buttons to the other channels' boards"));
         co_await _syncShared();
-        if (!life.alive()) co_return SaveLoop::PassResult::failed;
+        if (!life.alive()) co_return SaveLoop::PassResult::written;
     }
     co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
 }

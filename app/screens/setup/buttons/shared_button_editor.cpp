@@ -73,13 +73,19 @@ QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(ser
         --_writing;
         emit writingChanged();
     });
+    // The user's action, until the button is placed; the board's save counts it from there.
+    services::UserActions::Ticket taking =
+        service.userActions().start(QStringLiteral("Shared button taken: ") + item.value());
     if (!item.buttonId()) {
         // The source board gets the id first, so the two copies are one button.
         item = item.withIdMinted();
         const QString newId = item.buttonId().value_or(QString());
         const QString sourceId = button.source.layout.layoutId();
         const std::optional<models::Layout> source = co_await service.layouts().queryLayoutById(sourceId);
-        if (!life.alive()) co_return std::nullopt;
+        if (!life.alive()) {
+            taking.giveUp(services::GiveUpReason::screenWent);
+            co_return std::nullopt;
+        }
         bool written = false;
         if (source && button.setIndex >= 0 && button.setIndex < source->itemSets().size()) {
             QList<models::LayoutItemSet> sets = source->itemSets();
@@ -88,16 +94,21 @@ QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(ser
                 if (there.value() == item.value() && !there.buttonId()) there = there.withButtonId(newId);
             sets[button.setIndex] = sets[button.setIndex].withItems(items);
             written = co_await service.layouts().replaceLayoutItemSets(sourceId, sets);
-            if (!life.alive()) co_return std::nullopt;
+        }
+        if (written) service.layouts().announceLayoutChanged(sourceId);
+        // The board it goes on is setup's: gone, the button is not placed.
+        if (!life.alive()) {
+            taking.giveUp(written ? services::GiveUpReason::screenWent : services::GiveUpReason::refused);
+            co_return std::nullopt;
         }
         if (!written) {
+            taking.giveUp(services::GiveUpReason::refused);
             SetupContext::noteOn(messenger,
                                  QStringLiteral("Could not share \"") + item.value() +
                                      QStringLiteral("\". Check your connection and try again."),
                                  ui::kSnackBarDefaultDuration, true);
             co_return std::nullopt;
         }
-        service.layouts().announceLayoutChanged(sourceId);
     }
     if (_editor.mainSets().isEmpty()) co_return std::nullopt;
     const models::LayoutPurposes purposes = _editor.editPurposes();

@@ -138,7 +138,7 @@ QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeRoomStates() {
                          QStringLiteral("Room states were not saved. The other screens still have the old buttons; "
                                         "change one again when the connection is back."),
                          ui::kSnackBarDefaultDuration, true);
-    co_return life.alive() ? SaveLoop::PassResult::failed : SaveLoop::PassResult::nothingToWrite;
+    co_return SaveLoop::PassResult::failed;
 }
 
 QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists() {
@@ -154,7 +154,7 @@ QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists() {
                          QStringLiteral("Status lists were not saved. The other screens still have the old ones; "
                                         "change one again when the connection is back."),
                          ui::kSnackBarDefaultDuration, true);
-    co_return life.alive() ? SaveLoop::PassResult::failed : SaveLoop::PassResult::nothingToWrite;
+    co_return SaveLoop::PassResult::failed;
 }
 
 namespace {

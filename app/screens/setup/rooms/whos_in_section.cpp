@@ -128,46 +128,45 @@ QWidget* WhosInSection::_buildWhosIn() {
 void WhosInSection::saveStaffDaySettings(std::function<models::StaffDays(const models::StaffDays&)> change,
                                          QString what) {
     if (_staffDaysSection != SectionState::ready) return;
-    _staffChanges << StaffChange{std::move(change), std::move(what)};
-    if (!_staffSaving) startSetupTask(_drainStaff(), QStringLiteral("Who's in"));
-}
-
-QStringList WhosInSection::unfinished() const {
-    QStringList out;
-    if (_staffCurrent) out << _staffCurrent->what + (_staffSent ? QStringLiteral(" (sent, no answer yet)") : QString());
-    for (const StaffChange& one : _staffChanges) out << one.what;
-    return out;
+    auto counted = std::make_shared<services::UserActions::Ticket>(_context.pageService().userActions().start(what));
+    _staff->changes << StaffChange{std::move(change), std::move(what), std::move(counted)};
+    if (!_staff->saving) startSetupTask(_drainStaff(), QStringLiteral("Who's in"));
 }
 
 QCoro::Task<void> WhosInSection::_drainStaff() {
-    if (_staffSaving) co_return;
+    // Held here: the changes are written to their end when setup goes meanwhile.
+    const std::shared_ptr<StaffWork> work = _staff;
+    if (work->saving) co_return;
     const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
     services::SignalRPageService& service = _context.pageService();
-    _staffSaving = true;
-    while (life.alive() && !_staffChanges.isEmpty()) {
-        _staffCurrent = _staffChanges.takeFirst();
-        _staffSent = false;
-        const auto change = _staffCurrent->apply;
+    work->saving = true;
+    while (!work->changes.isEmpty()) {
+        const StaffChange one = work->changes.takeFirst();
+        const std::shared_ptr<services::UserActions::Ticket> counted = one.counted;
         // The change lands on the register as stored now; without it nothing is written.
         const std::optional<models::StaffDays> read = co_await service.settingsLayouts().staffDaysChecked();
-        if (!life.alive()) co_return;
         if (!read) {
-            _staffCurrent.reset();
+            counted->giveUp(services::GiveUpReason::refused);
             SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
-            emit changed();
+            if (life.alive()) emit changed();
             continue;
         }
-        const models::StaffDays next = change(*read);
-        _staffDays = next;
-        emit changed();
-        _staffSent = true;
+        const models::StaffDays next = one.apply(*read);
+        if (life.alive()) {
+            _staffDays = next;
+            emit changed();
+        }
         const bool ok = co_await service.settingsLayouts().saveStaffDays(next);
-        if (!life.alive()) co_return;
-        _staffCurrent.reset();
-        if (!ok) SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
+        if (ok) {
+            counted->release();
+        } else {
+            counted->giveUp(services::GiveUpReason::refused);
+            SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
+        }
     }
-    _staffSaving = false;
+    work->saving = false;
+    if (!life.alive()) co_return;
     emit changed();
     emit savingChanged();
 }

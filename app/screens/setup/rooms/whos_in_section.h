@@ -2,11 +2,13 @@
 
 // The Rooms tab's "Who's in today" card: the staff register's switches, lunch
 // length and away reasons. Each change lands on the register as stored now
-// (read fresh, changed, written), one at a time.
+// (read fresh, changed, written), one at a time, counted from its click among the
+// user's actions: setup's going does not cut it, and one not taken is named once.
 
 #include "models/people/staff_day.h"
 #include "platform/life_token.h"
 #include "screens/setup/shell/setup_context.h"
+#include "services/page/user_actions.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -38,13 +41,11 @@ public:
     const std::optional<models::StaffDays>& staffDays() const { return _staffDays; }
     SectionState staffDaysSection() const { return _staffDaysSection; }
     // No register change waits or runs.
-    bool staffQuiet() const { return !_staffSaving && _staffChanges.isEmpty(); }
+    bool staffQuiet() const { return !_staff->saving && _staff->changes.isEmpty(); }
 
-    // `what` names the change in the log when setup goes before it landed.
+    // `what` names the change in the log when it is not taken.
     void saveStaffDaySettings(std::function<models::StaffDays(const models::StaffDays&)> change,
                               QString what = QStringLiteral("Who's in today"));
-    // The register changes that have not landed, by what they were.
-    QStringList unfinished() const;
     QCoro::Task<void> addAwayReason();
     QCoro::Task<void> loadStaffDays();
 
@@ -65,12 +66,15 @@ private:
     struct StaffChange {
         std::function<models::StaffDays(const models::StaffDays&)> apply;
         QString what;
+        std::shared_ptr<services::UserActions::Ticket> counted;
     };
-    QList<StaffChange> _staffChanges;
-    // The change being read and written, and whether its write was sent.
-    std::optional<StaffChange> _staffCurrent;
-    bool _staffSent = false;
-    bool _staffSaving = false;
+    // The changes waiting, shared with the drain that writes them one at a time: it
+    // outlives the section.
+    struct StaffWork {
+        QList<StaffChange> changes;
+        bool saving = false;
+    };
+    std::shared_ptr<StaffWork> _staff = std::make_shared<StaffWork>();
     SectionBody* _staffBody = nullptr;
     platform::LifeToken _life;
 };

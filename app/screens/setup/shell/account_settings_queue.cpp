@@ -35,58 +35,53 @@ void AccountSettingsQueue::setLoading() {
 }
 
 void AccountSettingsQueue::change(Change change) {
-    _changes << std::move(change);
-    if (!_saving) startSetupTask(_drain(), QStringLiteral("Account settings"));
+    auto ticket = std::make_shared<services::UserActions::Ticket>(_pageService.userActions().start(change.what));
+    _work->changes << Counted{std::move(change), std::move(ticket)};
+    if (!_work->saving) startSetupTask(_drain(), QStringLiteral("Account settings"));
     // No longer quiet: whoever waits for the writes (a quit, "Back") hears of it now.
     emit changed();
 }
 
-QStringList AccountSettingsQueue::unfinished() const {
-    QStringList out;
-    for (const Change& one : _batch)
-        out << one.what + (_batchSent ? QStringLiteral(" (sent, no answer yet)") : QString());
-    for (const Change& one : _changes) out << one.what;
-    return out;
-}
-
 QCoro::Task<void> AccountSettingsQueue::_drain() {
-    if (_saving) co_return;
+    // Held here: the changes are written to their end when setup goes meanwhile.
+    const std::shared_ptr<Work> work = _work;
+    if (work->saving) co_return;
     const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _messenger;
     services::SignalRPageService& service = _pageService;
-    _saving = true;
-    while (life.alive() && !_changes.isEmpty()) {
+    work->saving = true;
+    while (!work->changes.isEmpty()) {
         std::optional<models::AccountSettings> read;
         try {
             read = co_await service.settingsLayouts().accountSettingsChecked();
         } catch (const models::AccountSettingsUnreachable&) {
             read.reset();
         }
-        if (!life.alive()) co_return;
         // Every change made while the read was out rides on it: one wait for them all.
-        _batch = std::exchange(_changes, {});
+        work->batch = std::exchange(work->changes, {});
         bool ok = false;
         if (read) {
             // Only their own fields change; what other screens own passes through as read.
             models::AccountSettings written = *read;
-            for (const Change& one : std::as_const(_batch)) written = one.apply(written);
-            _batchSent = true;
+            for (const Counted& one : std::as_const(work->batch)) written = one.change.apply(written);
             ok = co_await service.settingsLayouts().saveAccountSettings(written);
-            if (!life.alive()) co_return;
-            _known = ok ? written : *read;
+            if (life.alive()) _known = ok ? written : *read;
         }
-        if (!ok) {
-            QStringList notes;
-            for (const Change& one : std::as_const(_batch))
-                if (!notes.contains(one.failText)) notes << one.failText;
-            for (const QString& text : std::as_const(notes))
-                SetupContext::noteOn(messenger, text, kAccountChangeFailedNote);
+        QStringList notes;
+        for (const Counted& one : std::as_const(work->batch)) {
+            if (ok) {
+                one.ticket->release();
+                continue;
+            }
+            one.ticket->giveUp(services::GiveUpReason::refused);
+            if (!notes.contains(one.change.failText)) notes << one.change.failText;
         }
-        _batch.clear();
-        _batchSent = false;
+        for (const QString& text : std::as_const(notes))
+            SetupContext::noteOn(messenger, text, kAccountChangeFailedNote);
+        work->batch.clear();
     }
-    _saving = false;
-    emit changed();
+    work->saving = false;
+    if (life.alive()) emit changed();
 }
 
 }  // namespace corvane::screens::setup

@@ -6,11 +6,13 @@
 // toggles within one round trip both land, a failed batch never undoes a later
 // one, and a slow backend costs one wait for the batch rather than one per change.
 // What the account holds after the last read or write is known() once the queue
-// is quiet.
+// is quiet. Each change is the user's action, counted from its click: setup's
+// going does not cut it, and one not taken is named once.
 
 #include "models/layout/account_settings.h"
 #include "platform/life_token.h"
 #include "screens/setup/shell/setup_context.h"
+#include "services/page/user_actions.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -19,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::services {
@@ -35,7 +38,7 @@ public:
         std::function<models::AccountSettings(const models::AccountSettings&)> apply;
         // The note shown when this change did not reach the account (once per batch).
         QString failText;
-        // What the change was, for the log when setup goes before it landed.
+        // What the change was, as the log names it when it is not taken.
         QString what;
     };
 
@@ -48,7 +51,7 @@ public:
     // What the account held at the last read or write; none before the first read.
     const std::optional<models::AccountSettings>& known() const { return _known; }
     // No change waits or runs.
-    bool quiet() const { return !_saving && _changes.isEmpty(); }
+    bool quiet() const { return !_work->saving && _work->changes.isEmpty(); }
 
     // A load's outcome: the settings read, or none when the read did not answer.
     void setRead(std::optional<models::AccountSettings> settings);
@@ -61,26 +64,31 @@ public:
     }
 
     void change(Change change);
-    // The changes that have not landed, by what they were: those sent whose
-    // answer has not come, then those still waiting.
-    QStringList unfinished() const;
 
 signals:
     // The state, the known settings or the queue's quiet changed.
     void changed();
 
 private:
+    struct Counted {
+        Change change;
+        std::shared_ptr<services::UserActions::Ticket> ticket;
+    };
+    // The changes waiting and the batch being written, shared with the drain that
+    // writes them: it outlives the queue.
+    struct Work {
+        QList<Counted> changes;
+        QList<Counted> batch;
+        bool saving = false;
+    };
+
     QCoro::Task<void> _drain();
 
     services::SignalRPageService& _pageService;
     QPointer<ui::SnackBarMessenger> _messenger;
     SectionState _state = SectionState::loading;
     std::optional<models::AccountSettings> _known;
-    QList<Change> _changes;
-    // The batch being written, and whether its write was sent.
-    QList<Change> _batch;
-    bool _batchSent = false;
-    bool _saving = false;
+    std::shared_ptr<Work> _work = std::make_shared<Work>();
     std::function<void()> _reload;
     platform::LifeToken _life;
 };

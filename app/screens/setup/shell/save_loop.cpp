@@ -29,30 +29,44 @@ using detail::SaveGate;
 SaveLoop::SaveLoop(Pass pass, Policy policy, QObject* parent)
     : QObject(parent), _pass(std::move(pass)), _policy(policy) {}
 
-SaveLoop::~SaveLoop() { releaseWaiters(); }
+SaveLoop::~SaveLoop() {
+    // Edits no pass will write now; a pass under way still ends its own count.
+    if (_pending && _counted) _counted->giveUp(services::GiveUpReason::screenWent);
+    releaseWaiters();
+}
 
 bool SaveLoop::schedule() {
     if (!_enabled) return false;
     ++_generation;
     _pending = true;
+    if (_actions && (!_counted || !_counted->counted()))
+        _counted = std::make_shared<services::UserActions::Ticket>(_actions->start(_what));
     if (!_held) platform::startUnawaited(_drain(), QStringLiteral("save loop: _drain"));
     return true;
 }
 
 void SaveLoop::setEnabled(bool enabled) { _enabled = enabled; }
 
+void SaveLoop::setWhat(QString what) {
+    _what = std::move(what);
+    if (_counted) _counted->retell(_what);
+}
+
+void SaveLoop::_settleCount(const Ticket& counted, PassResult result) {
+    if (!counted) return;
+    switch (result) {
+        case PassResult::failed: counted->giveUp(services::GiveUpReason::refused); break;
+        case PassResult::cutShort: counted->giveUp(services::GiveUpReason::screenWent); break;
+        // A rule here refused it (shown where the edit was made): nothing was sent.
+        case PassResult::refused: counted->giveUp(services::GiveUpReason::declined); break;
+        case PassResult::written:
+        case PassResult::nothingToWrite: counted->release(); break;
+    }
+}
+
 void SaveLoop::setHeld(bool held) {
     if (std::exchange(_held, held) == held || held || !_pending) return;
     platform::startUnawaited(_drain(), QStringLiteral("save loop: _drain"));
-}
-
-QString SaveLoop::unfinished() const {
-    if (_running)
-        return _what + (_pending ? QStringLiteral(" (a write under way, newer edits waiting)")
-                                 : QStringLiteral(" (a write under way)"));
-    if (_pending && _held) return _what + QStringLiteral(" (edits waiting for an apply to end)");
-    if (_pending && _enabled) return _what + QStringLiteral(" (edits a failed write left unsaved)");
-    return {};
 }
 
 QCoro::Task<void> SaveLoop::_drain() {
@@ -62,10 +76,13 @@ QCoro::Task<void> SaveLoop::_drain() {
     _running = true;
     emit runningChanged(true);
     bool ok = true;
+    PassResult last = PassResult::nothingToWrite;
     // Held meanwhile: the edits that came since wait for the release.
     while (_pending && !_held) {
         _pending = false;
         ++_passes;
+        // The edits this pass writes; those made meanwhile share their count until written.
+        const Ticket counted = _counted;
         PassResult result = PassResult::failed;
         try {
             result = co_await pass();
@@ -73,7 +90,12 @@ QCoro::Task<void> SaveLoop::_drain() {
             qCDebug(lcSaveLoop).noquote()
                 << QStringLiteral("save pass failed: ") + platform::exceptionText(std::current_exception());
         }
-        if (!life.alive()) co_return;
+        if (!life.alive()) {
+            // The loop went while the pass wrote what it took: how that ended ends the count.
+            _settleCount(counted, result);
+            co_return;
+        }
+        last = result;
         if (result == PassResult::nothingToWrite) break;
         if (result == PassResult::refused) {
             _pending = false;
@@ -85,6 +107,9 @@ QCoro::Task<void> SaveLoop::_drain() {
     }
     _running = false;
     _lastRunOk = ok;
+    // Edits still waiting (an apply holds them) stay counted for their run.
+    if (!_pending || last == PassResult::failed || last == PassResult::cutShort || last == PassResult::refused)
+        _settleCount(_counted, last);
     emit runningChanged(false);
     emit runEnded(ok);
     if (!life.alive()) co_return;

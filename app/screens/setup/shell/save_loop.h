@@ -4,9 +4,12 @@
 // and starts a run unless one is under way; a run makes passes while edits are
 // pending, each pass writing the whole current state, so edits that arrive
 // while a pass waits for the backend cost exactly one more pass however many
-// they are. Waiters are released when a run ends, and at tear-down.
+// they are. Waiters are released when a run ends, and at tear-down. Counted among
+// the user's actions, edits are kept from their click: a pass under way when the
+// loop goes still writes what it took, and edits no pass will write are named.
 
 #include "platform/life_token.h"
+#include "services/page/user_actions.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -36,6 +39,7 @@ public:
         failed,          // refused or not sent: the edits stay, the next edit writes them again
         refused,         // not written on purpose (a rule refused it): pending edits are dropped
         nothingToWrite,  // nothing to write: the run ends quietly
+        cutShort,        // the rest of the pass needed its screen, which went
     };
     using Pass = std::function<QCoro::Task<PassResult>()>;
 
@@ -70,13 +74,14 @@ public:
     // Whether the last run ended well; true before any run.
     bool lastRunOk() const { return _lastRunOk; }
 
+    // Counts the edits among the user's actions from the one that starts them until
+    // they are written, or names them once when they are not.
+    void countWith(services::UserActions& actions) { _actions = &actions; }
+
     // What the loop writes, as the log names it ("Room states"); a pass may say
     // which of its steps runs now.
-    void setWhat(QString what) { _what = std::move(what); }
+    void setWhat(QString what);
     const QString& what() const { return _what; }
-    // The edits not written yet, as the log names them: a run under way, edits
-    // waiting for one, or both; empty when quiet.
-    QString unfinished() const;
 
     // Completes at once when quiet; otherwise when the next run ends (or at
     // tear-down). Edits left pending by a failed run wait for the next edit's run.
@@ -92,6 +97,9 @@ signals:
 
 private:
     QCoro::Task<void> _drain();
+    using Ticket = std::shared_ptr<services::UserActions::Ticket>;
+    // Ends the count of the edits a run covered, by how it ended.
+    static void _settleCount(const Ticket& counted, PassResult result);
     static QCoro::Task<void> _wait(std::shared_ptr<detail::SaveGate> gate);
 
     Pass _pass;
@@ -104,6 +112,9 @@ private:
     bool _lastRunOk = true;
     int _generation = 0;
     int _passes = 0;
+    services::UserActions* _actions = nullptr;
+    // The edits not written yet, shared with the run that writes them: it outlives the loop.
+    Ticket _counted;
     std::shared_ptr<detail::SaveGate> _settle;
     std::shared_ptr<detail::SaveGate> _runEnd;
     platform::LifeToken _life;

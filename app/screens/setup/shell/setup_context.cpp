@@ -3,6 +3,7 @@
 #include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/save_loop.h"
 #include "services/auth/account_service.h"
+#include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"
 #include "widgets/role_gate.h"
@@ -40,7 +41,11 @@ void SetupContext::noteOn(ui::SnackBarMessenger* messenger, const QString& text,
     messenger->show(bar);
 }
 
-void SetupContext::addLoop(SaveLoop* loop) { _loops << loop; }
+void SetupContext::addLoop(SaveLoop* loop) {
+    _loops << loop;
+    // Its edits are the user's actions: kept from their click, whatever setup does.
+    loop->countWith(_pageService.userActions());
+}
 
 QList<SaveLoop*> SetupContext::loops() const {
     QList<SaveLoop*> live;

@@ -1,11 +1,13 @@
 #include "screens/setup/start/demo_apply.h"
 
+#include "models/layout/starter_set.h"
 #include "platform/exception_text.h"
 #include "screens/setup/start/demo_copy.h"
 #include "screens/setup/start/demo_dialog.h"
 #include "screens/setup/start/start_tab.h"
 #include "services/device/pack_stores.h"
 #include "services/page/page_ops.h"
+#include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
 #include "ui/theme/app_theme_scope.h"
 
@@ -44,6 +46,10 @@ QCoro::Task<void> DemoApply::apply(models::StarterKind industry, std::optional<m
     const models::DemoSeed seed = models::demoSeedFor(industry);
     const platform::LifeWatch life = _life.watch();
     const QPointer<StartTab> tab(&_tab);
+    // The user's action from the click: the account's part is written whether setup
+    // stays or not, and named once when it is not taken.
+    const QString name = QStringLiteral("Sample office ") + models::StarterKindInfo::label(industry);
+    services::UserActions::Ticket counted = _context.pageService().userActions().start(name);
     _tab.setApplyingDemo(true);
     const auto scope = qScopeGuard([tab] {
         if (tab) tab->setApplyingDemo(false);
@@ -60,7 +66,11 @@ QCoro::Task<void> DemoApply::apply(models::StarterKind industry, std::optional<m
 
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const bool boardSettled = co_await _tab.whenBoardSettled();
-    if (!boardSettled) co_return;
+    if (!boardSettled) {
+        // Setup went before the board's edits settled: nothing of it was written.
+        counted.giveUp(services::GiveUpReason::screenWent);
+        co_return;
+    }
     // The stores are views of the preference store, made here so that a screen
     // closed mid-write leaves the seeder nothing of its own to touch.
     platform::PreferenceStore& prefs = _context.prefs();
@@ -70,6 +80,13 @@ QCoro::Task<void> DemoApply::apply(models::StarterKind industry, std::optional<m
     services::DeviceStore device(prefs);
     services::DemoSeeder seeder = services::demoSeederOf(_context.pageService(), themes, sounds, presets, device);
     services::DemoSeedReport report = co_await seeder.applyAccount(seed, channelId);
+    if (!report.ok()) {
+        QStringList missed;
+        for (const services::DemoSeedStep& step : report.failed()) missed << step.title;
+        counted.retell(name + QStringLiteral(": not written: ") + missed.join(QStringLiteral(", ")));
+        counted.giveUp(services::GiveUpReason::refused);
+    }
+    counted.release();
     if (!life.alive()) co_return;
 
     std::optional<models::DemoScreenRole> applied;

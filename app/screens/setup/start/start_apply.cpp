@@ -172,10 +172,14 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
     }
     if (!confirmed.value_or(false)) co_return;
 
+    // The user's action from the confirmation: what the account keeps is written
+    // whether setup stays or not, and named once when it is not taken.
+    services::UserActions::Ticket counted = page.userActions().start(QStringLiteral("Starter set ") + label);
     if (!unchanged) {
         const QString layoutId = board->layoutId();
         const QList<models::LayoutItemSet> sets = merge.itemSets;
         const bool written = co_await page.layouts().replaceLayoutItemSets(layoutId, sets);
+        if (!written) counted.giveUp(services::GiveUpReason::refused);
         if (!life.alive()) co_return;
         if (!written) {
             // The write may have landed all the same: the board is read again.
@@ -189,6 +193,19 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
             co_return;
         }
     }
+    bool extrasFailed = false;
+    if (!add) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        services::SettingsOps ops = services::settingsOpsOf(page);
+        extrasFailed = co_await services::applyStarterExtras(std::move(ops), set);
+    }
+    if (extrasFailed) {
+        counted.retell(QStringLiteral("Starter set ") + label +
+                       QStringLiteral(": its settings beside the buttons not written"));
+        counted.giveUp(services::GiveUpReason::refused);
+    }
+    counted.release();
+    if (!life.alive()) co_return;
     const std::optional<models::Layout> after = co_await page.layouts().layoutForChannel(channelId);
     if (!life.alive()) co_return;
     // Another channel chosen meanwhile loads its own board; this one is not shown.
@@ -204,12 +221,7 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
                    _tab.host().mainLayout()->layoutId() == board->layoutId();
     }
 
-    bool extrasFailed = false;
     if (!add) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        services::SettingsOps ops = services::settingsOpsOf(page);
-        extrasFailed = co_await services::applyStarterExtras(std::move(ops), set);
-        if (!life.alive()) co_return;
         if (themeTo) {
             if (ui::AppThemeScope* theme = ui::AppThemeScope::maybeOf(&_tab)) theme->setPack()(*themeTo);
             if (_tab.host().reloadSoundPack) {

@@ -9,6 +9,7 @@
 #include "screens/main/incoming/incoming_read_pass.h"
 
 #include "backend/backend_test_support.h"
+#include "models/board/quick_reply_layout.h"
 #include "models/core/sound_ids.h"
 #include "models/signals/channel_item.h"
 #include "models/signals/signal_display_text.h"
@@ -735,6 +736,53 @@ TEST_F(IncomingControllerTest, BannerViewSwapsWithTheComposeFieldAndFollowsTheWi
     controller->dismissIncoming();
     settle();
     EXPECT_TRUE(compose->isVisible());
+}
+
+// Another computer's write that lands while the read pass's last read before its write
+// is held stays: the pass reads once, just before it writes, and puts only its own
+// marks onto what it finds.
+TEST_F(IncomingControllerTest, ReadPassKeepsAWriteThatLandedWhileItsReadBeforeTheWriteWasHeld) {
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveQuickReplies({QStringLiteral("Heading over"), QStringLiteral("Later")})));
+    IncomingHooks extra;
+    extra.mayEditQuickReplies = [] { return true; };
+    make(std::move(extra));
+    classifyOnTheBackend();
+    backend->setRouteRule(QStringLiteral("/v1/account/reply-intent"), backend::RouteRule::holdRequest());
+    timers->advance(40'000);
+    ASSERT_TRUE(waitFor([&] { return backend->heldRequests() == 1; }));
+    backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::holdRequest());
+    const qsizetype classified = backend->requests().size();
+    backend->releaseHeldRequests();
+    ASSERT_TRUE(waitFor([&] { return backend->heldRequests() == 1; }));
+    const QStringList edited{QStringLiteral("Heading over"), QStringLiteral("Later"), QStringLiteral("Back soon")};
+    for (backend::Layout& layout : backend->state().account(QString::fromLatin1(TestOffice::accountA))->layouts) {
+        if (!QString::fromStdString(layout.itemSets.dump()).contains(QStringLiteral("quickreplies"))) continue;
+        layout.itemSets = models::Json::array({models::quickRepliesItemSet(edited).toJson()});
+        layout.measure();
+    }
+    backend->clearRouteRules();
+    backend->releaseHeldRequests();
+    ASSERT_TRUE(waitFor([&] {
+        // "Back soon" came after the pass read: it waits for the next pass.
+        return !services::ReplyReadPass::candidates(controller->replies().quickReplies())
+                    .contains(QStringLiteral("Heading over")) &&
+               controller->replies().quickReplies().replies() == edited;
+    }));
+    const std::optional<models::QuickReplySet> kept =
+        corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->replies(), edited);
+    EXPECT_TRUE(kept->read().contains(QStringLiteral("Heading over")) ||
+                kept->goingOverrides().contains(QStringLiteral("Heading over")));
+    // Between the classifier's answer and the write, one read: the held one.
+    int reads = 0;
+    const QList<backend::RecordedRequest> since = backend->requests().mid(classified);
+    for (const backend::RecordedRequest& r : since) {
+        if (r.messageName() == QStringLiteral("ReplaceLayoutItemSets")) break;
+        if (r.path == QStringLiteral("/query")) ++reads;
+    }
+    EXPECT_EQ(reads, 1);
 }
 
 // Two equal replies edited on another computer while the read pass waits on the
