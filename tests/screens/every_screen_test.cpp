@@ -26,6 +26,7 @@
 #include "screens/rooms/rooms_screen.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/setup_tab.h"
+#include "screens/setup/this_screen/layout_card.h"
 #include "services/activity/ready_task.h"
 #include "services/activity/stored_session.h"
 #include "services/delivery/signal_store.h"
@@ -335,6 +336,27 @@ TEST_F(EveryScreenFixture, TheRoomsCardsAreNamedStopsThatSpaceOpens) {
     ASSERT_TRUE(waitUntil([&] { return window->findChildren<ui::BottomSheet*>().size() == before + 1; }));
 }
 
+// Setup's preset tiles are keyboard stops named by their preset; a screen reader's
+// press picks one, and hears the picked one chosen and every other not.
+TEST_F(EveryScreenFixture, ThePresetTilesAreNamedStopsAScreenReaderPicks) {
+    QWidget* screen = setupTab(screens::setup::SetupTab::thisScreen);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(screen && settle());
+    const QList<screens::setup::PresetTile*> tiles = screen->findChildren<screens::setup::PresetTile*>();
+    ASSERT_GE(tiles.size(), 2);
+    for (screens::setup::PresetTile* tile : tiles) {
+        EXPECT_TRUE(tabStops(screen).contains(tile));
+        EXPECT_EQ(spokenName(tile), screens::setup::presetDisplayName(tile->preset()));
+        EXPECT_TRUE(pressable(tile));
+        EXPECT_EQ(spokenChecked(tile), std::optional<bool>(tile->chosen()));
+    }
+    screens::setup::PresetTile* other = tiles.first()->chosen() ? tiles.last() : tiles.first();
+    pressAccessibly(other);
+    ASSERT_TRUE(waitUntil([&] { return other->chosen(); }));
+    for (screens::setup::PresetTile* tile : tiles)
+        EXPECT_EQ(spokenChecked(tile), std::optional<bool>(tile == other)) << tile->objectName().toStdString();
+}
+
 // What one more key could have done: the sends and saves the backend took, the
 // navigator's stack, and the sheets and windows shown over the screen.
 struct Aftermath {
@@ -530,6 +552,18 @@ const KeyCase kKeyCases[] = {
      [](EveryScreenFixture&, QWidget* s) {
          const auto* screen = static_cast<screens::ActivityScreen*>(s);
          return screen->result() && screen->result()->data && screen->result()->data->days == 7;
+     }},
+    // A preset tile is picked; picking it again changes nothing.
+    {"setupPresetTile", [](EveryScreenFixture& f) { return f.setupTab(screens::setup::SetupTab::thisScreen); },
+     [](EveryScreenFixture&, QWidget* s) -> QWidget* {
+         for (auto* tile : s->findChildren<screens::setup::PresetTile*>())
+             if (!tile->chosen() && tile->isVisible()) return tile;
+         return nullptr;
+     },
+     Qt::Key_Return,
+     [](EveryScreenFixture&, QWidget*) {
+         auto* tile = qobject_cast<screens::setup::PresetTile*>(QApplication::focusWidget());
+         return tile && tile->chosen() && spokenChecked(tile) == std::optional<bool>(true);
      }},
 };
 
