@@ -53,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -617,6 +618,24 @@ const KeyCase kDialogCases[] = {
     opensDialog(
         "setupDemo", setupOverBoards(SetupTab::start),
         [](EveryScreenFixture&, QWidget* s) { return prefixed(s, "setup-demo-", "corvane::widgets::CorvButton"); }),
+    // A name typed in the Add dialog, Enter makes the channel: the dialog closes, the list reloads.
+    {"channelsCreate", [](EveryScreenFixture& f) { return f.channels(); },
+     [](EveryScreenFixture& f, QWidget* s) -> QWidget* {
+         QWidget* add = named(s, "channels-add");
+         if (!add) return nullptr;
+         QApplication::setActiveWindow(f.window.get());
+         add->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(add, Qt::Key_Space);
+         if (!waitUntil([] { return shownDialog() != nullptr; })) return nullptr;
+         auto* field = shownDialog()->findChild<QLineEdit*>();
+         if (!field) return nullptr;
+         QTest::keyClicks(field, QStringLiteral("Lab 2"));
+         return field;
+     },
+     Qt::Key_Return,
+     [](EveryScreenFixture& f, QWidget* s) {
+         return f.commandsNamed("CreateChannel") == 1 && !shownDialog() && named(s, "channels-add") != nullptr;
+     }},
 };
 
 struct KeyboardTest : EveryScreenFixture, ::testing::WithParamInterface<KeyCase> {};
@@ -639,30 +658,33 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, KeyboardTest, ::testing::ValuesIn(kKeyCase
 INSTANTIATE_TEST_SUITE_P(EveryScreenDialog, KeyboardTest, ::testing::ValuesIn(kDialogCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
-struct DialogReaderTest : EveryScreenFixture, ::testing::WithParamInterface<KeyCase> {};
+struct AfterKeyReaderTest : EveryScreenFixture, ::testing::WithParamInterface<KeyCase> {};
 
-// The dialog opened by key: no Tab stop without a name in words, no button a screen
-// reader cannot press, no control drawn chosen that is heard unchosen.
-TEST_P(DialogReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
+// What an action by key left on screen (the dialog it opened, else the window): no Tab
+// stop without a name in words, no button a screen reader cannot press, no control
+// drawn chosen that is heard unchosen.
+TEST_P(AfterKeyReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
     const KeyCase& c = GetParam();
     QWidget* screen = c.build(*this);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(screen && settle());
     QWidget* control = c.control(*this, screen);
     ASSERT_TRUE(control);
-    QApplication::setActiveWindow(window.get());
+    QApplication::setActiveWindow(control->window());
     control->setFocus(Qt::TabFocusReason);
     QTest::keyClick(control, c.key);
     ASSERT_TRUE(waitUntil([&] { return c.landed(*this, screen); }));
     ASSERT_TRUE(settle());
-    QWidget* dialog = shownDialog();
-    ASSERT_TRUE(dialog);
-    EXPECT_FALSE(tabStops(dialog).isEmpty());
-    EXPECT_EQ(accessibilityFaultText(dialog), "");
-    EXPECT_EQ(chosenWithoutCheckedState(dialog).join(QLatin1Char('\n')).toStdString(), "");
+    QWidget* root = shownDialog() ? shownDialog() : window.get();
+    EXPECT_FALSE(tabStops(root).isEmpty());
+    EXPECT_EQ(accessibilityFaultText(root), "");
+    EXPECT_EQ(chosenWithoutCheckedState(root).join(QLatin1Char('\n')).toStdString(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScreenDialog, DialogReaderTest, ::testing::ValuesIn(kDialogCases),
+INSTANTIATE_TEST_SUITE_P(EveryScreen, AfterKeyReaderTest, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(EveryScreenDialog, AfterKeyReaderTest, ::testing::ValuesIn(kDialogCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 // The main screen, with a page or an emergency in: what a screen reader finds, and
