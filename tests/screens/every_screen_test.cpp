@@ -618,6 +618,36 @@ const KeyCase kDialogCases[] = {
     opensDialog(
         "setupDemo", setupOverBoards(SetupTab::start),
         [](EveryScreenFixture&, QWidget* s) { return prefixed(s, "setup-demo-", "corvane::widgets::CorvButton"); }),
+    opensDialog("setupRemoveButton", setupOverBoards(SetupTab::buttons), at("setup-column-2", "setup-row-remove")),
+    // Its Delete confirmed by key: the column is written without the button and rebuilt.
+    {"setupRemoveButtonConfirmed", setupOverBoards(SetupTab::buttons),
+     [](EveryScreenFixture& f, QWidget* s) -> QWidget* {
+         QWidget* remove = under(s, "setup-column-2", "setup-row-remove");
+         if (!remove) return nullptr;
+         QApplication::setActiveWindow(f.window.get());
+         remove->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(remove, Qt::Key_Space);
+         if (!waitUntil([] { return shownDialog() != nullptr; })) return nullptr;
+         return shownDialog()->findChild<QWidget*>(QStringLiteral("setup-confirm-ok"));
+     },
+     Qt::Key_Space,
+     [](EveryScreenFixture& f, QWidget*) { return !shownDialog() && f.replaces().size() == 1 && settle(); }},
+    // A reply typed in its dialog, Enter adds it: the dialog closes, the replies are written.
+    {"setupQuickReplyAdded", setupOverBoards(SetupTab::buttons),
+     [](EveryScreenFixture& f, QWidget* s) -> QWidget* {
+         QWidget* add = under(s, "setup-quick-replies", "setup-section-add");
+         if (!add) return nullptr;
+         QApplication::setActiveWindow(f.window.get());
+         add->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(add, Qt::Key_Space);
+         if (!waitUntil([] { return shownDialog() != nullptr; })) return nullptr;
+         auto* field = shownDialog()->findChild<QLineEdit*>(QStringLiteral("label-dialog-label"));
+         if (!field) return nullptr;
+         QTest::keyClicks(field, QStringLiteral("Be right there"));
+         return field;
+     },
+     Qt::Key_Return,
+     [](EveryScreenFixture& f, QWidget*) { return !shownDialog() && f.commandCount() > 0 && settle(); }},
     // A name typed in the Add dialog, Enter makes the channel: the dialog closes, the list reloads.
     {"channelsCreate", [](EveryScreenFixture& f) { return f.channels(); },
      [](EveryScreenFixture& f, QWidget* s) -> QWidget* {
