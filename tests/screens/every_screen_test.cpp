@@ -588,6 +588,21 @@ KeyCase opensDialog(const char* name, Build build, Find control) {
             [](EveryScreenFixture&, QWidget*) { return shownDialog() != nullptr; }};
 }
 
+// The control named `child` in the dialog that Space on `opener` shows, with `typed` typed into it.
+Find inDialog(Find opener, const char* child, const char* typed = nullptr) {
+    return [opener = std::move(opener), child, typed](EveryScreenFixture& f, QWidget* s) -> QWidget* {
+        QWidget* control = opener(f, s);
+        if (!control) return nullptr;
+        QApplication::setActiveWindow(f.window.get());
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key_Space);
+        if (!waitUntil([] { return shownDialog() != nullptr; })) return nullptr;
+        auto* found = shownDialog()->findChild<QWidget*>(QString::fromLatin1(child));
+        if (found && typed) QTest::keyClicks(found, QString::fromLatin1(typed));
+        return found;
+    };
+}
+
 using screens::setup::SetupTab;
 
 const KeyCase kDialogCases[] = {
@@ -620,49 +635,17 @@ const KeyCase kDialogCases[] = {
         [](EveryScreenFixture&, QWidget* s) { return prefixed(s, "setup-demo-", "corvane::widgets::CorvButton"); }),
     opensDialog("setupRemoveButton", setupOverBoards(SetupTab::buttons), at("setup-column-2", "setup-row-remove")),
     // Its Delete confirmed by key: the column is written without the button and rebuilt.
+    // Its Delete confirmed by key: the column is written without the button and rebuilt.
     {"setupRemoveButtonConfirmed", setupOverBoards(SetupTab::buttons),
-     [](EveryScreenFixture& f, QWidget* s) -> QWidget* {
-         QWidget* remove = under(s, "setup-column-2", "setup-row-remove");
-         if (!remove) return nullptr;
-         QApplication::setActiveWindow(f.window.get());
-         remove->setFocus(Qt::TabFocusReason);
-         QTest::keyClick(remove, Qt::Key_Space);
-         if (!waitUntil([] { return shownDialog() != nullptr; })) return nullptr;
-         return shownDialog()->findChild<QWidget*>(QStringLiteral("setup-confirm-ok"));
-     },
-     Qt::Key_Space,
+     inDialog(at("setup-column-2", "setup-row-remove"), "setup-confirm-ok"), Qt::Key_Space,
      [](EveryScreenFixture& f, QWidget*) { return !shownDialog() && f.replaces().size() == 1 && settle(); }},
     // A reply typed in its dialog, Enter adds it: the dialog closes, the replies are written.
     {"setupQuickReplyAdded", setupOverBoards(SetupTab::buttons),
-     [](EveryScreenFixture& f, QWidget* s) -> QWidget* {
-         QWidget* add = under(s, "setup-quick-replies", "setup-section-add");
-         if (!add) return nullptr;
-         QApplication::setActiveWindow(f.window.get());
-         add->setFocus(Qt::TabFocusReason);
-         QTest::keyClick(add, Qt::Key_Space);
-         if (!waitUntil([] { return shownDialog() != nullptr; })) return nullptr;
-         auto* field = shownDialog()->findChild<QLineEdit*>(QStringLiteral("label-dialog-label"));
-         if (!field) return nullptr;
-         QTest::keyClicks(field, QStringLiteral("Be right there"));
-         return field;
-     },
-     Qt::Key_Return,
+     inDialog(at("setup-quick-replies", "setup-section-add"), "label-dialog-label", "Be right there"), Qt::Key_Return,
      [](EveryScreenFixture& f, QWidget*) { return !shownDialog() && f.commandCount() > 0 && settle(); }},
     // A name typed in the Add dialog, Enter makes the channel: the dialog closes, the list reloads.
     {"channelsCreate", [](EveryScreenFixture& f) { return f.channels(); },
-     [](EveryScreenFixture& f, QWidget* s) -> QWidget* {
-         QWidget* add = named(s, "channels-add");
-         if (!add) return nullptr;
-         QApplication::setActiveWindow(f.window.get());
-         add->setFocus(Qt::TabFocusReason);
-         QTest::keyClick(add, Qt::Key_Space);
-         if (!waitUntil([] { return shownDialog() != nullptr; })) return nullptr;
-         auto* field = shownDialog()->findChild<QLineEdit*>();
-         if (!field) return nullptr;
-         QTest::keyClicks(field, QStringLiteral("Lab 2"));
-         return field;
-     },
-     Qt::Key_Return,
+     inDialog(at(nullptr, "channels-add"), "channel-name-field", "Lab 2"), Qt::Key_Return,
      [](EveryScreenFixture& f, QWidget* s) {
          return f.commandsNamed("CreateChannel") == 1 && !shownDialog() && named(s, "channels-add") != nullptr;
      }},
