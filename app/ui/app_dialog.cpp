@@ -40,7 +40,14 @@ AppDialog::AppDialog(QWidget* parent, bool dismissible) : QDialog(parent), _dism
 }
 
 void AppDialog::keyPressEvent(QKeyEvent* event) {
-    if (!_dismissible && event->key() == Qt::Key_Escape) {
+    const int key = event->key();
+    if (!_dismissible && key == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    // An Enter no control took presses nothing: QDialog would press its first push
+    // button, a Cancel or a confirm the focus is not on.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         event->accept();
         return;
     }

@@ -63,6 +63,9 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFractio
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
     _scroll->setWidget(content);
+    // Both take the focus: a screen reader names them by what the sheet shows.
+    setAccessibleName(content->accessibleName());
+    _scroll->setAccessibleName(content->accessibleName());
     content->setAutoFillBackground(false);
     column->addWidget(_scroll);
     window->installEventFilter(this);

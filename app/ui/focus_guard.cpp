@@ -110,8 +110,22 @@ QWidget* FocusGuard::fallbackAlong(const QList<QPointer<QWidget>>& ancestors) {
 
 bool FocusGuard::_inScope(const QWidget* widget) const { return _scope && opensOver(widget, _scope->window()); }
 
+void FocusGuard::_opened(QWidget* window) {
+    if (window == _scope->window() || window->focusWidget() || !_inScope(window)) return;
+    // Qt starts a window's focus on its first stop: one key there would press it.
+    QWidget* first = window->nextInFocusChain();
+    while (first != window &&
+           !(first->isVisibleTo(window) && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus)))
+        first = first->nextInFocusChain();
+    if (first == window || !isActing(first)) return;
+    QWidget* home = namedHomeAlong({QPointer<QWidget>(window)});
+    (home ? home : window)->setFocus(Qt::OtherFocusReason);
+}
+
 bool FocusGuard::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+        _opened(static_cast<QWidget*>(watched));
     if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);

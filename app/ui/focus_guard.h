@@ -10,6 +10,9 @@
 // nothing. A control that acts (sends, replies, acknowledges, leaves, opens a
 // screen, a field whose Enter sends) is never such a place.
 //
+// A dialog opened over the window whose first stop acts (its Cancel, its confirm)
+// starts with the focus on its named home or on itself, not on that stop.
+//
 // Screens name the places on their widgets (`setHome`, `setActing`); the guard the
 // navigator owns applies the rule to every screen and dialog of its window.
 
@@ -56,6 +59,8 @@ protected:
 
 private:
     bool _inScope(const QWidget* widget) const;
+    // A window opened over the scope whose first stop acts starts on its named home, else on itself.
+    void _opened(QWidget* window);
     void _lost(QWidget* control, QFocusEvent* event);
 
     QPointer<QWidget> _scope;

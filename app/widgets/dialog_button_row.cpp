@@ -1,5 +1,6 @@
 #include "widgets/dialog_button_row.h"
 
+#include "ui/focus_guard.h"
 #include "ui/theme/app_theme.h"
 #include "ui/themed_button.h"
 #include "widgets/staff/dialog_parts.h"
@@ -13,6 +14,12 @@ namespace {
 
 constexpr int kCorvRowSpacing = 8;
 
+// Both close the dialog: never where its focus starts or falls back to.
+void markClosing(QWidget* cancel, QWidget* confirm) {
+    ui::FocusGuard::setActing(cancel);
+    ui::FocusGuard::setActing(confirm);
+}
+
 }  // namespace
 
 TextButtonRow textButtonRow(const QString& confirmLabel, const ui::AppTheme& theme, QWidget* parent) {
@@ -25,6 +32,7 @@ TextButtonRow textButtonRow(const QString& confirmLabel, const ui::AppTheme& the
     setTextButtonColor(r.confirm, theme.status().accent);
     r.row->addWidget(r.cancel);
     r.row->addWidget(r.confirm);
+    markClosing(r.cancel, r.confirm);
     return r;
 }
 
@@ -36,6 +44,7 @@ CorvButtonRow corvButtonRow(const QString& confirmLabel, CorvStyleFor confirmSty
     r.confirm = new CorvButton(confirmLabel, std::move(confirmStyle), parent);
     r.row->addWidget(r.cancel, 1);
     r.row->addWidget(r.confirm, 1);
+    markClosing(r.cancel, r.confirm);
     return r;
 }
 

@@ -43,6 +43,7 @@ NameDialog::NameDialog(Spec spec, QWidget* parent) : ui::AppDialog(parent), _rul
     column->addWidget(dialogLabel(texts.label, theme, this));
     _field = new QLineEdit(spec.initial, this);
     _field->setObjectName(texts.fieldKey);
+    _field->setAccessibleName(texts.label.isEmpty() ? texts.title : texts.label);
     if (!setup) _field->setStyleSheet(ui::textFieldSheet(theme));
     column->addWidget(_field);
     // Hidden until a refusal has words: a hidden row takes no room in the column.

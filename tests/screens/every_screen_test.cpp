@@ -26,6 +26,7 @@
 #include "screens/rooms/rooms_screen.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/setup_tab.h"
+#include "screens/setup/this_screen/layout_card.h"
 #include "services/activity/ready_task.h"
 #include "services/activity/stored_session.h"
 #include "services/delivery/signal_store.h"
@@ -38,6 +39,7 @@
 #include "support/main_screen_fixture.h"
 #include "support/page_samples.h"
 #include "support/wait_until.h"
+#include "ui/app_dialog.h"
 #include "ui/bottom_sheet.h"
 #include "ui/navigator.h"
 #include "ui/themed_button.h"
@@ -45,13 +47,16 @@
 #include "widgets/alerts/quick_reply_grid.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/floor/plan/floor_viewport.h"
 #include "widgets/rooms/room_state_card.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -117,7 +122,23 @@ struct EveryScreenFixture : SetupFixture {
         return screen;
     }
 
+    // The activity screen over pages counted in the last days, as this office's computers uploaded them.
     QWidget* activity() {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        auto events = models::Json::array();
+        for (int i = 0; i < 6; ++i)
+            events.push_back(models::Json{{"id", "activity-" + std::to_string(i)},
+                                          {"t", now - i * 3'600'000LL},
+                                          {"off", 0},
+                                          {"where", i % 2 ? "Op 1" : "Op 2"},
+                                          {"typed", false},
+                                          {"ack", now - i * 3'600'000LL + 20'000}});
+        backend::testing::Http http(backend->baseUrl());
+        EXPECT_EQ(http.postJson(QStringLiteral("/v1/device/activity"),
+                                models::Json{{"deviceHash", "every-screen"}, {"events", events}}, token,
+                                QString::fromLatin1(TestOffice::accountA))
+                      .status,
+                  200);
         const QString base = backend->baseUrl();
         const QString jwt = token;
         auto* screen = new screens::ActivityScreen([base, jwt] {
@@ -217,6 +238,21 @@ struct EveryScreenFixture : SetupFixture {
         return screen;
     }
 
+    // Setup over a board of three columns and an emergency board of two buttons.
+    QWidget* setupWithBoards(screens::setup::SetupTab tab) {
+        setBoard(QString::fromLatin1(TestOffice::layoutA),
+                 models::Json::array(
+                     {column(QStringLiteral("Who"), models::Json::array({item("Anna", 0)})),
+                      column(QStringLiteral("What"), models::Json::array({item("Come", 0)})),
+                      column(QStringLiteral("Where"), models::Json::array({item("Room 1", 0), item("Room 2", 1)}))}));
+        setBoard(kEmergencyLayout,
+                 models::Json::array({column(QStringLiteral("Messages"), models::Json::array({item("Fire", 0)}))}));
+        office().channel(QString::fromLatin1(TestOffice::emergencyA))->layoutId = kEmergencyLayout;
+        // The main board is Main's alone.
+        office().channel(QString::fromLatin1(TestOffice::accountChannelA))->layoutId.clear();
+        return setupTab(tab);
+    }
+
     QWidget* setupTab(screens::setup::SetupTab tab) {
         screens::SetupScreen* made = open();
         made->chooseTab(tab);
@@ -301,6 +337,27 @@ TEST_F(EveryScreenFixture, TheRoomsCardsAreNamedStopsThatSpaceOpens) {
     ASSERT_TRUE(waitUntil([&] { return window->findChildren<ui::BottomSheet*>().size() == before + 1; }));
 }
 
+// Setup's preset tiles are keyboard stops named by their preset; a screen reader's
+// press picks one, and hears the picked one chosen and every other not.
+TEST_F(EveryScreenFixture, ThePresetTilesAreNamedStopsAScreenReaderPicks) {
+    QWidget* screen = setupTab(screens::setup::SetupTab::thisScreen);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(screen && settle());
+    const QList<screens::setup::PresetTile*> tiles = screen->findChildren<screens::setup::PresetTile*>();
+    ASSERT_GE(tiles.size(), 2);
+    for (screens::setup::PresetTile* tile : tiles) {
+        EXPECT_TRUE(tabStops(screen).contains(tile));
+        EXPECT_EQ(spokenName(tile), screens::setup::presetDisplayName(tile->preset()));
+        EXPECT_TRUE(pressable(tile));
+        EXPECT_EQ(spokenChecked(tile), std::optional<bool>(tile->chosen()));
+    }
+    screens::setup::PresetTile* other = tiles.first()->chosen() ? tiles.last() : tiles.first();
+    pressAccessibly(other);
+    ASSERT_TRUE(waitUntil([&] { return other->chosen(); }));
+    for (screens::setup::PresetTile* tile : tiles)
+        EXPECT_EQ(spokenChecked(tile), std::optional<bool>(tile == other)) << tile->objectName().toStdString();
+}
+
 // What one more key could have done: the sends and saves the backend took, the
 // navigator's stack, and the sheets and windows shown over the screen.
 struct Aftermath {
@@ -339,14 +396,19 @@ void press(QWidget* window, Qt::Key key) {
 }
 
 // Space or Enter on `control`, the action lands (`landed`); then Space, Enter, Space, Enter
-// with an update (`update`) before each: the backend takes nothing more and the navigator
-// opens and closes nothing.
+// with an update (`update`) before each, and more coming from a ticker all along: the
+// backend takes nothing more and the navigator opens and closes nothing. How many the
+// ticker brought in is no part of the verdict.
 void actThenFourKeys(backend::LocalBackend& backend, QWidget* window, ui::Navigator* navigator, QWidget* control,
                      Qt::Key key, const std::function<bool()>& landed, const std::function<void()>& update) {
     ASSERT_TRUE(control && control->isVisible() && control->isEnabled());
-    QApplication::setActiveWindow(window);
+    QApplication::setActiveWindow(control->window());
     control->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(waitUntil([&] { return control->hasFocus(); }));
+    QTimer ticker;
+    ticker.setInterval(200);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, update);
+    ticker.start();
     QTest::keyClick(control, key);
     ASSERT_TRUE(waitUntil(landed)) << "the action by key landed";
     ASSERT_TRUE(settle());
@@ -383,6 +445,54 @@ QWidget* named(QWidget* screen, const char* name) {
     for (QWidget* w : screen->findChildren<QWidget*>(QString::fromLatin1(name)))
         if (w->isVisible() && w->isEnabled()) return w;
     return nullptr;
+}
+
+// The names of the shown controls, for a failure's message.
+std::string shownNames(QWidget* screen) {
+    QStringList names;
+    for (QWidget* w : screen->findChildren<QWidget*>())
+        if (w->isVisible() && !w->objectName().isEmpty()) names << w->objectName();
+    return names.join(QLatin1Char(' ')).toStdString();
+}
+
+// The first shown, enabled `child` inside the shown part named `part`.
+QWidget* under(QWidget* screen, const char* part, const char* child) {
+    for (QWidget* p : screen->findChildren<QWidget*>(QString::fromLatin1(part)))
+        if (p->isVisible())
+            if (QWidget* w = named(p, child)) return w;
+    return nullptr;
+}
+
+// The first shown, enabled control of that class whose name starts with `prefix`.
+QWidget* prefixed(QWidget* screen, const char* prefix, const char* className) {
+    for (QWidget* w : screen->findChildren<QWidget*>())
+        if (w->inherits(className) && w->objectName().startsWith(QLatin1String(prefix)) && w->isVisible() &&
+            w->isEnabled())
+            return w;
+    return nullptr;
+}
+
+// The dialog shown over the window, if one is.
+QWidget* shownDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<ui::AppDialog*>(w) && w->isVisible()) return w;
+    return nullptr;
+}
+
+// The plan's viewport with the keys' ring on its first room, Op 1.
+QWidget* viewportOnFirstRoom(EveryScreenFixture& f, QWidget* screen) {
+    auto* viewport = screen->findChild<widgets::floor::FloorViewport*>();
+    if (!viewport) return nullptr;
+    QApplication::setActiveWindow(f.window.get());
+    viewport->setFocus(Qt::TabFocusReason);
+    if (!waitUntil([&] { return viewport->hasFocus(); })) return nullptr;
+    QTest::keyClick(viewport, Qt::Key_Right);
+    return viewport;
+}
+
+QWidget* shownPane(QWidget* screen, const char* name) {
+    auto* pane = screen->findChild<QWidget*>(QString::fromLatin1(name));
+    return pane && pane->isVisible() ? pane : nullptr;
 }
 
 const KeyCase kKeyCases[] = {
@@ -434,6 +544,111 @@ const KeyCase kKeyCases[] = {
     {"floorDesignZoom", [](EveryScreenFixture& f) { return f.rooms(true, true); },
      [](EveryScreenFixture&, QWidget* s) { return named(s, "floor-zoom-out"); }, Qt::Key_Space,
      [](EveryScreenFixture&, QWidget*) { return true; }},
+    // The plan in use: the keys' ring on a room, Space opens its pane (its state chips send).
+    {"floorInUseSelectRoom", [](EveryScreenFixture& f) { return f.rooms(true, false); }, viewportOnFirstRoom,
+     Qt::Key_Space, [](EveryScreenFixture&, QWidget* s) { return shownPane(s, "floor-room-pane") != nullptr; }},
+    // A period chip asks for that period; the figures are built again around it.
+    {"activityPeriod", [](EveryScreenFixture& f) { return f.activity(); },
+     [](EveryScreenFixture&, QWidget* s) { return named(s, "activity-period-7"); }, Qt::Key_Space,
+     [](EveryScreenFixture&, QWidget* s) {
+         const auto* screen = static_cast<screens::ActivityScreen*>(s);
+         return screen->result() && screen->result()->data && screen->result()->data->days == 7;
+     }},
+    // A preset tile is picked; picking it again changes nothing.
+    {"setupPresetTile", [](EveryScreenFixture& f) { return f.setupTab(screens::setup::SetupTab::thisScreen); },
+     [](EveryScreenFixture&, QWidget* s) -> QWidget* {
+         for (auto* tile : s->findChildren<screens::setup::PresetTile*>())
+             if (!tile->chosen() && tile->isVisible()) return tile;
+         return nullptr;
+     },
+     Qt::Key_Return,
+     [](EveryScreenFixture&, QWidget*) {
+         auto* tile = qobject_cast<screens::setup::PresetTile*>(QApplication::focusWidget());
+         return tile && tile->chosen() && spokenChecked(tile) == std::optional<bool>(true);
+     }},
+};
+
+// Dialogs the screens open, each by Space or Enter on its opener: the keys that follow
+// (a space typed, an Enter on an empty field, a press where the focus is) save nothing
+// and close nothing, and a screen reader names, presses and hears every control there.
+using Build = std::function<QWidget*(EveryScreenFixture&)>;
+using Find = std::function<QWidget*(EveryScreenFixture&, QWidget*)>;
+
+Build setupOverBoards(screens::setup::SetupTab tab) {
+    return [tab](EveryScreenFixture& f) { return f.setupWithBoards(tab); };
+}
+
+// The control named `child`, inside the part named `part` when one is given.
+Find at(const char* part, const char* child) {
+    return [part, child](EveryScreenFixture&, QWidget* s) { return part ? under(s, part, child) : named(s, child); };
+}
+
+KeyCase opensDialog(const char* name, Build build, Find control) {
+    return {name, std::move(build), std::move(control), Qt::Key_Space,
+            [](EveryScreenFixture&, QWidget*) { return shownDialog() != nullptr; }};
+}
+
+// The control named `child` in the dialog that Space on `opener` shows, with `typed` typed into it.
+Find inDialog(Find opener, const char* child, const char* typed = nullptr) {
+    return [opener = std::move(opener), child, typed](EveryScreenFixture& f, QWidget* s) -> QWidget* {
+        QWidget* control = opener(f, s);
+        if (!control) return nullptr;
+        QApplication::setActiveWindow(f.window.get());
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key_Space);
+        if (!waitUntil([] { return shownDialog() != nullptr; })) return nullptr;
+        auto* found = shownDialog()->findChild<QWidget*>(QString::fromLatin1(child));
+        if (found && typed) QTest::keyClicks(found, QString::fromLatin1(typed));
+        return found;
+    };
+}
+
+using screens::setup::SetupTab;
+
+const KeyCase kDialogCases[] = {
+    opensDialog(
+        "channelsAdd", [](EveryScreenFixture& f) { return f.channels(); }, at(nullptr, "channels-add")),
+    opensDialog("setupBoardButton", setupOverBoards(SetupTab::buttons), at("setup-column-0", "setup-section-add")),
+    opensDialog("setupBoardColumnName", setupOverBoards(SetupTab::buttons), at(nullptr, "setup-add-column")),
+    opensDialog("setupBoardColumnDelete", setupOverBoards(SetupTab::buttons),
+                at("setup-column-0", "setup-column-delete")),
+    opensDialog("setupBoardMove", setupOverBoards(SetupTab::buttons), at("setup-column-0", "setup-row-move")),
+    opensDialog("setupBoardReorder", setupOverBoards(SetupTab::buttons), at(nullptr, "setup-reorder-columns-button")),
+    opensDialog("setupQuickReply", setupOverBoards(SetupTab::buttons), at("setup-quick-replies", "setup-section-add")),
+    opensDialog("setupEmergencyButton", setupOverBoards(SetupTab::buttons), at("setup-emergency", "setup-section-add")),
+    opensDialog("setupRoomState", setupOverBoards(SetupTab::rooms), at("setup-room-states", "setup-section-add")),
+    opensDialog("setupStatusList", setupOverBoards(SetupTab::rooms), at(nullptr, "status-list-new")),
+    opensDialog("setupResetLists", setupOverBoards(SetupTab::rooms), at(nullptr, "status-list-reset")),
+    opensDialog("setupAwayReason", setupOverBoards(SetupTab::rooms), at(nullptr, "away-reason-add")),
+    opensDialog("setupRoomTimer", setupOverBoards(SetupTab::rooms), at(nullptr, "room-timer-add")),
+    opensDialog("setupStarter", setupOverBoards(SetupTab::start),
+                [](EveryScreenFixture&, QWidget* s) -> QWidget* {
+                    // Replace: the board is too full to add to.
+                    QWidget* replace = named(s, "setup-starter-replace");
+                    if (!replace) return nullptr;
+                    QTest::mouseClick(replace, Qt::LeftButton);
+                    if (!settle()) return nullptr;
+                    return prefixed(s, "setup-starter-", "corvane::widgets::CorvButton");
+                }),
+    opensDialog(
+        "setupDemo", setupOverBoards(SetupTab::start),
+        [](EveryScreenFixture&, QWidget* s) { return prefixed(s, "setup-demo-", "corvane::widgets::CorvButton"); }),
+    opensDialog("setupRemoveButton", setupOverBoards(SetupTab::buttons), at("setup-column-2", "setup-row-remove")),
+    // Its Delete confirmed by key: the column is written without the button and rebuilt.
+    // Its Delete confirmed by key: the column is written without the button and rebuilt.
+    {"setupRemoveButtonConfirmed", setupOverBoards(SetupTab::buttons),
+     inDialog(at("setup-column-2", "setup-row-remove"), "setup-confirm-ok"), Qt::Key_Space,
+     [](EveryScreenFixture& f, QWidget*) { return !shownDialog() && f.replaces().size() == 1 && settle(); }},
+    // A reply typed in its dialog, Enter adds it: the dialog closes, the replies are written.
+    {"setupQuickReplyAdded", setupOverBoards(SetupTab::buttons),
+     inDialog(at("setup-quick-replies", "setup-section-add"), "label-dialog-label", "Be right there"), Qt::Key_Return,
+     [](EveryScreenFixture& f, QWidget*) { return !shownDialog() && f.commandCount() > 0 && settle(); }},
+    // A name typed in the Add dialog, Enter makes the channel: the dialog closes, the list reloads.
+    {"channelsCreate", [](EveryScreenFixture& f) { return f.channels(); },
+     inDialog(at(nullptr, "channels-add"), "channel-name-field", "Lab 2"), Qt::Key_Return,
+     [](EveryScreenFixture& f, QWidget* s) {
+         return f.commandsNamed("CreateChannel") == 1 && !shownDialog() && named(s, "channels-add") != nullptr;
+     }},
 };
 
 struct KeyboardTest : EveryScreenFixture, ::testing::WithParamInterface<KeyCase> {};
@@ -444,12 +659,45 @@ TEST_P(KeyboardTest, AfterAnActionByKeyTheNextKeysSendOpenAndCloseNothing) {
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(screen && settle());
     backend->clearRequests();
+    QWidget* control = c.control(*this, screen);
+    ASSERT_TRUE(control) << shownNames(screen);
     actThenFourKeys(
-        *backend, window.get(), navigator, c.control(*this, screen), c.key, [&] { return c.landed(*this, screen); },
+        *backend, window.get(), navigator, control, c.key, [&] { return c.landed(*this, screen); },
         [this] { pageArrives(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, KeyboardTest, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(EveryScreenDialog, KeyboardTest, ::testing::ValuesIn(kDialogCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+struct AfterKeyReaderTest : EveryScreenFixture, ::testing::WithParamInterface<KeyCase> {};
+
+// What an action by key left on screen (the dialog it opened, else the window): no Tab
+// stop without a name in words, no button a screen reader cannot press, no control
+// drawn chosen that is heard unchosen.
+TEST_P(AfterKeyReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
+    const KeyCase& c = GetParam();
+    QWidget* screen = c.build(*this);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(screen && settle());
+    QWidget* control = c.control(*this, screen);
+    ASSERT_TRUE(control);
+    QApplication::setActiveWindow(control->window());
+    control->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control, c.key);
+    ASSERT_TRUE(waitUntil([&] { return c.landed(*this, screen); }));
+    ASSERT_TRUE(settle());
+    QWidget* root = shownDialog() ? shownDialog() : window.get();
+    EXPECT_FALSE(tabStops(root).isEmpty());
+    EXPECT_EQ(accessibilityFaultText(root), "");
+    EXPECT_EQ(chosenWithoutCheckedState(root).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, AfterKeyReaderTest, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(EveryScreenDialog, AfterKeyReaderTest, ::testing::ValuesIn(kDialogCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 // The main screen, with a page or an emergency in: what a screen reader finds, and

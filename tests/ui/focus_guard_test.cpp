@@ -4,6 +4,7 @@
 
 #include "ui/focus_guard.h"
 #include "support/wait_until.h"
+#include "ui/app_dialog.h"
 #include "ui/bottom_sheet.h"
 #include "ui/navigator.h"
 
@@ -215,4 +216,45 @@ TEST(FocusGuard, ASheetThatClosesGivesTheFocusBackToTheControlThatOpenedIt) {
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("open"));
     EXPECT_EQ(w.presses, QStringList{QStringLiteral("open")});
+}
+
+// A dialog whose first stop closes it (its Cancel, its confirm) starts with the focus on
+// the place it named, else on itself; Space, Enter, Space, Enter then close nothing.
+TEST(FocusGuard, ADialogStartsWhereAKeyClosesNothing) {
+    const struct {
+        const char* what;
+        bool namesHome;
+        const char* focusOn;
+    } cases[] = {{"no home named", false, "dialog"}, {"a home named", true, "details"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuardedWindow w;
+        QPushButton* open = w.button(QStringLiteral("open"));
+        ASSERT_TRUE(w.showAndFocus(open));
+        auto* dialog = new ui::AppDialog(w.window.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setObjectName(QStringLiteral("dialog"));
+        auto* column = new QVBoxLayout(dialog);
+        for (const char* name : {"cancel", "confirm"}) {
+            auto* b = new QPushButton(QString::fromLatin1(name), dialog);
+            b->setObjectName(QString::fromLatin1(name));
+            ui::FocusGuard::setActing(b);
+            QObject::connect(b, &QPushButton::clicked, dialog, &QDialog::reject);
+            column->addWidget(b);
+        }
+        auto* details = w.button(QStringLiteral("details"), dialog);
+        if (c.namesHome) ui::FocusGuard::setHome(dialog, details);
+        const QPointer<QDialog> shown(dialog);
+        dialog->open();
+        ASSERT_TRUE(waitUntil([&] { return dialog->isActiveWindow() && QApplication::focusWidget(); }));
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focusOn));
+        if (c.namesHome) continue;
+        for (Qt::Key next : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space, Qt::Key_Return}) {
+            QTest::keyClick(QApplication::focusWidget(), next);
+            ASSERT_TRUE(settle());
+        }
+        EXPECT_TRUE(shown && shown->isVisible());
+        EXPECT_TRUE(w.presses.isEmpty());
+        dialog->close();
+    }
 }

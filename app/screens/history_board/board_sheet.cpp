@@ -15,6 +15,7 @@ BoardSheet::BoardSheet(const QString& channelName, const QString& pageText, cons
                        QWidget* parent)
     : QWidget(parent), _replies(replies) {
     setObjectName(QStringLiteral("board-response-sheet"));
+    setAccessibleName(channelName);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

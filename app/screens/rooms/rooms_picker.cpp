@@ -36,6 +36,7 @@ private:
 RoomsPicker::RoomsPicker(const QString& room, const QList<models::RoomStateButton>& states, int width, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("rooms-picker"));
+    setAccessibleName(room);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

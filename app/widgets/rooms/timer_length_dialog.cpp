@@ -87,6 +87,7 @@ TimerLengthDialog::TimerLengthDialog(const QString& title, const QString& action
         auto* box = new QVBoxLayout;
         box->setSpacing(4);
         box->addWidget(dialogLabel(label, theme, this));
+        field->setAccessibleName(label);
         box->addWidget(field);
         fields->addLayout(box);
     }

@@ -65,6 +65,8 @@ QScrollArea* dialogScrollArea(QWidget* inner, QWidget* parent, int maxHeight) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(maxHeight);
     scroll->setWidget(inner);
+    // It takes the focus to scroll by key: a screen reader names it by its dialog.
+    if (parent) scroll->setAccessibleName(parent->window()->windowTitle());
     return scroll;
 }
 

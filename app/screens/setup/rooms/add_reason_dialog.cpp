@@ -21,6 +21,7 @@ AddReasonDialog::AddReasonDialog(QWidget* parent) : ui::AppDialog(parent) {
     QVBoxLayout* content = widgets::setupDialogBody(this, QStringLiteral("Add a reason"));
     _field = new QLineEdit(this);
     _field->setObjectName(QStringLiteral("setup-reason-field"));
+    _field->setAccessibleName(QStringLiteral("Reason"));
     _field->setPlaceholderText(QStringLiteral("e.g. Jury duty"));
     _field->setMaxLength(kAwayReasonMaxLength);
     content->addWidget(_field);
@@ -53,6 +54,8 @@ void AddReasonDialog::_count() {
 }
 
 void AddReasonDialog::submit() {
+    // A blank reason adds nothing: the dialog stays for one to be typed.
+    if (_field->text().trimmed().isEmpty()) return;
     _answer = _field->text();
     accept();
 }

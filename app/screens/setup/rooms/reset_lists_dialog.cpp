@@ -57,7 +57,9 @@ ResetListsDialog::ResetListsDialog(std::optional<models::SoundPack> family, cons
     _patients->setWordWrap(true);
     column->addWidget(_patients);
     column->addStretch(1);
-    content->addWidget(widgets::dialogScrollArea(inner, this));
+    QScrollArea* scroll = widgets::dialogScrollArea(inner, this);
+    scroll->setAccessibleName(QStringLiteral("Reset lists"));
+    content->addWidget(scroll);
     // Outside the scrolling part: why the reset is refused must not scroll out of sight.
     _blocked = new QLabel(this);
     _blocked->setObjectName(QStringLiteral("reset-blocked"));

@@ -30,6 +30,7 @@ StatusListDialog::StatusListDialog(std::optional<QString> initialName, bool canD
     content->addWidget(widgets::dialogLabel(QStringLiteral("List name"), theme, this));
     _field = new QLineEdit(initialName.value_or(QString()), this);
     _field->setObjectName(QStringLiteral("setup-list-name"));
+    _field->setAccessibleName(QStringLiteral("List name"));
     content->addWidget(_field);
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("setup-list-error"));

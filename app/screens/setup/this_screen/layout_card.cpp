@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,6 +57,8 @@ PresetTile::PresetTile(models::LayoutPreset preset, QWidget* parent) : QWidget(p
     setObjectName(QStringLiteral("preset-") + models::layoutPresetName(preset));
     setFixedWidth(kPresetTileWidth);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(presetDisplayName(preset));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -79,6 +82,7 @@ void PresetTile::present(const QList<qint64>& counts, const QList<qint64>& sizes
         QFont f = _name->font();
         f.setBold(chosen);
         _name->setFont(f);
+        setAccessibleDescription(chosen ? QStringLiteral("selected") : QString());
         update();
     }
 }
@@ -92,10 +96,33 @@ void PresetTile::paintEvent(QPaintEvent*) {
     p.setBrush(theme.surfaces().base);
     p.setPen(QPen(_chosen ? QColor::fromRgba(kChosenYellow) : theme.surfaces().panelBorder, border));
     p.drawRoundedRect(box, 8, 8);
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(theme.status().accent, 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
 }
 
 void PresetTile::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+void PresetTile::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return QWidget::keyPressEvent(event);
+    // A held key picks once.
+    if (!event->isAutoRepeat()) emit clicked();
+    event->accept();
+}
+
+void PresetTile::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PresetTile::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 LayoutCard::LayoutCard(SetupContext& context, QWidget* parent) : QWidget(parent), _context(context) {

@@ -18,6 +18,7 @@
 #include "screens/setup/shell/edit_set.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "services/boards/shared_buttons.h"
+#include "widgets/accessible_press.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -115,7 +116,9 @@ private:
 };
 
 // One preset tile: the schematic in an 80-high box, the preset's name under it.
-class PresetTile final : public QWidget {
+// A Tab stop named by its preset; a tap, Space, Enter or a screen reader's press
+// picks it, and a screen reader hears whether it is the chosen one.
+class PresetTile final : public QWidget, public widgets::AccessiblePress {
     Q_OBJECT
 
 public:
@@ -125,12 +128,18 @@ public:
     bool chosen() const { return _chosen; }
     SchematicView* schematic() const { return _schematic; }
 
+    void accessiblePress() override { emit clicked(); }
+    std::optional<bool> accessibleChecked() const override { return _chosen; }
+
 signals:
     void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     models::LayoutPreset _preset;
