@@ -108,6 +108,18 @@ QWidget* FocusGuard::fallbackAlong(const QList<QPointer<QWidget>>& ancestors) {
     return nullptr;
 }
 
+void FocusGuard::_homeOnceRebuilt(const QList<QPointer<QWidget>>& ancestors, QWidget* placed) {
+    // A part that hid its controls to build them again names a home among the new
+    // ones; they are shown a turn after they were laid out, so the look is two turns on.
+    const QPointer<QWidget> weak(placed);
+    QTimer::singleShot(0, this, [this, ancestors, weak] {
+        QTimer::singleShot(0, this, [ancestors, weak] {
+            if (!weak || QApplication::focusWidget() != weak) return;
+            if (QWidget* home = namedHomeAlong(ancestors)) home->setFocus(Qt::OtherFocusReason);
+        });
+    });
+}
+
 bool FocusGuard::_inScope(const QWidget* widget) const { return _scope && opensOver(widget, _scope->window()); }
 
 void FocusGuard::_opened(QWidget* window) {
@@ -154,6 +166,7 @@ void FocusGuard::_lost(QWidget* control, QFocusEvent* event) {
         ancestors.prepend(control);
         QWidget* home = fallbackAlong(ancestors);
         if (home && home != now) home->setFocus(Qt::OtherFocusReason);
+        if (home && !namedHomeAlong(ancestors)) _homeOnceRebuilt(ancestors, home);
         return;
     }
     if (now || reason != Qt::OtherFocusReason || _focused.data() != control || _ancestors.isEmpty()) return;

@@ -59,6 +59,9 @@ protected:
 
 private:
     bool _inScope(const QWidget* widget) const;
+    // The focus went to `placed` as the part named no home that could take it yet: once
+    // the part has built its controls again, to the home it names among them.
+    void _homeOnceRebuilt(const QList<QPointer<QWidget>>& ancestors, QWidget* placed);
     // A window opened over the scope whose first stop acts starts on its named home, else on itself.
     void _opened(QWidget* window);
     void _lost(QWidget* control, QFocusEvent* event);

@@ -547,12 +547,15 @@ const KeyCase kKeyCases[] = {
     // The plan in use: the keys' ring on a room, Space opens its pane (its state chips send).
     {"floorInUseSelectRoom", [](EveryScreenFixture& f) { return f.rooms(true, false); }, viewportOnFirstRoom,
      Qt::Key_Space, [](EveryScreenFixture&, QWidget* s) { return shownPane(s, "floor-room-pane") != nullptr; }},
-    // A period chip asks for that period; the figures are built again around it.
+    // A period chip asks for that period; the figures are built again around it, the
+    // focus on the chosen period's chip.
     {"activityPeriod", [](EveryScreenFixture& f) { return f.activity(); },
      [](EveryScreenFixture&, QWidget* s) { return named(s, "activity-period-7"); }, Qt::Key_Space,
      [](EveryScreenFixture&, QWidget* s) {
          const auto* screen = static_cast<screens::ActivityScreen*>(s);
-         return screen->result() && screen->result()->data && screen->result()->data->days == 7;
+         QWidget* focus = QApplication::focusWidget();
+         return screen->result() && screen->result()->data && screen->result()->data->days == 7 && focus &&
+                focus->objectName() == QStringLiteral("activity-period-7");
      }},
     // A preset tile is picked; picking it again changes nothing.
     {"setupPresetTile", [](EveryScreenFixture& f) { return f.setupTab(screens::setup::SetupTab::thisScreen); },

@@ -6,6 +6,7 @@
 #include "services/activity/activity_formatters.h"
 #include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
+#include "ui/focus_guard.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/activity/activity_panel.h"
 #include "widgets/activity/activity_tiles.h"
@@ -28,6 +29,13 @@ ActivityScreen::ActivityScreen(ActivityServiceFactory makeService, QWidget* pare
                                                       {widgets::backButton(this, 90)}, this));
     _bodyWidget = page.body;
     _list = page.list;
+    // The chips are built again with the figures: the focus stays on the chosen period's.
+    ui::FocusGuard::setHome(_bodyWidget, [this]() -> QWidget* {
+        for (QWidget* chip :
+             _bodyWidget->findChildren<QWidget*>(QStringLiteral("activity-period-") + QString::number(_days)))
+            if (chip->isVisible()) return chip;
+        return nullptr;
+    });
     _body();
     platform::startUnawaited(_load(), QStringLiteral("Activity"));
 }
