@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QKeyEvent;
+
 namespace corvane::widgets {
 
 class AccessiblePress {
@@ -21,6 +23,9 @@ public:
 
 protected:
     AccessiblePress();
+    // Space or Enter presses the control as a tap does, a held key once; false for
+    // any other key, which the control hands on to its base.
+    bool pressedByKey(QKeyEvent* event);
     virtual ~AccessiblePress() = default;
 };
 

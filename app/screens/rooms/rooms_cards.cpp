@@ -33,13 +33,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        const int key = event->key();
-        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
-            widgets::RoomStateCard::keyPressEvent(event);
-            return;
-        }
-        event->accept();
-        if (!event->isAutoRepeat()) _onPress();
+        if (!pressedByKey(event)) widgets::RoomStateCard::keyPressEvent(event);
     }
 
     void paintEvent(QPaintEvent* event) override {

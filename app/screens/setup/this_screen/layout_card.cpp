@@ -108,11 +108,7 @@ void PresetTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PresetTile::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return QWidget::keyPressEvent(event);
-    // A held key picks once.
-    if (!event->isAutoRepeat()) emit clicked();
-    event->accept();
+    if (!pressedByKey(event)) QWidget::keyPressEvent(event);
 }
 
 void PresetTile::focusInEvent(QFocusEvent* event) {

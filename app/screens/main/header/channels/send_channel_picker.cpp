@@ -49,10 +49,7 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* event) override {
-        const int key = event->key();
-        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return QWidget::keyPressEvent(event);
-        _choose();
-        event->accept();
+        if (!pressedByKey(event)) QWidget::keyPressEvent(event);
     }
 
     void paintEvent(QPaintEvent*) override {
