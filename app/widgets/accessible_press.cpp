@@ -8,7 +8,7 @@ namespace corvane::widgets {
 
 AccessiblePress::AccessiblePress() { installPressAccessibility(); }
 
-bool AccessiblePress::pressedByKey(QKeyEvent* event) {
+bool AccessiblePress::_pressedByKey(QKeyEvent* event) {
     const int key = event->key();
     if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
     event->accept();

@@ -25,7 +25,7 @@ protected:
     AccessiblePress();
     // Space or Enter presses the control as a tap does, a held key once; false for
     // any other key, which the control hands on to its base.
-    bool pressedByKey(QKeyEvent* event);
+    bool _pressedByKey(QKeyEvent* event);
     virtual ~AccessiblePress() = default;
 };
 

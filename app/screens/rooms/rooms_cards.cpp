@@ -33,7 +33,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (!pressedByKey(event)) widgets::RoomStateCard::keyPressEvent(event);
+        if (!_pressedByKey(event)) widgets::RoomStateCard::keyPressEvent(event);
     }
 
     void paintEvent(QPaintEvent* event) override {

@@ -108,7 +108,7 @@ void PresetTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PresetTile::keyPressEvent(QKeyEvent* event) {
-    if (!pressedByKey(event)) QWidget::keyPressEvent(event);
+    if (!_pressedByKey(event)) QWidget::keyPressEvent(event);
 }
 
 void PresetTile::focusInEvent(QFocusEvent* event) {

@@ -49,7 +49,7 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* event) override {
-        if (!pressedByKey(event)) QWidget::keyPressEvent(event);
+        if (!_pressedByKey(event)) QWidget::keyPressEvent(event);
     }
 
     void paintEvent(QPaintEvent*) override {
