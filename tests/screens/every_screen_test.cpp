@@ -823,12 +823,16 @@ struct OpenedReaderTest : MainScreenFixture, ::testing::WithParamInterface<Opene
 TEST_P(OpenedReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
     screens::MainScreen* main = open();
     ASSERT_TRUE(main);
+    // Start-up's reads done first: an office without a floor plan turns simple mode on,
+    // which closes a room picker opened before.
+    ASSERT_TRUE(settle());
     QWidget* root = GetParam().open(*this, main);
     ASSERT_TRUE(root && waitUntil([root] { return root->isVisible(); }));
     ASSERT_TRUE(settle());
+    const QString chosenName = QString::fromLatin1(GetParam().chosen);
     EXPECT_EQ(accessibilityFaultText(root), "");
     EXPECT_EQ(chosenWithoutCheckedState(root).join(QLatin1Char('\n')).toStdString(), "");
-    auto* chosen = root->findChild<QWidget*>(QString::fromLatin1(GetParam().chosen));
+    auto* chosen = root->findChild<QWidget*>(chosenName);
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(tabStops(root).contains(chosen));
     EXPECT_EQ(spokenChecked(chosen), std::optional<bool>(true));
