@@ -21,6 +21,7 @@
 #include "screens/rooms/rooms_screen.h"
 #include "screens/session/startup_fixture.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/buttons/emergency_editor.h"
 #include "screens/setup/rooms/account_sections.h"
 #include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
@@ -56,10 +57,12 @@ using screens::RoomsScreen;
 namespace {
 
 const QString kLayout = QString::fromLatin1(TestOffice::layoutA);
+const QString kEmergencyBoard = QStringLiteral("10000000-0000-4000-8000-0000000000e0");
 
 enum class Leave { quit, back };
-// Where the action starts: the main screen, or a screen opened over it.
-enum class On { main, rooms, account, channels, setup };
+// Where the action starts: the main screen, or a screen opened over it (setup also
+// over an office whose board is its channel's alone and whose emergency channel has one).
+enum class On { main, rooms, account, channels, setup, setupOwnBoards };
 
 models::LayoutItemSet roomsColumn(const char* name, const QStringList& values) {
     QList<models::LayoutItem> items;
@@ -184,10 +187,22 @@ struct ActionsTest : ::testing::Test {
         opened = screen;
         return screen;
     }
+    // The board carried by Front Desk alone, and a board on the emergency channel.
+    void giveChannelsOwnBoards() {
+        backend::Layout emergency;
+        emergency.id = kEmergencyBoard;
+        emergency.name = QStringLiteral("Emergency Board");
+        emergency.itemSets = models::Json::array({roomsColumn("Messages", {"Fire"}).toJson()});
+        emergency.measure();
+        office().layouts << emergency;
+        office().channel(QString::fromLatin1(TestOffice::emergencyA))->layoutId = kEmergencyBoard;
+        office().channel(QString::fromLatin1(TestOffice::accountChannelA))->layoutId.clear();
+        main->pageService().layouts().invalidateChannelCache();
+    }
     screens::SetupScreen& setup() { return *static_cast<screens::SetupScreen*>(opened.data()); }
     // Leaves the screen the action started on as its Back does.
     void goBack(On on) {
-        if (on == On::setup) {
+        if (on == On::setup || on == On::setupOwnBoards) {
             platform::startUnawaited(setup().close(), QStringLiteral("test"));
             ASSERT_TRUE(ct::waitUntil([&] { return opened.isNull() || !c.nav()->contains(opened); }));
             return;
@@ -266,6 +281,11 @@ struct ActionsTest : ::testing::Test {
             case On::account: ASSERT_NE(openAccount(), nullptr); break;
             case On::channels: ASSERT_NE(openChannels(), nullptr); break;
             case On::setup: ASSERT_NE(openSetup(), nullptr); break;
+            case On::setupOwnBoards:
+                giveChannelsOwnBoards();
+                ASSERT_NE(openSetup(), nullptr);
+                ASSERT_EQ(setup().buttons().emergencyLayout()->layoutId(), kEmergencyBoard);
+                break;
         }
         hold(a.held);
         a.start(*this);
@@ -403,10 +423,50 @@ void setupStaffReason(ActionsTest& t) {
         QStringLiteral("Away reason added: Course 42"));
 }
 
-ActionCase setupCase(const char* name, Leave leave, const char* held, void (*start)(ActionsTest&), const char* named,
-                     const char* written) {
+// Setup's edits made again while the first one's write is held: the second is the
+// one a pass under way as setup goes has not taken.
+void setupRoomStatesAgain(ActionsTest& t) {
+    screens::setup::RoomStatesSection& states = t.setup().rooms().states();
+    QList<models::RoomStateButton> edited = states.roomStates();
+    edited[0] = edited[0].with([](models::RoomStateButtonData& d) { d.label = QStringLiteral("Held twice"); });
+    states.setEditingStates(edited);
+}
+
+void setupQuickReplyAgain(ActionsTest& t) {
+    QStringList replies = t.setup().buttons().quickReplies();
+    replies << QStringLiteral("Back in ten");
+    t.setup().buttons().setQuickReplies(replies);
+}
+
+void setupEmergency(ActionsTest& t) { t.setup().buttons().emergency().add(QStringLiteral("Evacuate")); }
+
+void setupEmergencyAgain(ActionsTest& t) { t.setup().buttons().emergency().add(QStringLiteral("Shelter in place")); }
+
+void addToBoard(ActionsTest& t, const QString& label) {
+    screens::setup::ButtonsTab& buttons = t.setup().buttons();
+    QList<models::LayoutItem>& who = buttons.mainSets()[0].items;
+    who << models::LayoutItem(label, int(who.size()));
+    buttons.scheduleMainPersist();
+}
+
+void setupBoard(ActionsTest& t) { addToBoard(t, QStringLiteral("Dr. Kim")); }
+
+void setupBoardAgain(ActionsTest& t) { addToBoard(t, QStringLiteral("Dr. Ray")); }
+
+// The first edit, then the second once the first one's write is held.
+std::function<void(ActionsTest&)> whileHeld(void (*first)(ActionsTest&), void (*second)(ActionsTest&)) {
+    return [first, second](ActionsTest& t) {
+        first(t);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_TRUE(ct::waitUntil([&] { return t.backend->heldRequests() > 0; }));
+        second(t);
+    };
+}
+
+ActionCase setupCase(const char* name, Leave leave, const char* held, std::function<void(ActionsTest&)> start,
+                     const char* named, const char* written, On on = On::setup) {
     const QString text = QString::fromLatin1(written);
-    return {name, leave, held, On::setup, start, QString::fromLatin1(named), [text](ActionsTest& t) {
+    return {name, leave, held, on, std::move(start), QString::fromLatin1(named), [text](ActionsTest& t) {
                 return t.layoutWritten(text);
             }};
 }
@@ -519,6 +579,25 @@ const ActionCase kActions[] = {
               "Course 42"),
     setupCase("SetupStaffReasonWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", setupStaffReason,
               "Away reason added: Course 42", "Course 42"),
+    // An edit made while its loop's pass writes: setup goes before the next pass.
+    setupCase("SetupRoomStatesEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupRoomStates, setupRoomStatesAgain), "Room states", "Held twice"),
+    setupCase("SetupRoomStatesEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupRoomStates, setupRoomStatesAgain), "Room states", "Held twice"),
+    setupCase("SetupQuickReplyEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupQuickReply, setupQuickReplyAgain), "Quick replies", "Back in ten"),
+    setupCase("SetupQuickReplyEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupQuickReply, setupQuickReplyAgain), "Quick replies", "Back in ten"),
+    setupCase("SetupEmergencyEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupEmergency, setupEmergencyAgain), "Emergency buttons", "Shelter in place",
+              On::setupOwnBoards),
+    setupCase("SetupEmergencyEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupEmergency, setupEmergencyAgain), "Emergency buttons", "Shelter in place",
+              On::setupOwnBoards),
+    setupCase("SetupBoardEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray", On::setupOwnBoards),
+    setupCase("SetupBoardEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray", On::setupOwnBoards),
 };
 
 class ActionKeptFromItsClick : public ActionsTest, public ::testing::WithParamInterface<ActionCase> {};

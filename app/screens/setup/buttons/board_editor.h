@@ -113,6 +113,8 @@ signals:
 
 private:
     QCoro::Task<SaveLoop::PassResult> _pass();
+    // The next pass, on a copy of what it writes (every button given its id first).
+    SaveLoop::Pass _copyPass();
     QCoro::Task<bool> _fork(QList<models::LayoutItemSet>& sets, const models::Layout& board);
     QCoro::Task<void> _syncShared();
     QCoro::Task<QList<services::ChannelBoard>> _loadOthers(QString key);
