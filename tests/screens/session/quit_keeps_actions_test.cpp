@@ -598,6 +598,11 @@ const ActionCase kActions[] = {
               whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray", On::setupOwnBoards),
     setupCase("SetupBoardEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
               whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray", On::setupOwnBoards),
+    // The office's board is shared: the pass forks it, and the edit lands on the fork.
+    setupCase("SetupSharedBoardEditedDuringForkQuit", Leave::quit, "/command#CreateLayout",
+              whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray"),
+    setupCase("SetupSharedBoardEditedDuringForkBack", Leave::back, "/command#CreateLayout",
+              whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray"),
 };
 
 class ActionKeptFromItsClick : public ActionsTest, public ::testing::WithParamInterface<ActionCase> {};

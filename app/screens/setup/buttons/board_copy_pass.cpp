@@ -1,7 +1,9 @@
 #include "screens/setup/buttons/board_copy_pass.h"
 
+#include "models/layout/tag_grammar.h"
 #include "screens/setup/buttons/board_editor.h"
 #include "screens/setup/shell/setup_log.h"
+#include "services/app/ids.h"
 #include "services/page/page_ops.h"
 #include "services/page/page_service.h"
 
@@ -54,6 +56,31 @@ QList<models::LayoutItemSet> sharedEditSets(const QList<models::LayoutItem>& cha
     return {models::LayoutItemSet(QString(), 1, QStringLiteral("white"), QStringLiteral("black"), QString(), changed)};
 }
 
+QHash<QString, QString> renewUnsharedIds(QList<models::LayoutItem>& items,
+                                         const QMap<QString, QStringList>& sharedIds) {
+    QHash<QString, QString> renewed;
+    for (auto& item : items) {
+        const std::optional<QString> id = item.buttonId();
+        if (id && sharedIds.contains(*id)) continue;
+        const QString fresh = models::newButtonId();
+        if (id && *id == fresh) continue;
+        item = item.withButtonId(fresh);
+        if (id) renewed.insert(*id, fresh);
+    }
+    return renewed;
+}
+
+QCoro::Task<bool> forkBoard(services::SignalRPageService& service, BoardFork fork, BoardForks forks) {
+    const bool created = co_await service.layouts().createLayout(fork.id, fork.name, fork.sets);
+    if (!created) co_return false;
+    forks->insert(fork.from, fork.id);
+    const bool replaced = co_await service.layouts().replaceLayoutItemSets(fork.id, fork.sets);
+    const bool assigned = co_await service.layouts().assignLayoutToChannel(fork.channel, fork.id);
+    service.layouts().setLayoutOverride(fork.channel, fork.id);
+    if (assigned) service.layouts().invalidateChannelCache();
+    co_return replaced&& assigned;
+}
+
 QCoro::Task<void> copySharedButtons(services::SignalRPageService& service, QList<models::LayoutItem> changed,
                                     std::optional<QList<services::ChannelBoard>> others) {
     if (changed.isEmpty() || !others) co_return;
@@ -69,16 +96,32 @@ QCoro::Task<void> copySharedButtons(services::SignalRPageService& service, QList
 }
 
 QCoro::Task<SaveLoop::PassResult> writeBoardCopy(services::SignalRPageService& service, BoardCopy copy) {
-    const QString id = copy.board.layoutId();
+    QString id = copy.board.layoutId();
     if (id.isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
+    // A fork the pass under way made: its board is the one written (its ids were renewed on the screen).
+    for (int hops = 0; hops <= copy.forks->size() && copy.forks->contains(id); ++hops) id = copy.forks->value(id);
     const QList<models::ChannelItem> channels = co_await service.layouts().channelItems();
     // Unread, nobody can tell whether another channel carries this board.
     if (channels.isEmpty()) co_return SaveLoop::PassResult::failed;
     const BoardCarriers carriers = carriersOf(channels, id, copy.selected);
     const bool ownFork = !copy.selected.isEmpty() && service.layouts().layoutOverride(copy.selected) == id;
-    if (carriers.shared || (!copy.selected.isEmpty() && !carriers.carried && !ownFork)) {
-        qCDebug(lcSetupBoard) << "after setup went: the board is shared or no longer carried, not writing.";
+    if (!copy.selected.isEmpty() && !carriers.carried && !ownFork) {
+        qCDebug(lcSetupBoard) << "after setup went: the channel no longer carries the board, not writing.";
         co_return SaveLoop::PassResult::cutShort;
+    }
+    if (carriers.shared) {
+        // Without every other board read, the ids to keep are not known.
+        if (!copy.sharedIds) co_return SaveLoop::PassResult::cutShort;
+        for (auto& set : copy.sets) {
+            QList<models::LayoutItem> items = set.items();
+            renewUnsharedIds(items, *copy.sharedIds);
+            set = set.withItems(items);
+        }
+        const BoardFork fork{id, services::newGuid(), copy.selectedName + QStringLiteral(" Main"), copy.selected,
+                             copy.sets};
+        const bool forked = co_await forkBoard(service, fork, copy.forks);
+        if (forked) co_await copySharedButtons(service, copy.changedShared, copy.others);
+        co_return forked ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
     }
     bool ok = co_await service.layouts().replaceLayoutItemSets(id, copy.sets);
     // A fork whose assignment failed: tried again until it lands.

@@ -438,7 +438,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
             ok = ok && assigned;
         }
     } else {
-        // A fork draws its ids from what setup holds: without setup it is not made.
+        // A fork draws its ids from what setup holds: without setup the copy makes it.
         if (!life.alive()) co_return SaveLoop::PassResult::cutShort;
         // The ids shared with other boards must be known before new ones are drawn.
         _step(QStringLiteral("forking the board the channels share"));
@@ -450,7 +450,8 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
         }
         QList<models::LayoutItemSet> forked;
         ok = co_await _fork(forked, board);
-        if (!life.alive()) co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::cutShort;
+        // Setup gone with the fork not whole: the copy taken as it went finishes it.
+        if (!life.alive() && !ok) co_return SaveLoop::PassResult::cutShort;
     }
     // Setup gone: the board is written; its shared buttons go on to the other boards from the copy.
     if (!life.alive()) {
@@ -473,7 +474,10 @@ SaveLoop::Pass BoardEditor::_copyPass() {
     if (_mainLayout) copy.board = *_mainLayout;
     copy.sets = rebuildAllSets();
     copy.selected = _selectedChannelId.value_or(QString());
+    copy.selectedName = selectedChannelName();
+    copy.forks = _forks;
     if (_mainLayout && _sharedKnownFor == _mainLayout->layoutId()) {
+        copy.sharedIds = _sharedIds;
         copy.changedShared = changedSharedButtons(_mainSets, _sharedIds, _syncBase);
         copy.others = _otherLayouts;
     }
@@ -483,33 +487,19 @@ SaveLoop::Pass BoardEditor::_copyPass() {
 QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const models::Layout& board) {
     const platform::LifeWatch life = _life.watch();
     services::SignalRPageService& service = _context.pageService();
-    for (EditSet& set : _mainSets)
-        for (auto& item : set.items) {
-            const std::optional<QString> id = item.buttonId();
-            if (id && _sharedIds.contains(*id)) continue;
-            const QString fresh = models::newButtonId();
-            if (id && *id == fresh) continue;
-            item = item.withButtonId(fresh);
-            // A dialog opened before the fork finds its button by the new id.
-            if (id) _forkedIds.insert(*id, fresh);
-        }
+    // A dialog opened before the fork finds its button by the new id.
+    for (EditSet& set : _mainSets) _forkedIds.insert(renewUnsharedIds(set.items, _sharedIds));
     sets = rebuildAllSets();
     const QString selected = _selectedChannelId.value_or(QString());
     const QString id = services::newGuid();
     const QString name = selectedChannelName() + QStringLiteral(" Main");
-    const bool created = co_await service.layouts().createLayout(id, name, sets);
-    if (!life.alive()) co_return false;
+    // Made to its end also when setup goes meanwhile: the copy written then follows it.
+    const bool ok = co_await forkBoard(service, {board.layoutId(), id, name, selected, sets}, _forks);
+    if (!life.alive()) co_return ok;
+    if (_forks->value(board.layoutId()) == id)
+        _mainLayout = models::Layout(id, board.accountId(), name, false, board.horizontalControlButtons(), sets);
     emit changed();
-    if (!created) co_return false;
-    const bool replaced = co_await service.layouts().replaceLayoutItemSets(id, sets);
-    if (!life.alive()) co_return false;
-    const bool assigned = co_await service.layouts().assignLayoutToChannel(selected, id);
-    if (!life.alive()) co_return false;
-    service.layouts().setLayoutOverride(selected, id);
-    if (assigned) service.layouts().invalidateChannelCache();
-    _mainLayout = models::Layout(id, board.accountId(), name, false, board.horizontalControlButtons(), sets);
-    emit changed();
-    co_return replaced&& assigned;
+    co_return ok;
 }
 
 QCoro::Task<void> BoardEditor::_syncShared() {

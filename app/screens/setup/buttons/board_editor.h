@@ -14,6 +14,7 @@
 #include "models/signals/channel_item.h"
 #include "platform/life_token.h"
 #include "platform/single_flight.h"
+#include "screens/setup/buttons/board_copy_pass.h"
 #include "screens/setup/shell/edit_set.h"
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
@@ -145,6 +146,8 @@ private:
     QHash<QString, models::LayoutItem> _syncBase;
     // Old id to new, for every button a fork of this channel's board renewed.
     QHash<QString, QString> _forkedIds;
+    // The boards forked here, shared with the copies written after setup went.
+    BoardForks _forks = std::make_shared<QHash<QString, QString>>();
     // Counts first loads and adoptions: a read started before a later one is dropped.
     int _loadEpoch = 0;
     // The last pass found that the channel no longer carries the board.
