@@ -398,18 +398,22 @@ void newChannel(ActionsTest& t) {
     platform::startUnawaited(channels->create(QStringLiteral("Front desk 2")), QStringLiteral("test"));
 }
 
-void setupRoomStates(ActionsTest& t) {
+void relabelFirstState(ActionsTest& t, const QString& label) {
     screens::setup::RoomStatesSection& states = t.setup().rooms().states();
     QList<models::RoomStateButton> edited = states.roomStates();
-    edited[0] = edited[0].with([](models::RoomStateButtonData& d) { d.label = QStringLiteral("Held over"); });
+    edited[0] = edited[0].with([&](models::RoomStateButtonData& d) { d.label = label; });
     states.setEditingStates(edited);
 }
 
-void setupQuickReply(ActionsTest& t) {
+void setupRoomStates(ActionsTest& t) { relabelFirstState(t, QStringLiteral("Held over")); }
+
+void addQuickReply(ActionsTest& t, const QString& reply) {
     QStringList replies = t.setup().buttons().quickReplies();
-    replies << QStringLiteral("Back in five");
+    replies << reply;
     t.setup().buttons().setQuickReplies(replies);
 }
+
+void setupQuickReply(ActionsTest& t) { addQuickReply(t, QStringLiteral("Back in five")); }
 
 void setupAccountSwitch(ActionsTest& t) { t.setup().rooms().account().saveMultipleRooms(true); }
 
@@ -425,18 +429,9 @@ void setupStaffReason(ActionsTest& t) {
 
 // Setup's edits made again while the first one's write is held: the second is the
 // one a pass under way as setup goes has not taken.
-void setupRoomStatesAgain(ActionsTest& t) {
-    screens::setup::RoomStatesSection& states = t.setup().rooms().states();
-    QList<models::RoomStateButton> edited = states.roomStates();
-    edited[0] = edited[0].with([](models::RoomStateButtonData& d) { d.label = QStringLiteral("Held twice"); });
-    states.setEditingStates(edited);
-}
+void setupRoomStatesAgain(ActionsTest& t) { relabelFirstState(t, QStringLiteral("Held twice")); }
 
-void setupQuickReplyAgain(ActionsTest& t) {
-    QStringList replies = t.setup().buttons().quickReplies();
-    replies << QStringLiteral("Back in ten");
-    t.setup().buttons().setQuickReplies(replies);
-}
+void setupQuickReplyAgain(ActionsTest& t) { addQuickReply(t, QStringLiteral("Back in ten")); }
 
 void setupEmergency(ActionsTest& t) { t.setup().buttons().emergency().add(QStringLiteral("Evacuate")); }
 
