@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <memory>
+#include <ostream>
 
 namespace corvane::testing {
 
@@ -173,6 +174,8 @@ struct GoingCase {
     QList<int> written;
 };
 
+void PrintTo(const GoingCase& c, std::ostream* out) { *out << c.name; }
+
 class ScreenGoesMidPass : public SaveLoopTest, public ::testing::WithParamInterface<GoingCase> {};
 
 TEST_P(ScreenGoesMidPass, ThePassesRulesDecideWhetherTheCopyIsWritten) {
@@ -192,8 +195,8 @@ TEST_P(ScreenGoesMidPass, ThePassesRulesDecideWhetherTheCopyIsWritten) {
     loop->screenGoes();
     backend.value = 99;  // the screen's state as it is torn down
     loop.reset();
-    backend.next = Result::written;
     answerOne();
+    backend.next = Result::written;
     if (c.written.size() > 1) {
         ASSERT_TRUE(waitUntil([&] { return backend.waiting > 0; }));
         answerOne();
