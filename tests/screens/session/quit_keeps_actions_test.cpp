@@ -458,6 +458,12 @@ std::function<void(ActionsTest&)> whileHeld(void (*first)(ActionsTest&), void (*
     };
 }
 
+// The pass reads the channels again, so setup can go before it forks the shared board.
+void setupBoardBeforeItsFork(ActionsTest& t) {
+    t.main->pageService().layouts().invalidateChannelCache();
+    whileHeld(setupBoard, setupBoardAgain)(t);
+}
+
 ActionCase setupCase(const char* name, Leave leave, const char* held, std::function<void(ActionsTest&)> start,
                      const char* named, const char* written, On on = On::setup) {
     const QString text = QString::fromLatin1(written);
@@ -598,6 +604,9 @@ const ActionCase kActions[] = {
               whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray"),
     setupCase("SetupSharedBoardEditedDuringForkBack", Leave::back, "/command#CreateLayout",
               whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray"),
+    // Setup goes while the pass reads the channels: the copy forks the board.
+    setupCase("SetupSharedBoardEditedBeforeForkQuit", Leave::quit, "/query", setupBoardBeforeItsFork,
+              "Buttons of Front Desk", "Dr. Ray"),
 };
 
 class ActionKeptFromItsClick : public ActionsTest, public ::testing::WithParamInterface<ActionCase> {};
