@@ -458,6 +458,16 @@ std::function<void(ActionsTest&)> whileHeld(void (*first)(ActionsTest&), void (*
     };
 }
 
+void setupBoardTwice(ActionsTest& t) { addToBoard(t, QStringLiteral("Dr. Kim")); }
+
+// The first button is written; the second, its duplicate, is refused here, saying why.
+bool duplicateRefused(ActionsTest& t) {
+    const QStringList named = t.givenUpLines(QStringLiteral("Buttons of Front Desk"));
+    return t.layoutWritten(QStringLiteral("Dr. Kim")) && named.size() == 1 &&
+           named.first().contains(services::SignalRPageService::kDeclinedNote +
+                                  QStringLiteral("Buttons of Front Desk: \"Dr. Kim\" in \"Who\" is a duplicate"));
+}
+
 // The pass reads the channels again, so setup can go before it forks the shared board.
 void setupBoardBeforeItsFork(ActionsTest& t) {
     t.main->pageService().layouts().invalidateChannelCache();
@@ -604,6 +614,11 @@ const ActionCase kActions[] = {
               whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray"),
     setupCase("SetupSharedBoardEditedDuringForkBack", Leave::back, "/command#CreateLayout",
               whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray"),
+    // A duplicate made while the board is written: the rule refuses it after setup went too.
+    {"SetupBoardDuplicateDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::setupOwnBoards,
+     whileHeld(setupBoard, setupBoardTwice), QStringLiteral("Buttons of Front Desk"), duplicateRefused},
+    {"SetupBoardDuplicateDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets", On::setupOwnBoards,
+     whileHeld(setupBoard, setupBoardTwice), QStringLiteral("Buttons of Front Desk"), duplicateRefused},
     // Setup goes while the pass reads the channels: the copy forks the board.
     setupCase("SetupSharedBoardEditedBeforeForkQuit", Leave::quit, "/query", setupBoardBeforeItsFork,
               "Buttons of Front Desk", "Dr. Ray"),

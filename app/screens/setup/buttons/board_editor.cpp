@@ -395,6 +395,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
             messenger->show(bar);
         }
         _lastPassRefused = true;
+        _loop->setWhat(_refusedAs(entries));
         co_return SaveLoop::PassResult::refused;
     }
     _lastPassRefused = false;
@@ -468,8 +469,10 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
 
 SaveLoop::Pass BoardEditor::_copyPass() {
     // The rule holds without the screen: new duplicates are refused, nothing is sent.
-    if (!duplicateEntries(_mainSets).isEmpty())
+    if (const QStringList entries = duplicateEntries(_mainSets); !entries.isEmpty()) {
+        _loop->nameCopy(_refusedAs(entries));
         return [] { return []() -> QCoro::Task<SaveLoop::PassResult> { co_return SaveLoop::PassResult::refused; }(); };
+    }
     BoardCopy copy;
     if (_mainLayout) copy.board = *_mainLayout;
     copy.sets = rebuildAllSets();
@@ -533,6 +536,12 @@ QCoro::Task<void> BoardEditor::_syncShared() {
                                    "Saved here, but a shared button could not be updated on every channel. Check your "
                                    "connection; the next change to it tries again.");
     SetupContext::noteOn(messenger, text, kBoardSyncFailedNote, true);
+}
+
+QString BoardEditor::_refusedAs(const QStringList& entries) const {
+    return QStringLiteral("Buttons of ") + selectedChannelName() + QStringLiteral(": ") +
+           entries.join(QStringLiteral(", ")) +
+           (entries.size() == 1 ? QStringLiteral(" is a duplicate") : QStringLiteral(" are duplicates"));
 }
 
 void BoardEditor::_step(const QString& step) {

@@ -131,6 +131,8 @@ private:
     void _resetSyncBase();
     // Names the pass's step for the log, should setup go during it.
     void _step(const QString& step);
+    // The log's name for a pass refused for these duplicates.
+    QString _refusedAs(const QStringList& entries) const;
 
     SetupContext& _context;
     QPointer<QWidget> _host;

@@ -27,6 +27,8 @@ struct Leftover {
     SaveLoop::Pass pass;
     // Edits were pending: without them only a pass the going cut short is written again.
     bool edits = false;
+    // The copy's own name for the log, when it has one.
+    QString what;
 };
 
 }  // namespace detail
@@ -59,6 +61,10 @@ void SaveLoop::screenGoes() {
     if (!_running || _held || !_takeCopy || !_leftover || _leftover->pass) return;
     _leftover->pass = _takeCopy();
     _leftover->edits = _pending;
+}
+
+void SaveLoop::nameCopy(QString what) {
+    if (_leftover) _leftover->what = std::move(what);
 }
 
 void SaveLoop::setEnabled(bool enabled) { _enabled = enabled; }
@@ -144,6 +150,7 @@ QCoro::Task<void> SaveLoop::_finishWithout(std::shared_ptr<Leftover> leftover, T
                         (result == PassResult::failed && policy.passAgainAfterFailure);
     if (leftover->pass && ((leftover->edits && goesOn) || result == PassResult::cutShort)) {
         const Pass last = std::exchange(leftover->pass, {});
+        if (counted && !leftover->what.isEmpty()) counted->retell(leftover->what);
         result = PassResult::failed;
         try {
             result = co_await last();

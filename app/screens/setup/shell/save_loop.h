@@ -62,6 +62,9 @@ public:
     // a pass the going may cut short), a copy is taken for the run to write once its
     // pass ends, counted the same. Without one, pending edits are named as the loop goes.
     void screenGoes();
+    // While the copy is taken: how the log names what it writes, when that differs
+    // from what() (a rule that will refuse it says why).
+    void nameCopy(QString what);
 
     // Off while what the loop writes could not be read: writing then would put
     // defaults over the account's data.
