@@ -429,6 +429,18 @@ void setupStaffReason(ActionsTest& t) {
 
 // Setup's edits made again while the first one's write is held: the second is the
 // one a pass under way as setup goes has not taken.
+void addStatusList(ActionsTest& t, const QString& id, const QString& name) {
+    QList<models::StatusList> lists = t.setup().context().statusLists();
+    lists << models::StatusList(id, name, {kBusy});
+    t.setup().rooms().states().setStatusLists(lists);
+}
+
+void setupStatusList(ActionsTest& t) { addStatusList(t, QStringLiteral("list-81"), QStringLiteral("Break reasons")); }
+
+void setupStatusListAgain(ActionsTest& t) {
+    addStatusList(t, QStringLiteral("list-82"), QStringLiteral("Lunch reasons"));
+}
+
 void setupRoomStatesAgain(ActionsTest& t) { relabelFirstState(t, QStringLiteral("Held twice")); }
 
 void setupQuickReplyAgain(ActionsTest& t) { addQuickReply(t, QStringLiteral("Back in ten")); }
@@ -595,6 +607,8 @@ const ActionCase kActions[] = {
               whileHeld(setupRoomStates, setupRoomStatesAgain), "Room states", "Held twice"),
     setupCase("SetupRoomStatesEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
               whileHeld(setupRoomStates, setupRoomStatesAgain), "Room states", "Held twice"),
+    setupCase("SetupStatusListEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupStatusList, setupStatusListAgain), "Status lists", "Lunch reasons"),
     setupCase("SetupQuickReplyEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
               whileHeld(setupQuickReply, setupQuickReplyAgain), "Quick replies", "Back in ten"),
     setupCase("SetupQuickReplyEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
