@@ -148,7 +148,9 @@ QCoro::Task<void> SaveLoop::_finishWithout(std::shared_ptr<Leftover> leftover, T
     // the loop passes again; a pass the going cut short is written whole from the copy.
     const bool goesOn = result == PassResult::written || result == PassResult::nothingToWrite ||
                         (result == PassResult::failed && policy.passAgainAfterFailure);
-    if (leftover->pass && ((leftover->edits && goesOn) || result == PassResult::cutShort)) {
+    // A closing session that already named the edits takes no more writes for them.
+    const bool stillCounted = !counted || counted->counted();
+    if (leftover->pass && stillCounted && ((leftover->edits && goesOn) || result == PassResult::cutShort)) {
         const Pass last = std::exchange(leftover->pass, {});
         if (counted && !leftover->what.isEmpty()) counted->retell(leftover->what);
         result = PassResult::failed;
