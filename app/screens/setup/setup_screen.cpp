@@ -182,8 +182,12 @@ SetupScreen::~SetupScreen() {
     _life.end();
     // A quit or a sign-out that could not wait: the writes under way go on without the
     // screen, counted among the user's actions; those that cannot are named there.
-    // Nothing keeps waiting for a loop that will not report.
-    for (SaveLoop* loop : _context->loops()) loop->releaseWaiters();
+    // The edits made while a pass wrote are written from a copy, taken while the tabs
+    // are whole. Nothing keeps waiting for a loop that will not report.
+    for (SaveLoop* loop : _context->loops()) {
+        loop->screenGoes();
+        loop->releaseWaiters();
+    }
     _going = true;
     _ringWork();
 }

@@ -21,6 +21,7 @@
 #include "screens/rooms/rooms_screen.h"
 #include "screens/session/startup_fixture.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/buttons/emergency_editor.h"
 #include "screens/setup/rooms/account_sections.h"
 #include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
@@ -56,10 +57,12 @@ using screens::RoomsScreen;
 namespace {
 
 const QString kLayout = QString::fromLatin1(TestOffice::layoutA);
+const QString kEmergencyBoard = QStringLiteral("10000000-0000-4000-8000-0000000000e0");
 
 enum class Leave { quit, back };
-// Where the action starts: the main screen, or a screen opened over it.
-enum class On { main, rooms, account, channels, setup };
+// Where the action starts: the main screen, or a screen opened over it (setup also
+// over an office whose board is its channel's alone and whose emergency channel has one).
+enum class On { main, rooms, account, channels, setup, setupOwnBoards };
 
 models::LayoutItemSet roomsColumn(const char* name, const QStringList& values) {
     QList<models::LayoutItem> items;
@@ -184,10 +187,22 @@ struct ActionsTest : ::testing::Test {
         opened = screen;
         return screen;
     }
+    // The board carried by Front Desk alone, and a board on the emergency channel.
+    void giveChannelsOwnBoards() {
+        backend::Layout emergency;
+        emergency.id = kEmergencyBoard;
+        emergency.name = QStringLiteral("Emergency Board");
+        emergency.itemSets = models::Json::array({roomsColumn("Messages", {"Fire"}).toJson()});
+        emergency.measure();
+        office().layouts << emergency;
+        office().channel(QString::fromLatin1(TestOffice::emergencyA))->layoutId = kEmergencyBoard;
+        office().channel(QString::fromLatin1(TestOffice::accountChannelA))->layoutId.clear();
+        main->pageService().layouts().invalidateChannelCache();
+    }
     screens::SetupScreen& setup() { return *static_cast<screens::SetupScreen*>(opened.data()); }
     // Leaves the screen the action started on as its Back does.
     void goBack(On on) {
-        if (on == On::setup) {
+        if (on == On::setup || on == On::setupOwnBoards) {
             platform::startUnawaited(setup().close(), QStringLiteral("test"));
             ASSERT_TRUE(ct::waitUntil([&] { return opened.isNull() || !c.nav()->contains(opened); }));
             return;
@@ -266,6 +281,11 @@ struct ActionsTest : ::testing::Test {
             case On::account: ASSERT_NE(openAccount(), nullptr); break;
             case On::channels: ASSERT_NE(openChannels(), nullptr); break;
             case On::setup: ASSERT_NE(openSetup(), nullptr); break;
+            case On::setupOwnBoards:
+                giveChannelsOwnBoards();
+                ASSERT_NE(openSetup(), nullptr);
+                ASSERT_EQ(setup().buttons().emergencyLayout()->layoutId(), kEmergencyBoard);
+                break;
         }
         hold(a.held);
         a.start(*this);
@@ -378,18 +398,22 @@ void newChannel(ActionsTest& t) {
     platform::startUnawaited(channels->create(QStringLiteral("Front desk 2")), QStringLiteral("test"));
 }
 
-void setupRoomStates(ActionsTest& t) {
+void relabelFirstState(ActionsTest& t, const QString& label) {
     screens::setup::RoomStatesSection& states = t.setup().rooms().states();
     QList<models::RoomStateButton> edited = states.roomStates();
-    edited[0] = edited[0].with([](models::RoomStateButtonData& d) { d.label = QStringLiteral("Held over"); });
+    edited[0] = edited[0].with([&](models::RoomStateButtonData& d) { d.label = label; });
     states.setEditingStates(edited);
 }
 
-void setupQuickReply(ActionsTest& t) {
+void setupRoomStates(ActionsTest& t) { relabelFirstState(t, QStringLiteral("Held over")); }
+
+void addQuickReply(ActionsTest& t, const QString& reply) {
     QStringList replies = t.setup().buttons().quickReplies();
-    replies << QStringLiteral("Back in five");
+    replies << reply;
     t.setup().buttons().setQuickReplies(replies);
 }
+
+void setupQuickReply(ActionsTest& t) { addQuickReply(t, QStringLiteral("Back in five")); }
 
 void setupAccountSwitch(ActionsTest& t) { t.setup().rooms().account().saveMultipleRooms(true); }
 
@@ -403,10 +427,69 @@ void setupStaffReason(ActionsTest& t) {
         QStringLiteral("Away reason added: Course 42"));
 }
 
-ActionCase setupCase(const char* name, Leave leave, const char* held, void (*start)(ActionsTest&), const char* named,
-                     const char* written) {
+// Setup's edits made again while the first one's write is held: the second is the
+// one a pass under way as setup goes has not taken.
+void addStatusList(ActionsTest& t, const QString& id, const QString& name) {
+    QList<models::StatusList> lists = t.setup().context().statusLists();
+    lists << models::StatusList(id, name, {kBusy});
+    t.setup().rooms().states().setStatusLists(lists);
+}
+
+void setupStatusList(ActionsTest& t) { addStatusList(t, QStringLiteral("list-81"), QStringLiteral("Break reasons")); }
+
+void setupStatusListAgain(ActionsTest& t) {
+    addStatusList(t, QStringLiteral("list-82"), QStringLiteral("Lunch reasons"));
+}
+
+void setupRoomStatesAgain(ActionsTest& t) { relabelFirstState(t, QStringLiteral("Held twice")); }
+
+void setupQuickReplyAgain(ActionsTest& t) { addQuickReply(t, QStringLiteral("Back in ten")); }
+
+void setupEmergency(ActionsTest& t) { t.setup().buttons().emergency().add(QStringLiteral("Evacuate")); }
+
+void setupEmergencyAgain(ActionsTest& t) { t.setup().buttons().emergency().add(QStringLiteral("Shelter in place")); }
+
+void addToBoard(ActionsTest& t, const QString& label) {
+    screens::setup::ButtonsTab& buttons = t.setup().buttons();
+    QList<models::LayoutItem>& who = buttons.mainSets()[0].items;
+    who << models::LayoutItem(label, int(who.size()));
+    buttons.scheduleMainPersist();
+}
+
+void setupBoard(ActionsTest& t) { addToBoard(t, QStringLiteral("Dr. Kim")); }
+
+void setupBoardAgain(ActionsTest& t) { addToBoard(t, QStringLiteral("Dr. Ray")); }
+
+// The first edit, then the second once the first one's write is held.
+std::function<void(ActionsTest&)> whileHeld(void (*first)(ActionsTest&), void (*second)(ActionsTest&)) {
+    return [first, second](ActionsTest& t) {
+        first(t);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_TRUE(ct::waitUntil([&] { return t.backend->heldRequests() > 0; }));
+        second(t);
+    };
+}
+
+void setupBoardTwice(ActionsTest& t) { addToBoard(t, QStringLiteral("Dr. Kim")); }
+
+// The first button is written; the second, its duplicate, is refused here, saying why.
+bool duplicateRefused(ActionsTest& t) {
+    const QStringList named = t.givenUpLines(QStringLiteral("Buttons of Front Desk"));
+    return t.layoutWritten(QStringLiteral("Dr. Kim")) && named.size() == 1 &&
+           named.first().contains(services::SignalRPageService::kDeclinedNote +
+                                  QStringLiteral("Buttons of Front Desk: \"Dr. Kim\" in \"Who\" is a duplicate"));
+}
+
+// The pass reads the channels again, so setup can go before it forks the shared board.
+void setupBoardBeforeItsFork(ActionsTest& t) {
+    t.main->pageService().layouts().invalidateChannelCache();
+    whileHeld(setupBoard, setupBoardAgain)(t);
+}
+
+ActionCase setupCase(const char* name, Leave leave, const char* held, std::function<void(ActionsTest&)> start,
+                     const char* named, const char* written, On on = On::setup) {
     const QString text = QString::fromLatin1(written);
-    return {name, leave, held, On::setup, start, QString::fromLatin1(named), [text](ActionsTest& t) {
+    return {name, leave, held, on, std::move(start), QString::fromLatin1(named), [text](ActionsTest& t) {
                 return t.layoutWritten(text);
             }};
 }
@@ -519,6 +602,40 @@ const ActionCase kActions[] = {
               "Course 42"),
     setupCase("SetupStaffReasonWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", setupStaffReason,
               "Away reason added: Course 42", "Course 42"),
+    // An edit made while its loop's pass writes: setup goes before the next pass.
+    setupCase("SetupRoomStatesEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupRoomStates, setupRoomStatesAgain), "Room states", "Held twice"),
+    setupCase("SetupRoomStatesEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupRoomStates, setupRoomStatesAgain), "Room states", "Held twice"),
+    setupCase("SetupStatusListEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupStatusList, setupStatusListAgain), "Status lists", "Lunch reasons"),
+    setupCase("SetupQuickReplyEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupQuickReply, setupQuickReplyAgain), "Quick replies", "Back in ten"),
+    setupCase("SetupQuickReplyEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupQuickReply, setupQuickReplyAgain), "Quick replies", "Back in ten"),
+    setupCase("SetupEmergencyEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupEmergency, setupEmergencyAgain), "Emergency buttons", "Shelter in place",
+              On::setupOwnBoards),
+    setupCase("SetupEmergencyEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupEmergency, setupEmergencyAgain), "Emergency buttons", "Shelter in place",
+              On::setupOwnBoards),
+    setupCase("SetupBoardEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray", On::setupOwnBoards),
+    setupCase("SetupBoardEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
+              whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray", On::setupOwnBoards),
+    // The office's board is shared: the pass forks it, and the edit lands on the fork.
+    setupCase("SetupSharedBoardEditedDuringForkQuit", Leave::quit, "/command#CreateLayout",
+              whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray"),
+    setupCase("SetupSharedBoardEditedDuringForkBack", Leave::back, "/command#CreateLayout",
+              whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray"),
+    // A duplicate made while the board is written: the rule refuses it after setup went too.
+    {"SetupBoardDuplicateDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::setupOwnBoards,
+     whileHeld(setupBoard, setupBoardTwice), QStringLiteral("Buttons of Front Desk"), duplicateRefused},
+    {"SetupBoardDuplicateDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets", On::setupOwnBoards,
+     whileHeld(setupBoard, setupBoardTwice), QStringLiteral("Buttons of Front Desk"), duplicateRefused},
+    // Setup goes while the pass reads the channels: the copy forks the board.
+    setupCase("SetupSharedBoardEditedBeforeForkQuit", Leave::quit, "/query", setupBoardBeforeItsFork,
+              "Buttons of Front Desk", "Dr. Ray"),
 };
 
 class ActionKeptFromItsClick : public ActionsTest, public ::testing::WithParamInterface<ActionCase> {};

@@ -1,6 +1,7 @@
 #include "screens/setup/buttons/board_editor.h"
 
 #include "platform/unawaited_task.h"
+#include "screens/setup/buttons/board_copy_pass.h"
 #include "screens/setup/buttons/shared_button_editor.h"
 
 #include "models/layout/tag_grammar.h"
@@ -65,6 +66,7 @@ QString duplicateRefusalText(const QStringList& entries) {
 BoardEditor::BoardEditor(SetupContext& context, QWidget* dialogHost, QObject* parent)
     : QObject(parent), _context(context), _host(dialogHost) {
     _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _loop->setPassFromCopy([this] { return _copyPass(); });
     _loop->setWhat(QStringLiteral("Buttons"));
     _sharing = new SharedButtonEditor(_context, *this, dialogHost);
     _context.addLoop(_loop);
@@ -371,10 +373,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
     if (!_mainLayout || _mainLayout->layoutId().isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
     const models::Layout board = *_mainLayout;
 
-    QStringList entries;
-    for (const EditSet& set : std::as_const(_mainSets))
-        for (const QString& label : newDuplicateLabels(set.items, set.source.items()))
-            entries << QLatin1Char('"') + label + QStringLiteral("\" in \"") + set.name + QLatin1Char('"');
+    const QStringList entries = duplicateEntries(_mainSets);
     if (!entries.isEmpty()) {
         // One bar at a time: it stays until dismissed.
         if (messenger && !_refusalShowing) {
@@ -396,6 +395,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
             messenger->show(bar);
         }
         _lastPassRefused = true;
+        _loop->setWhat(_refusedAs(entries));
         co_return SaveLoop::PassResult::refused;
     }
     _lastPassRefused = false;
@@ -403,6 +403,13 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
     const QString selected = _selectedChannelId.value_or(QString());
     // Taken before the first wait: a pass setup's going meets still writes what was edited.
     const QList<models::LayoutItemSet> sets = rebuildAllSets();
+    // And the shared buttons to copy onto the other boards, should setup go before that.
+    QList<models::LayoutItem> changedShared;
+    std::optional<QList<services::ChannelBoard>> others;
+    if (_sharedKnownFor == board.layoutId()) {
+        changedShared = changedSharedButtons(_mainSets, _sharedIds, _syncBase);
+        others = _otherLayouts;
+    }
     _step(QStringLiteral("reading the channels"));
     const QList<models::ChannelItem> channels = co_await service.layouts().channelItems();
     if (channels.isEmpty()) {
@@ -411,16 +418,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
         qCDebug(lcSetupBoard) << "fork: channelItems unavailable, not writing.";
         co_return SaveLoop::PassResult::failed;
     }
-    bool shared = false;
-    bool carried = false;
-    for (const auto& channel : channels) {
-        if (channel.layoutId() != board.layoutId()) continue;
-        if (channel.channelId() == selected)
-            carried = true;
-        else
-            shared = true;
-    }
-    shared = shared && !selected.isEmpty();
+    const auto [shared, carried] = carriersOf(channels, board.layoutId(), selected);
     // Another device gave this channel another board (a fork of our own whose
     // assignment failed excepted): writing now would go to a board it no longer shows.
     if (!selected.isEmpty() && !carried && service.layouts().layoutOverride(selected) != board.layoutId()) {
@@ -441,7 +439,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
             ok = ok && assigned;
         }
     } else {
-        // A fork draws its ids from what setup holds: without setup it is not made.
+        // A fork draws its ids from what setup holds: without setup the copy makes it.
         if (!life.alive()) co_return SaveLoop::PassResult::cutShort;
         // The ids shared with other boards must be known before new ones are drawn.
         _step(QStringLiteral("forking the board the channels share"));
@@ -453,10 +451,14 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
         }
         QList<models::LayoutItemSet> forked;
         ok = co_await _fork(forked, board);
-        if (!life.alive()) co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::cutShort;
+        // Setup gone with the fork not whole: the copy taken as it went finishes it.
+        if (!life.alive() && !ok) co_return SaveLoop::PassResult::cutShort;
     }
-    // Setup gone: the board is written; its shared buttons reach the other boards with setup's next save.
-    if (!life.alive()) co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
+    // Setup gone: the board is written; its shared buttons go on to the other boards from the copy.
+    if (!life.alive()) {
+        if (ok) co_await copySharedButtons(service, changedShared, others);
+        co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
+    }
     if (ok) {
         _step(QStringLiteral("copying shared buttons to the other channels' boards"));
         co_await _syncShared();
@@ -465,59 +467,52 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
     co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
 }
 
+SaveLoop::Pass BoardEditor::_copyPass() {
+    // The rule holds without the screen: new duplicates are refused, nothing is sent.
+    if (const QStringList entries = duplicateEntries(_mainSets); !entries.isEmpty()) {
+        _loop->nameCopy(_refusedAs(entries));
+        return [] { return []() -> QCoro::Task<SaveLoop::PassResult> { co_return SaveLoop::PassResult::refused; }(); };
+    }
+    BoardCopy copy;
+    if (_mainLayout) copy.board = *_mainLayout;
+    copy.sets = rebuildAllSets();
+    copy.selected = _selectedChannelId.value_or(QString());
+    copy.selectedName = selectedChannelName();
+    copy.forks = _forks;
+    if (_mainLayout && _sharedKnownFor == _mainLayout->layoutId()) {
+        copy.sharedIds = _sharedIds;
+        copy.changedShared = changedSharedButtons(_mainSets, _sharedIds, _syncBase);
+        copy.others = _otherLayouts;
+    }
+    return [&service = _context.pageService(), copy] { return writeBoardCopy(service, copy); };
+}
+
 QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const models::Layout& board) {
     const platform::LifeWatch life = _life.watch();
     services::SignalRPageService& service = _context.pageService();
-    for (EditSet& set : _mainSets)
-        for (auto& item : set.items) {
-            const std::optional<QString> id = item.buttonId();
-            if (id && _sharedIds.contains(*id)) continue;
-            const QString fresh = models::newButtonId();
-            if (id && *id == fresh) continue;
-            item = item.withButtonId(fresh);
-            // A dialog opened before the fork finds its button by the new id.
-            if (id) _forkedIds.insert(*id, fresh);
-        }
+    // A dialog opened before the fork finds its button by the new id.
+    for (EditSet& set : _mainSets) _forkedIds.insert(renewUnsharedIds(set.items, _sharedIds));
     sets = rebuildAllSets();
     const QString selected = _selectedChannelId.value_or(QString());
     const QString id = services::newGuid();
     const QString name = selectedChannelName() + QStringLiteral(" Main");
-    const bool created = co_await service.layouts().createLayout(id, name, sets);
-    if (!life.alive()) co_return false;
+    // Made to its end also when setup goes meanwhile: the copy written then follows it.
+    const bool ok = co_await forkBoard(service, {board.layoutId(), id, name, selected, sets}, _forks);
+    if (!life.alive()) co_return ok;
+    if (_forks->value(board.layoutId()) == id)
+        _mainLayout = models::Layout(id, board.accountId(), name, false, board.horizontalControlButtons(), sets);
     emit changed();
-    if (!created) co_return false;
-    const bool replaced = co_await service.layouts().replaceLayoutItemSets(id, sets);
-    if (!life.alive()) co_return false;
-    const bool assigned = co_await service.layouts().assignLayoutToChannel(selected, id);
-    if (!life.alive()) co_return false;
-    service.layouts().setLayoutOverride(selected, id);
-    if (assigned) service.layouts().invalidateChannelCache();
-    _mainLayout = models::Layout(id, board.accountId(), name, false, board.horizontalControlButtons(), sets);
-    emit changed();
-    co_return replaced&& assigned;
+    co_return ok;
 }
 
 QCoro::Task<void> BoardEditor::_syncShared() {
     const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
-    // Only the shared buttons changed here since they were loaded or synced: the
-    // others may hold a newer change made elsewhere that has not reached this board.
+    const QList<models::LayoutItem> changedHere = changedSharedButtons(_mainSets, _sharedIds, _syncBase);
+    if (changedHere.isEmpty()) co_return;
     QSet<QString> ids;
-    QList<models::LayoutItem> changedHere;
-    for (const EditSet& set : std::as_const(_mainSets))
-        for (const auto& item : set.items) {
-            const auto id = item.buttonId();
-            if (!id || !_sharedIds.contains(*id) || ids.contains(*id)) continue;
-            const auto base = _syncBase.constFind(*id);
-            if (base == _syncBase.cend() ||
-                (base->value() == item.value() && base->sound() == item.sound() && base->tag() == item.tag()))
-                continue;
-            ids.insert(*id);
-            changedHere << item;
-        }
-    if (ids.isEmpty()) co_return;
-    const QList<models::LayoutItemSet> edited{
-        models::LayoutItemSet(QString(), 1, QStringLiteral("white"), QStringLiteral("black"), QString(), changedHere)};
+    for (const auto& item : changedHere) ids.insert(*item.buttonId());
+    const QList<models::LayoutItemSet> edited = sharedEditSets(changedHere);
     const QList<services::ChannelBoard> others = co_await otherLayouts();
     if (!life.alive()) co_return;
     const QStringList holding = services::layoutsHolding(others, ids);
@@ -541,6 +536,12 @@ QCoro::Task<void> BoardEditor::_syncShared() {
                                    "Saved here, but a shared button could not be updated on every channel. Check your "
                                    "connection; the next change to it tries again.");
     SetupContext::noteOn(messenger, text, kBoardSyncFailedNote, true);
+}
+
+QString BoardEditor::_refusedAs(const QStringList& entries) const {
+    return QStringLiteral("Buttons of ") + selectedChannelName() + QStringLiteral(": ") +
+           entries.join(QStringLiteral(", ")) +
+           (entries.size() == 1 ? QStringLiteral(" is a duplicate") : QStringLiteral(" are duplicates"));
 }
 
 void BoardEditor::_step(const QString& step) {

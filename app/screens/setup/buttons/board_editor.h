@@ -14,6 +14,7 @@
 #include "models/signals/channel_item.h"
 #include "platform/life_token.h"
 #include "platform/single_flight.h"
+#include "screens/setup/buttons/board_copy_pass.h"
 #include "screens/setup/shell/edit_set.h"
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
@@ -113,6 +114,8 @@ signals:
 
 private:
     QCoro::Task<SaveLoop::PassResult> _pass();
+    // The next pass, on a copy of what it writes (every button given its id first).
+    SaveLoop::Pass _copyPass();
     QCoro::Task<bool> _fork(QList<models::LayoutItemSet>& sets, const models::Layout& board);
     QCoro::Task<void> _syncShared();
     QCoro::Task<QList<services::ChannelBoard>> _loadOthers(QString key);
@@ -128,6 +131,8 @@ private:
     void _resetSyncBase();
     // Names the pass's step for the log, should setup go during it.
     void _step(const QString& step);
+    // The log's name for a pass refused for these duplicates.
+    QString _refusedAs(const QStringList& entries) const;
 
     SetupContext& _context;
     QPointer<QWidget> _host;
@@ -143,6 +148,8 @@ private:
     QHash<QString, models::LayoutItem> _syncBase;
     // Old id to new, for every button a fork of this channel's board renewed.
     QHash<QString, QString> _forkedIds;
+    // The boards forked here, shared with the copies written after setup went.
+    BoardForks _forks = std::make_shared<QHash<QString, QString>>();
     // Counts first loads and adoptions: a read started before a later one is dropped.
     int _loadEpoch = 0;
     // The last pass found that the channel no longer carries the board.

@@ -30,7 +30,8 @@ QList<models::LayoutItemSet> emergencySetsToWrite(const models::Layout& board, c
 EmergencyEditor::EmergencyEditor(SetupContext& context, QWidget* dialogHost, Confirm confirm, QObject* parent)
     : QObject(parent), _context(context), _host(dialogHost), _confirm(std::move(confirm)) {
     // Every change made during a write is carried by the next pass, also after a failed one.
-    _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _loop = new SaveLoop([this] { return _copyPass()(); }, {.passAgainAfterFailure = true}, this);
+    _loop->setPassFromCopy([this] { return _copyPass(); });
     _loop->setWhat(QStringLiteral("Emergency buttons"));
     _context.addLoop(_loop);
     connect(_loop, &SaveLoop::runningChanged, this, &EmergencyEditor::changed);
@@ -145,12 +146,21 @@ QCoro::Task<void> EmergencyEditor::openDialog(std::optional<int> index) {
     _context.parking().maybeApply();
 }
 
-QCoro::Task<SaveLoop::PassResult> EmergencyEditor::_pass() {
-    if (!_layout || _layout->layoutId().isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
-    const QString id = _layout->layoutId();
-    const QList<models::LayoutItemSet> sets = emergencySetsToWrite(*_layout, _items);
-    const bool ok = co_await _context.pageService().layouts().replaceLayoutItemSets(id, sets);
+namespace {
+// The pass on a copy of the buttons: it needs nothing of the screen.
+QCoro::Task<SaveLoop::PassResult> writeEmergency(services::SignalRPageService& service, QString id,
+                                                 QList<models::LayoutItemSet> sets) {
+    if (id.isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
+    const bool ok = co_await service.layouts().replaceLayoutItemSets(id, sets);
     co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
+}
+}  // namespace
+
+SaveLoop::Pass EmergencyEditor::_copyPass() const {
+    const QString id = _layout ? _layout->layoutId() : QString();
+    const QList<models::LayoutItemSet> sets =
+        id.isEmpty() ? QList<models::LayoutItemSet>() : emergencySetsToWrite(*_layout, _items);
+    return [&service = _context.pageService(), id, sets] { return writeEmergency(service, id, sets); };
 }
 
 }  // namespace corvane::screens::setup

@@ -56,7 +56,8 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<SaveLoop::PassResult> _pass();
+    // The next pass, on a copy of what it writes.
+    SaveLoop::Pass _copyPass() const;
 
     SetupContext& _context;
     QPointer<QWidget> _host;

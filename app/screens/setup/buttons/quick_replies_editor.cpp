@@ -62,6 +62,7 @@ QString quickRepliesFooter(qsizetype count) {
 QuickRepliesEditor::QuickRepliesEditor(SetupContext& context, QWidget* dialogHost, Confirm confirm, QObject* parent)
     : QObject(parent), _context(context), _host(dialogHost), _confirm(std::move(confirm)) {
     _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _loop->setPassFromCopy([this] { return _copyPass(); });
     _loop->setWhat(QStringLiteral("Quick replies"));
     _loop->setEnabled(false);  // until the account's replies were read
     _context.addLoop(_loop);
@@ -209,9 +210,16 @@ QCoro::Task<std::optional<bool>> QuickRepliesEditor::classifyReply(QString label
     co_return going;
 }
 
-QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass() {
-    const platform::LifeWatch life = _life.watch();
-    const int generation = _loop->generation();
+namespace {
+// The pass on a copy of the replies: it needs nothing of the screen.
+QCoro::Task<SaveLoop::PassResult> writeReplies(services::SignalRPageService& service, QStringList cleaned,
+                                               QMap<QString, bool> overrides, QSet<QString> read) {
+    const bool ok = co_await service.settingsLayouts().saveQuickReplies(cleaned, overrides, read);
+    co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
+}
+}  // namespace
+
+SaveLoop::Pass QuickRepliesEditor::_copyPass() const {
     const QStringList cleaned = cleanedReplies(_replies);
     QMap<QString, bool> overrides;
     for (auto it = _goingOverrides.cbegin(); it != _goingOverrides.cend(); ++it)
@@ -219,16 +227,27 @@ QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass() {
     QSet<QString> read;
     for (const QString& reply : std::as_const(_repliesRead))
         if (cleaned.contains(reply)) read.insert(reply);
-    const bool ok = co_await _context.pageService().settingsLayouts().saveQuickReplies(cleaned, overrides, read);
-    if (ok && life.alive()) _repliesBase = cleaned;
-    if (!life.alive()) co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
+    return [&service = _context.pageService(), cleaned, overrides, read] {
+        return writeReplies(service, cleaned, overrides, read);
+    };
+}
+
+QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass() {
+    const platform::LifeWatch life = _life.watch();
+    const int generation = _loop->generation();
+    const QStringList cleaned = cleanedReplies(_replies);
+    const SaveLoop::Pass pass = _copyPass();
+    const SaveLoop::PassResult result = co_await pass();
+    const bool ok = result == SaveLoop::PassResult::written;
+    if (!life.alive()) co_return result;
+    if (ok) _repliesBase = cleaned;
     // The cleaned form replaces the list only when nothing was edited meanwhile:
     // a newer edit must not vanish from the screen.
     if (ok && _loop->generation() == generation && _replies != cleaned) {
         _replies = cleaned;
         emit changed();
     }
-    co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
+    co_return result;
 }
 
 void QuickRepliesEditor::setOfferReplies(std::optional<bool> offer) {

@@ -79,6 +79,8 @@ signals:
 
 private:
     QCoro::Task<SaveLoop::PassResult> _pass();
+    // The next pass, on a copy of what it writes.
+    SaveLoop::Pass _copyPass() const;
     void _onAccountSettings();
     // Where a reply a dialog was opened for (at `index`) stands now; -1 when gone.
     int _indexOf(const QString& reply, int index) const;

@@ -21,6 +21,8 @@ RoomStatesSection::RoomStatesSection(SetupContext& context, QWidget& host)
     : QObject(&host), _context(context), _host(host) {
     _roomStatesLoop = new SaveLoop([this] { return _writeRoomStates(); }, {}, this);
     _statusListsLoop = new SaveLoop([this] { return _writeStatusLists(); }, {}, this);
+    _roomStatesLoop->setPassFromCopy([this] { return _roomStatesCopy(); });
+    _statusListsLoop->setPassFromCopy([this] { return _statusListsCopy(); });
     _roomStatesLoop->setWhat(QStringLiteral("Room states"));
     _statusListsLoop->setWhat(QStringLiteral("Status lists"));
     // Off until the account's lists were read.
@@ -123,16 +125,15 @@ QString RoomStatesSection::whoListOf(const QString& row) const {
     return people ? kPeopleListId : QString();
 }
 
-QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeRoomStates() {
-    const platform::LifeWatch life = _life.watch();
-    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
-    const QList<models::RoomStateButton> list = cleanedStates(_roomStates);
+namespace {
+// The passes on copies of the lists: they need nothing of the screen.
+QCoro::Task<SaveLoop::PassResult> writeRoomStates(services::SignalRPageService& service,
+                                                  QPointer<ui::SnackBarMessenger> messenger,
+                                                  QList<models::RoomStateButton> list, std::optional<QString> channel,
+                                                  std::optional<QString> column) {
     // No state left: the account keeps its stored ones.
     if (list.isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
-    const std::optional<QString> channel = _roomStateChannelId;
-    const std::optional<QString> column = _context.roomColumn();
-    const bool ok = co_await _context.pageService().settingsLayouts().saveRoomStateList(list, channel, column);
-    if (ok && life.alive()) _roomStatesBase = list;
+    const bool ok = co_await service.settingsLayouts().saveRoomStateList(list, channel, column);
     if (ok) co_return SaveLoop::PassResult::written;
     SetupContext::noteOn(messenger,
                          QStringLiteral("Room states were not saved. The other screens still have the old buttons; "
@@ -141,20 +142,53 @@ QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeRoomStates() {
     co_return SaveLoop::PassResult::failed;
 }
 
-QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists() {
-    const platform::LifeWatch life = _life.watch();
-    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
-    QList<models::StatusList> lists;
-    for (const auto& list : _context.statusLists())
-        lists << models::StatusList(list.id(), list.name(), cleanedStates(list.states()));
-    const bool ok = co_await _context.pageService().settingsLayouts().saveStatusLists(lists);
-    if (ok && life.alive()) _statusListsBase = lists;
+QCoro::Task<SaveLoop::PassResult> writeStatusLists(services::SignalRPageService& service,
+                                                   QPointer<ui::SnackBarMessenger> messenger,
+                                                   QList<models::StatusList> lists) {
+    const bool ok = co_await service.settingsLayouts().saveStatusLists(lists);
     if (ok) co_return SaveLoop::PassResult::written;
     SetupContext::noteOn(messenger,
                          QStringLiteral("Status lists were not saved. The other screens still have the old ones; "
                                         "change one again when the connection is back."),
                          ui::kSnackBarDefaultDuration, true);
     co_return SaveLoop::PassResult::failed;
+}
+}  // namespace
+
+QList<models::StatusList> RoomStatesSection::_cleanedLists() const {
+    QList<models::StatusList> lists;
+    for (const auto& list : _context.statusLists())
+        lists << models::StatusList(list.id(), list.name(), cleanedStates(list.states()));
+    return lists;
+}
+
+SaveLoop::Pass RoomStatesSection::_roomStatesCopy() const {
+    return [&service = _context.pageService(), messenger = QPointer<ui::SnackBarMessenger>(_context.messenger()),
+            list = cleanedStates(_roomStates), channel = _roomStateChannelId,
+            column = _context.roomColumn()] { return writeRoomStates(service, messenger, list, channel, column); };
+}
+
+SaveLoop::Pass RoomStatesSection::_statusListsCopy() const {
+    return [&service = _context.pageService(), messenger = QPointer<ui::SnackBarMessenger>(_context.messenger()),
+            lists = _cleanedLists()] { return writeStatusLists(service, messenger, lists); };
+}
+
+QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeRoomStates() {
+    const platform::LifeWatch life = _life.watch();
+    const QList<models::RoomStateButton> list = cleanedStates(_roomStates);
+    const SaveLoop::Pass pass = _roomStatesCopy();
+    const SaveLoop::PassResult result = co_await pass();
+    if (result == SaveLoop::PassResult::written && life.alive()) _roomStatesBase = list;
+    co_return result;
+}
+
+QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists() {
+    const platform::LifeWatch life = _life.watch();
+    const QList<models::StatusList> lists = _cleanedLists();
+    const SaveLoop::Pass pass = _statusListsCopy();
+    const SaveLoop::PassResult result = co_await pass();
+    if (result == SaveLoop::PassResult::written && life.alive()) _statusListsBase = lists;
+    co_return result;
 }
 
 namespace {

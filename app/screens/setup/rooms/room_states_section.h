@@ -84,6 +84,10 @@ signals:
 private:
     QCoro::Task<SaveLoop::PassResult> _writeRoomStates();
     QCoro::Task<SaveLoop::PassResult> _writeStatusLists();
+    // The next passes, on copies of what they write.
+    SaveLoop::Pass _roomStatesCopy() const;
+    SaveLoop::Pass _statusListsCopy() const;
+    QList<models::StatusList> _cleanedLists() const;
 
     SetupContext& _context;
     QWidget& _host;

@@ -22,16 +22,27 @@ signals:
     void opened();
 };
 
+// What the run under way writes after its pass, once setup went.
+struct Leftover {
+    SaveLoop::Pass pass;
+    // Edits were pending: without them only a pass the going cut short is written again.
+    bool edits = false;
+    // The copy's own name for the log, when it has one.
+    QString what;
+};
+
 }  // namespace detail
 
+using detail::Leftover;
 using detail::SaveGate;
 
 SaveLoop::SaveLoop(Pass pass, Policy policy, QObject* parent)
     : QObject(parent), _pass(std::move(pass)), _policy(policy) {}
 
 SaveLoop::~SaveLoop() {
-    // Edits no pass will write now; a pass under way still ends its own count.
-    if (_pending && _counted) _counted->giveUp(services::GiveUpReason::screenWent);
+    // Edits no pass will write now; a pass under way still ends its own count, and
+    // writes the copy it was handed.
+    if (_pending && _counted && !(_leftover && _leftover->pass)) _counted->giveUp(services::GiveUpReason::screenWent);
     releaseWaiters();
 }
 
@@ -43,6 +54,17 @@ bool SaveLoop::schedule() {
         _counted = std::make_shared<services::UserActions::Ticket>(_actions->start(_what));
     if (!_held) platform::startUnawaited(_drain(), QStringLiteral("save loop: _drain"));
     return true;
+}
+
+void SaveLoop::screenGoes() {
+    // Held, an apply writes the same data: a copy written beside it could cross it.
+    if (!_running || _held || !_takeCopy || !_leftover || _leftover->pass) return;
+    _leftover->pass = _takeCopy();
+    _leftover->edits = _pending;
+}
+
+void SaveLoop::nameCopy(QString what) {
+    if (_leftover) _leftover->what = std::move(what);
 }
 
 void SaveLoop::setEnabled(bool enabled) { _enabled = enabled; }
@@ -73,6 +95,9 @@ QCoro::Task<void> SaveLoop::_drain() {
     if (_running || !_pending) co_return;
     const platform::LifeWatch life = _life.watch();
     const Pass pass = _pass;  // this run's own copy: the loop may go while it waits
+    const Policy policy = _policy;
+    // Filled as setup goes; a run that meets no going never reads it.
+    const std::shared_ptr<Leftover> leftover = _leftover = std::make_shared<Leftover>();
     _running = true;
     emit runningChanged(true);
     bool ok = true;
@@ -91,8 +116,9 @@ QCoro::Task<void> SaveLoop::_drain() {
                 << QStringLiteral("save pass failed: ") + platform::exceptionText(std::current_exception());
         }
         if (!life.alive()) {
-            // The loop went while the pass wrote what it took: how that ended ends the count.
-            _settleCount(counted, result);
+            // The loop went while the pass wrote what it took: how that ended, and the
+            // copy written after it, end the count.
+            co_await _finishWithout(leftover, counted, result, policy);
             co_return;
         }
         last = result;
@@ -114,6 +140,28 @@ QCoro::Task<void> SaveLoop::_drain() {
     emit runEnded(ok);
     if (!life.alive()) co_return;
     releaseWaiters();
+}
+
+QCoro::Task<void> SaveLoop::_finishWithout(std::shared_ptr<Leftover> leftover, Ticket counted, PassResult result,
+                                           Policy policy) {
+    // The live loop's rules: a refusal drops the edits, a failure ends the run unless
+    // the loop passes again; a pass the going cut short is written whole from the copy.
+    const bool goesOn = result == PassResult::written || result == PassResult::nothingToWrite ||
+                        (result == PassResult::failed && policy.passAgainAfterFailure);
+    // A closing session that already named the edits takes no more writes for them.
+    const bool stillCounted = !counted || counted->counted();
+    if (leftover->pass && stillCounted && ((leftover->edits && goesOn) || result == PassResult::cutShort)) {
+        const Pass last = std::exchange(leftover->pass, {});
+        if (counted && !leftover->what.isEmpty()) counted->retell(leftover->what);
+        result = PassResult::failed;
+        try {
+            result = co_await last();
+        } catch (...) {
+            qCDebug(lcSaveLoop).noquote()
+                << QStringLiteral("save pass failed: ") + platform::exceptionText(std::current_exception());
+        }
+    }
+    _settleCount(counted, result);
 }
 
 void SaveLoop::releaseWaiters() {

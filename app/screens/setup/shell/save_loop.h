@@ -6,7 +6,8 @@
 // while a pass waits for the backend cost exactly one more pass however many
 // they are. Waiters are released when a run ends, and at tear-down. Counted among
 // the user's actions, edits are kept from their click: a pass under way when the
-// loop goes still writes what it took, and edits no pass will write are named.
+// loop goes still writes what it took, the edits made meanwhile are written from a
+// copy taken as setup goes, and edits no pass will write are named.
 
 #include "platform/life_token.h"
 #include "services/page/user_actions.h"
@@ -22,7 +23,8 @@ namespace corvane::screens::setup {
 
 namespace detail {
 class SaveGate;
-}
+struct Leftover;
+}  // namespace detail
 
 struct SaveLoopPolicy {
     // A failed pass with edits pending meanwhile passes again (the board);
@@ -53,6 +55,17 @@ public:
     // Marks edits pending and starts a run when idle; false (nothing marked) while
     // the loop is off.
     bool schedule();
+    // A pass made from a copy of what the next pass would write, taken now: it
+    // touches nothing of the screen, so it can still run once setup has gone.
+    void setPassFromCopy(std::function<Pass()> take) { _takeCopy = std::move(take); }
+    // Setup goes (the owner still whole): with a pass under way and edits pending (or
+    // a pass the going may cut short), a copy is taken for the run to write once its
+    // pass ends, counted the same. Without one, pending edits are named as the loop goes.
+    void screenGoes();
+    // While the copy is taken: how the log names what it writes, when that differs
+    // from what() (a rule that will refuse it says why).
+    void nameCopy(QString what);
+
     // Off while what the loop writes could not be read: writing then would put
     // defaults over the account's data.
     void setEnabled(bool enabled);
@@ -101,8 +114,13 @@ private:
     // Ends the count of the edits a run covered, by how it ended.
     static void _settleCount(const Ticket& counted, PassResult result);
     static QCoro::Task<void> _wait(std::shared_ptr<detail::SaveGate> gate);
+    // The run's end once the loop went: the copy taken as setup went is written
+    // when the passes' rules would have passed again, then the count ends.
+    static QCoro::Task<void> _finishWithout(std::shared_ptr<detail::Leftover> leftover, Ticket counted,
+                                            PassResult result, Policy policy);
 
     Pass _pass;
+    std::function<Pass()> _takeCopy;
     Policy _policy;
     QString _what;
     bool _enabled = true;
@@ -117,6 +135,8 @@ private:
     Ticket _counted;
     std::shared_ptr<detail::SaveGate> _settle;
     std::shared_ptr<detail::SaveGate> _runEnd;
+    // The copy handed to the run under way as setup goes; shared with that run.
+    std::shared_ptr<detail::Leftover> _leftover;
     platform::LifeToken _life;
 };
 

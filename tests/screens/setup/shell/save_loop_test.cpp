@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <memory>
+#include <ostream>
 
 namespace corvane::testing {
 
@@ -161,6 +162,59 @@ TEST_F(SaveLoopTest, ALoopThatIsOffMarksNothing) {
     EXPECT_TRUE(loop->isQuiet());
     EXPECT_EQ(backend.written.size(), 0);
 }
+
+// Setup goes while a pass writes: the copy taken then is written after that pass when
+// the loop's own rules would have passed again, and never otherwise.
+struct GoingCase {
+    const char* name;
+    SaveLoop::Policy policy;
+    Result first;
+    // An edit made while the first pass writes.
+    bool editedMeanwhile;
+    QList<int> written;
+};
+
+void PrintTo(const GoingCase& c, std::ostream* out) { *out << c.name; }
+
+class ScreenGoesMidPass : public SaveLoopTest, public ::testing::WithParamInterface<GoingCase> {};
+
+TEST_P(ScreenGoesMidPass, ThePassesRulesDecideWhetherTheCopyIsWritten) {
+    const GoingCase& c = GetParam();
+    make(c.policy);
+    loop->setPassFromCopy([this] {
+        const int copied = backend.value;
+        return [this, copied] {
+            backend.value = copied;  // what the copy holds, whatever the screen did since
+            return backend.pass();
+        };
+    });
+    backend.next = c.first;
+    edit(1);
+    ASSERT_TRUE(waitUntil([&] { return backend.waiting > 0; }));
+    if (c.editedMeanwhile) edit(2);
+    loop->screenGoes();
+    backend.value = 99;  // the screen's state as it is torn down
+    loop.reset();
+    answerOne();
+    backend.next = Result::written;
+    if (c.written.size() > 1) {
+        ASSERT_TRUE(waitUntil([&] { return backend.waiting > 0; }));
+        answerOne();
+    }
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(backend.waiting, 0);
+    EXPECT_EQ(backend.written, c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScreenGoesMidPass,
+    ::testing::Values(GoingCase{"writtenThenTheEdit", {}, Result::written, true, {1, 2}},
+                      GoingCase{"writtenNothingMore", {}, Result::written, false, {1}},
+                      GoingCase{"failedEndsTheRun", {}, Result::failed, true, {1}},
+                      GoingCase{"failedPassesAgain", {.passAgainAfterFailure = true}, Result::failed, true, {1, 2}},
+                      GoingCase{"refusedDropsTheEdit", {}, Result::refused, true, {1}},
+                      GoingCase{"cutShortWrittenWhole", {}, Result::cutShort, false, {1, 1}}),
+    [](const ::testing::TestParamInfo<GoingCase>& info) { return std::string(info.param.name); });
 
 TEST(ReloadParkingTest, ParkedReloadRunsOnceWhenNeitherADialogNorItsLoopBlocksIt) {
     ReloadParking parking;
