@@ -574,6 +574,11 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
         decline(QStringLiteral("There is already a button called ") + name + QStringLiteral("."), true);
         co_return false;
     }
+    // A name the plan has already: the new room could never be placed on it.
+    if (const std::optional<QString> taken = planNameTaken(start.plan, name)) {
+        decline(*taken, true);
+        co_return false;
+    }
     QList<models::LayoutItemSet> sets = layout->itemSets();
     const models::LayoutItemSet old = sets.at(column);
     models::LayoutItem added(name, old.items().size(), QStringLiteral("none"), QString());
@@ -646,11 +651,8 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
     }
     // The plan cannot take a name one of its elements has: the buttons would be
     // renamed and the plan not, leaving the room off it for good.
-    if (const std::optional<models::FloorElement> taken = start.plan.byName(newName)) {
-        decline(QStringLiteral("There is already ") +
-                    (taken->isHall() ? QStringLiteral("a hallway") : QStringLiteral("a room")) +
-                    QStringLiteral(" called ") + newName + QStringLiteral(" on the floor plan."),
-                true);
+    if (const std::optional<QString> taken = planNameTaken(start.plan, newName)) {
+        decline(*taken, true);
         co_return;
     }
     const std::optional<QList<models::LayoutItemSet>> renamed = withButtonsOf(
