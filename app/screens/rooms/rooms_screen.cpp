@@ -763,7 +763,14 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
             return models::LayoutItem(was.value(), was.sortOrder(), was.sound(),
                                       models::tagWithStatusListId(was.tag(), listId));
         });
-    if (!sets) co_return;
+    if (!sets) {
+        // Refused here, before anything is sent: the person's button went meanwhile.
+        counted.retell(QStringLiteral("Status words for ") + staffName +
+                       QStringLiteral(": There is no button called ") + staffName +
+                       QStringLiteral(" among the staff."));
+        counted.giveUp(services::GiveUpReason::declined);
+        co_return;
+    }
     const bool written = co_await writeLayoutSets(page, layout->layoutId(), *sets);
     if (!written) counted.giveUp(services::GiveUpReason::refused);
     if (!life.alive()) co_return;
@@ -779,14 +786,15 @@ QCoro::Task<bool> RoomsScreen::_setRoomButtons(QStringList rooms, bool replace) 
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return false;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
-    services::CommandsInFlight::Ticket counted =
-        trackRoomsAction(page, QStringLiteral("Room buttons from the plan: ") + rooms.join(QStringLiteral(", ")));
+    const QString what = QStringLiteral("Room buttons from the plan: ") + rooms.join(QStringLiteral(", "));
+    services::CommandsInFlight::Ticket counted = trackRoomsAction(page, what);
     const platform::TaskChain::Turn turn = co_await operations->enter();
     bool set = false;
     if (page) {
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<bool> setting = services::setRoomButtons(services::boardOpsOf(*page), std::move(rooms), replace);
-        set = co_await services::UserActions::finish(std::move(counted), std::move(setting));
+        QCoro::Task<bool> setting = services::setRoomButtonsCounted(
+            std::move(counted), what, services::boardOpsOf(*page), std::move(rooms), replace);
+        set = co_await std::move(setting);
     } else {
         counted.giveUp(services::GiveUpReason::sessionClosed);
     }

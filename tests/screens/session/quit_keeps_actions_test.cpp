@@ -836,6 +836,11 @@ void boardWrittenElsewhere(ActionsTest& t, const QList<models::LayoutItemSet>& c
     board->measure();
 }
 
+// Another computer took the rooms' column off the board.
+void boardWithoutRooms(ActionsTest& t) {
+    boardWrittenElsewhere(t, {roomsColumn("Who", {"Dr. Lee"}), roomsColumn("What", {"Come please"})});
+}
+
 // Another computer gives Front Desk a board of its own.
 void frontDeskGivenAnotherBoard(ActionsTest& t) {
     backend::Layout other;
@@ -882,13 +887,35 @@ const LocalRefusal kLocalRefusals[] = {
     {"newRoomNamedLikeAHallway", On::rooms, "/query", planWithHallA, [](ActionsTest& t) { createNamed(t, "Hall A"); },
      QStringLiteral("New room Hall A"), QStringLiteral("There is already a hallway called Hall A on the floor plan."),
      false},
-    // Another computer took the rooms' column off the board.
     {"newRoomOnABoardWithoutARoomColumn", On::rooms, "/query", nullptr,
      [](ActionsTest& t) {
-         boardWrittenElsewhere(t, {roomsColumn("Who", {"Dr. Lee"}), roomsColumn("What", {"Come please"})});
+         boardWithoutRooms(t);
          createNamed(t, "Op 9");
      },
      QStringLiteral("New room Op 9"), QStringLiteral("The buttons have no column for rooms."), false},
+    // Any column takes the plan's rooms when none is named for them: an empty board has none.
+    {"roomButtonsFromMainOnABoardWithoutColumns", On::main, "/query", nullptr,
+     [](ActionsTest& t) {
+         boardWrittenElsewhere(t, {});
+         roomButtonsFromMain(t);
+     },
+     QStringLiteral("Room buttons from the plan: Op 7"), QStringLiteral("The buttons have no column for rooms."),
+     false},
+    {"roomButtonsFromRoomsOnABoardWithoutColumns", On::rooms, "/query", nullptr,
+     [](ActionsTest& t) {
+         boardWrittenElsewhere(t, {});
+         roomButtonsFromRooms(t);
+     },
+     QStringLiteral("Room buttons from the plan: Op 7"), QStringLiteral("The buttons have no column for rooms."), true},
+    // Another computer took the person's button off the board.
+    {"statusWordsForAPersonWithoutAButton", On::rooms, "/query", nullptr,
+     [](ActionsTest& t) {
+         boardWrittenElsewhere(t, {roomsColumn("Who", {"Dr. Kim"}), roomsColumn("What", {"Come please"}),
+                                   roomsColumn("Where", {"Op 1", "Op 2"})});
+         assignList(t);
+     },
+     QStringLiteral("Status words for Dr. Lee"), QStringLiteral("There is no button called Dr. Lee among the staff."),
+     false},
     // Setup's own rule: a board keeps no two buttons alike in a column.
     {"setupDuplicateButton", On::setupOwnBoards, nullptr, nullptr,
      [](ActionsTest& t) { addToBoard(t, QStringLiteral("Dr. Lee")); }, QStringLiteral("Buttons of Front Desk"),
