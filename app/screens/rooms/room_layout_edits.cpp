@@ -18,6 +18,14 @@ models::FloorPlan withRoomPlaced(const models::FloorPlan& plan, const QString& n
         models::FloorElement(name, models::FloorElementKind::room, spot.x, spot.y, kWidth, kHeight));
 }
 
+std::optional<QString> planNameTaken(const models::FloorPlan& plan, const QString& name) {
+    const std::optional<models::FloorElement> taken = plan.byName(name);
+    if (!taken) return std::nullopt;
+    return QStringLiteral("There is already ") +
+           (taken->isHall() ? QStringLiteral("a hallway") : QStringLiteral("a room")) + QStringLiteral(" called ") +
+           name + QStringLiteral(" on the floor plan.");
+}
+
 // Every button's value, trimmed, in every column.
 QSet<QString> allButtonValues(const models::Layout& layout) {
     QSet<QString> values;

@@ -574,6 +574,11 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
         decline(QStringLiteral("There is already a button called ") + name + QStringLiteral("."), true);
         co_return false;
     }
+    // A name the plan has already: the new room could never be placed on it.
+    if (const std::optional<QString> taken = planNameTaken(start.plan, name)) {
+        decline(*taken, true);
+        co_return false;
+    }
     QList<models::LayoutItemSet> sets = layout->itemSets();
     const models::LayoutItemSet old = sets.at(column);
     models::LayoutItem added(name, old.items().size(), QStringLiteral("none"), QString());
@@ -646,11 +651,8 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
     }
     // The plan cannot take a name one of its elements has: the buttons would be
     // renamed and the plan not, leaving the room off it for good.
-    if (const std::optional<models::FloorElement> taken = start.plan.byName(newName)) {
-        decline(QStringLiteral("There is already ") +
-                    (taken->isHall() ? QStringLiteral("a hallway") : QStringLiteral("a room")) +
-                    QStringLiteral(" called ") + newName + QStringLiteral(" on the floor plan."),
-                true);
+    if (const std::optional<QString> taken = planNameTaken(start.plan, newName)) {
+        decline(*taken, true);
         co_return;
     }
     const std::optional<QList<models::LayoutItemSet>> renamed = withButtonsOf(
@@ -761,7 +763,14 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
             return models::LayoutItem(was.value(), was.sortOrder(), was.sound(),
                                       models::tagWithStatusListId(was.tag(), listId));
         });
-    if (!sets) co_return;
+    if (!sets) {
+        // Refused here, before anything is sent: the person's button went meanwhile.
+        counted.retell(QStringLiteral("Status words for ") + staffName +
+                       QStringLiteral(": There is no button called ") + staffName +
+                       QStringLiteral(" among the staff."));
+        counted.giveUp(services::GiveUpReason::declined);
+        co_return;
+    }
     const bool written = co_await writeLayoutSets(page, layout->layoutId(), *sets);
     if (!written) counted.giveUp(services::GiveUpReason::refused);
     if (!life.alive()) co_return;
@@ -777,14 +786,15 @@ QCoro::Task<bool> RoomsScreen::_setRoomButtons(QStringList rooms, bool replace) 
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return false;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
-    services::CommandsInFlight::Ticket counted =
-        trackRoomsAction(page, QStringLiteral("Room buttons from the plan: ") + rooms.join(QStringLiteral(", ")));
+    const QString what = QStringLiteral("Room buttons from the plan: ") + rooms.join(QStringLiteral(", "));
+    services::CommandsInFlight::Ticket counted = trackRoomsAction(page, what);
     const platform::TaskChain::Turn turn = co_await operations->enter();
     bool set = false;
     if (page) {
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<bool> setting = services::setRoomButtons(services::boardOpsOf(*page), std::move(rooms), replace);
-        set = co_await services::UserActions::finish(std::move(counted), std::move(setting));
+        QCoro::Task<bool> setting = services::setRoomButtonsCounted(
+            std::move(counted), what, services::boardOpsOf(*page), std::move(rooms), replace);
+        set = co_await std::move(setting);
     } else {
         counted.giveUp(services::GiveUpReason::sessionClosed);
     }

@@ -117,13 +117,21 @@ std::optional<QList<LayoutItemSet>> roomColumnWith(const models::Layout& board, 
     return result;
 }
 
-QCoro::Task<bool> setRoomButtons(BoardOps ops, QStringList names, bool replace) {
+namespace {
+
+// Why nothing was sent, when a check here refused it.
+struct RoomButtonsOutcome {
     bool written = false;
+    QString refusedHere;
+};
+
+QCoro::Task<RoomButtonsOutcome> writeRoomButtons(BoardOps ops, QStringList names, bool replace) {
+    RoomButtonsOutcome outcome;
     try {
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<std::optional<models::Layout>> reading = ops.mainLayout();
         const std::optional<models::Layout> board = co_await std::move(reading);
-        if (!board) co_return false;
+        if (!board) co_return outcome;
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<models::RoomStateConfig> configReading = ops.roomStateConfig();
         const models::RoomStateConfig config = co_await std::move(configReading);
@@ -131,18 +139,50 @@ QCoro::Task<bool> setRoomButtons(BoardOps ops, QStringList names, bool replace) 
         for (const auto& set : board->itemSets()) titles.append(set.name());
         const int roomColumn = models::resolveRoomColumn(titles, config.roomColumnTitle());
         const auto sets = roomColumnWith(*board, roomColumn, names, replace);
-        if (!sets) co_return false;
+        if (!sets) {
+            const int target =
+                models::LayoutPurposes::infer(board->itemSets(), roomColumn).mainColumnOf(ButtonPurpose::where);
+            outcome.refusedHere = target < 0 || target >= board->itemSets().size()
+                                      ? QStringLiteral("The buttons have no column for rooms.")
+                                      : QStringLiteral("The rooms' column would have no buttons left.");
+            co_return outcome;
+        }
         const QString id = board->layoutId();
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> writing = ops.replaceLayoutItemSets(id, *sets);
-        written = co_await std::move(writing);
-        if (written && ops.announceLayoutChanged) ops.announceLayoutChanged(id);
+        outcome.written = co_await std::move(writing);
+        if (outcome.written && ops.announceLayoutChanged) ops.announceLayoutChanged(id);
     } catch (...) {
         // Callers only learn whether the board follows the plan now.
         qCWarning(lcBoards) << "room buttons not written: the board could not be read or written";
-        written = false;
+        outcome.written = false;
     }
-    co_return written;
+    co_return outcome;
+}
+
+}  // namespace
+
+QCoro::Task<bool> setRoomButtons(BoardOps ops, QStringList names, bool replace) {
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<RoomButtonsOutcome> writing = writeRoomButtons(std::move(ops), std::move(names), replace);
+    const RoomButtonsOutcome outcome = co_await std::move(writing);
+    co_return outcome.written;
+}
+
+QCoro::Task<bool> setRoomButtonsCounted(CommandsInFlight::Ticket counted, QString what, BoardOps ops, QStringList names,
+                                        bool replace) {
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<RoomButtonsOutcome> writing = writeRoomButtons(std::move(ops), std::move(names), replace);
+    const RoomButtonsOutcome outcome = co_await std::move(writing);
+    if (outcome.written) {
+        counted.release();
+    } else if (!outcome.refusedHere.isEmpty()) {
+        counted.retell(what + QStringLiteral(": ") + outcome.refusedHere);
+        counted.giveUp(GiveUpReason::declined);
+    } else {
+        counted.giveUp(GiveUpReason::refused);
+    }
+    co_return outcome.written;
 }
 
 }  // namespace corvane::services

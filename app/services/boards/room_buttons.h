@@ -6,6 +6,7 @@
 #include "models/layout/layout.h"
 #include "models/layout/layout_item_set.h"
 #include "services/boards/board_ops.h"
+#include "services/page/commands_in_flight.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,5 +24,10 @@ std::optional<QList<models::LayoutItemSet>> roomColumnWith(const models::Layout&
 
 // True when the main board was rewritten; never throws.
 QCoro::Task<bool> setRoomButtons(BoardOps ops, QStringList names, bool replace);
+
+// The same for an action counted from its click as `what`: settled when it ends,
+// named with why when a check here refuses it before anything is sent.
+QCoro::Task<bool> setRoomButtonsCounted(CommandsInFlight::Ticket counted, QString what, BoardOps ops, QStringList names,
+                                        bool replace);
 
 }  // namespace corvane::services

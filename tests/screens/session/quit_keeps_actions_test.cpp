@@ -275,7 +275,16 @@ struct ActionsTest : ::testing::Test {
     }
     // Starts the action with the backend holding its first read.
     void startWithItsReadHeld(const ActionCase& a) {
-        switch (a.on) {
+        openOn(a.on);
+        ASSERT_FALSE(HasFatalFailure());
+        hold(a.held);
+        a.start(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
+    }
+    // Opens the screen an action starts on.
+    void openOn(On on) {
+        switch (on) {
             case On::main: break;
             case On::rooms: ASSERT_NE(openRooms(), nullptr); break;
             case On::account: ASSERT_NE(openAccount(), nullptr); break;
@@ -287,10 +296,6 @@ struct ActionsTest : ::testing::Test {
                 ASSERT_EQ(setup().buttons().emergencyLayout()->layoutId(), kEmergencyBoard);
                 break;
         }
-        hold(a.held);
-        a.start(*this);
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
     }
     // Quits with the backend answering once the closing session waits for what is on its way.
     bool quitAnsweringWhenWaited() {
@@ -743,41 +748,188 @@ TEST_F(ActionsTest, ABackWhoseWriteIsRefusedIsNamedAsRefused) {
     EXPECT_FALSE(notDelivered(named));
 }
 
-// A rename a check here refuses (the new name is a button already) sends nothing: it
-// is named once, as refused here, never as not taken by the account, whether the
-// screen showed why or went during its read.
+// An action a check here refuses sends nothing: it is named once, as refused here
+// with why, never as not taken by the account nor as cut short by the quit after it,
+// whether the screen showed why or went during its read.
 struct LocalRefusal {
     const char* name;
+    On on;
+    // The route its read goes by, held until the screen went or stayed; none when
+    // the check comes before any read.
+    const char* held;
+    // What the office holds before the screen opens.
+    std::function<void(ActionsTest&)> prepare;
+    // What another computer changes once the screen shows the office, then the action.
+    std::function<void(ActionsTest&)> start;
+    QString named;
+    QString why;
     bool back;
 };
 
+void PrintTo(const LocalRefusal& c, std::ostream* out) { *out << c.name; }
+
 class RefusedHere : public ActionsTest, public ::testing::WithParamInterface<LocalRefusal> {};
 
-TEST_P(RefusedHere, ARenameToAButtonsNameIsNamedAsRefusedHere) {
-    ASSERT_NE(openRooms(), nullptr);
-    hold("/query");
+TEST_P(RefusedHere, IsNamedOnceAsRefusedHere) {
+    const LocalRefusal& row = GetParam();
+    if (row.prepare) row.prepare(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    openOn(row.on);
+    ASSERT_FALSE(HasFatalFailure());
     backend->clearRequests();
-    platform::startUnawaited(planControls().onRenameRoom(QStringLiteral("Op 1"), QStringLiteral("Op 2")),
-                             QStringLiteral("test"));
-    ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
-    if (GetParam().back) {
-        ASSERT_TRUE(c.nav()->pop());
-        ASSERT_TRUE(ct::waitUntil([&] { return opened.isNull(); }));
+    if (row.held) hold(row.held);
+    row.start(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    if (row.held) {
+        ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
     }
+    if (row.back) goBack(row.on);
+    ASSERT_FALSE(HasFatalFailure());
     release();
-    const QString name = QStringLiteral("Rename room Op 1 to Op 2");
-    ASSERT_TRUE(ct::waitUntil([&] { return !givenUpLines(name).isEmpty(); }))
-        << lines.lines().join(u'\n').toStdString();
-    const QStringList named = givenUpLines(name);
-    ASSERT_EQ(named.size(), 1) << named.join(u'\n').toStdString();
-    EXPECT_TRUE(named.first().contains(services::SignalRPageService::kDeclinedNote + name +
-                                       QStringLiteral(": There is already a button called Op 2.")))
-        << named.first().toStdString();
-    EXPECT_TRUE(commands().isEmpty()) << "nothing was sent";
+    ASSERT_TRUE(ct::waitUntil([&] { return !givenUpLines(row.named).isEmpty(); }))
+        << lines.lines().join(u'\n').toStdString() << " commands sent: " << commands().size();
+    const auto namedOnce = [&] {
+        const QStringList named = givenUpLines(row.named);
+        ASSERT_EQ(named.size(), 1) << named.join(u'\n').toStdString();
+        EXPECT_TRUE(named.first().contains(services::SignalRPageService::kDeclinedNote + row.named +
+                                           QStringLiteral(": ") + row.why))
+            << named.first().toStdString();
+        EXPECT_TRUE(commands().isEmpty()) << "nothing was sent";
+    };
+    namedOnce();
+    // Refused while the session was open: the quit after it names it no more.
+    c.quit();
+    namedOnce();
+    EXPECT_FALSE(notDelivered(row.named));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RefusedHere,
-                         ::testing::Values(LocalRefusal{"shownOnTheScreen", false}, LocalRefusal{"afterABack", true}),
+void planWith(ActionsTest& t, const models::FloorPlan& plan) {
+    ASSERT_TRUE(ct::awaitTask(t.main->pageService().settingsLayouts().saveFloorPlan(plan)));
+}
+
+void planWithHallA(ActionsTest& t) {
+    QList<models::FloorElement> elements = kPlan.elements();
+    elements << models::FloorElement("Hall A", models::FloorElementKind::hall, 0, 200, 480, 72);
+    planWith(t, models::FloorPlan(elements));
+}
+
+void planHasOp7(ActionsTest& t) { planWith(t, planWithOp7()); }
+
+void renameTo(ActionsTest& t, const char* from, const char* to) {
+    ASSERT_TRUE(t.planControls().onRenameRoom) << "the owner may rename rooms";
+    platform::startUnawaited(t.planControls().onRenameRoom(QString::fromLatin1(from), QString::fromLatin1(to)),
+                             QStringLiteral("test"));
+}
+
+void createNamed(ActionsTest& t, const char* name) {
+    ASSERT_TRUE(t.planControls().onCreateRoom) << "the owner may add rooms";
+    platform::startUnawaited(t.planControls().onCreateRoom(QString::fromLatin1(name)), QStringLiteral("test"));
+}
+
+// Another computer writes the office's board with these columns.
+void boardWrittenElsewhere(ActionsTest& t, const QList<models::LayoutItemSet>& columns) {
+    models::Json sets = models::Json::array();
+    for (const models::LayoutItemSet& set : columns) sets.push_back(set.toJson());
+    backend::Layout* board = t.office().layout(kLayout);
+    ASSERT_NE(board, nullptr);
+    board->itemSets = sets;
+    board->measure();
+}
+
+// Another computer took the rooms' column off the board.
+void boardWithoutRooms(ActionsTest& t) {
+    boardWrittenElsewhere(t, {roomsColumn("Who", {"Dr. Lee"}), roomsColumn("What", {"Come please"})});
+}
+
+// Another computer gives Front Desk a board of its own.
+void frontDeskGivenAnotherBoard(ActionsTest& t) {
+    backend::Layout other;
+    other.id = QStringLiteral("10000000-0000-4000-8000-0000000000e1");
+    other.name = QStringLiteral("Other Board");
+    other.itemSets = models::Json::array({roomsColumn("Who", {"Dr. Ray"}).toJson()});
+    other.measure();
+    t.office().layouts << other;
+    t.office().channel(QString::fromLatin1(TestOffice::masterA))->layoutId = other.id;
+    t.main->pageService().layouts().invalidateChannelCache();
+}
+
+void renameOp1ToOp2(ActionsTest& t) { renameTo(t, "Op 1", "Op 2"); }
+
+void renameOp1ToHallA(ActionsTest& t) { renameTo(t, "Op 1", "Hall A"); }
+
+// The screen does not show the button another computer just added.
+void op5AddedElsewhereThenMadeHere(ActionsTest& t) {
+    boardWrittenElsewhere(t, {roomsColumn("Who", {"Dr. Lee"}), roomsColumn("What", {"Come please"}),
+                              roomsColumn("Where", {"Op 1", "Op 2", "Op 5"})});
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    createNamed(t, "Op 5");
+}
+
+const LocalRefusal kLocalRefusals[] = {
+    {"shownOnTheScreen", On::rooms, "/query", nullptr, renameOp1ToOp2, QStringLiteral("Rename room Op 1 to Op 2"),
+     QStringLiteral("There is already a button called Op 2."), false},
+    {"afterABack", On::rooms, "/query", nullptr, renameOp1ToOp2, QStringLiteral("Rename room Op 1 to Op 2"),
+     QStringLiteral("There is already a button called Op 2."), true},
+    {"renameToAHallway", On::rooms, "/query", planWithHallA, renameOp1ToHallA,
+     QStringLiteral("Rename room Op 1 to Hall A"),
+     QStringLiteral("There is already a hallway called Hall A on the floor plan."), false},
+    {"renameToAHallwayAfterABack", On::rooms, "/query", planWithHallA, renameOp1ToHallA,
+     QStringLiteral("Rename room Op 1 to Hall A"),
+     QStringLiteral("There is already a hallway called Hall A on the floor plan."), true},
+    // The plan shows a room whose button is gone; its pane still renames it.
+    {"renameOfARoomWithoutAButton", On::rooms, "/query", planHasOp7,
+     [](ActionsTest& t) { renameTo(t, "Op 7", "Op 8"); }, QStringLiteral("Rename room Op 7 to Op 8"),
+     QStringLiteral("There is no button called Op 7 among the rooms."), false},
+    {"newRoomNamedLikeAButton", On::rooms, "/query", nullptr, op5AddedElsewhereThenMadeHere,
+     QStringLiteral("New room Op 5"), QStringLiteral("There is already a button called Op 5."), false},
+    {"newRoomNamedLikeAButtonAfterABack", On::rooms, "/query", nullptr, op5AddedElsewhereThenMadeHere,
+     QStringLiteral("New room Op 5"), QStringLiteral("There is already a button called Op 5."), true},
+    {"newRoomNamedLikeAHallway", On::rooms, "/query", planWithHallA, [](ActionsTest& t) { createNamed(t, "Hall A"); },
+     QStringLiteral("New room Hall A"), QStringLiteral("There is already a hallway called Hall A on the floor plan."),
+     false},
+    {"newRoomOnABoardWithoutARoomColumn", On::rooms, "/query", nullptr,
+     [](ActionsTest& t) {
+         boardWithoutRooms(t);
+         createNamed(t, "Op 9");
+     },
+     QStringLiteral("New room Op 9"), QStringLiteral("The buttons have no column for rooms."), false},
+    // Any column takes the plan's rooms when none is named for them: an empty board has none.
+    {"roomButtonsFromMainOnABoardWithoutColumns", On::main, "/query", nullptr,
+     [](ActionsTest& t) {
+         boardWrittenElsewhere(t, {});
+         roomButtonsFromMain(t);
+     },
+     QStringLiteral("Room buttons from the plan: Op 7"), QStringLiteral("The buttons have no column for rooms."),
+     false},
+    {"roomButtonsFromRoomsOnABoardWithoutColumns", On::rooms, "/query", nullptr,
+     [](ActionsTest& t) {
+         boardWrittenElsewhere(t, {});
+         roomButtonsFromRooms(t);
+     },
+     QStringLiteral("Room buttons from the plan: Op 7"), QStringLiteral("The buttons have no column for rooms."), true},
+    // Another computer took the person's button off the board.
+    {"statusWordsForAPersonWithoutAButton", On::rooms, "/query", nullptr,
+     [](ActionsTest& t) {
+         boardWrittenElsewhere(t, {roomsColumn("Who", {"Dr. Kim"}), roomsColumn("What", {"Come please"}),
+                                   roomsColumn("Where", {"Op 1", "Op 2"})});
+         assignList(t);
+     },
+     QStringLiteral("Status words for Dr. Lee"), QStringLiteral("There is no button called Dr. Lee among the staff."),
+     false},
+    // Setup's own rule: a board keeps no two buttons alike in a column.
+    {"setupDuplicateButton", On::setupOwnBoards, nullptr, nullptr,
+     [](ActionsTest& t) { addToBoard(t, QStringLiteral("Dr. Lee")); }, QStringLiteral("Buttons of Front Desk"),
+     QStringLiteral("\"Dr. Lee\" in \"Who\" is a duplicate"), false},
+    // Edits made on a board the channel no longer shows are not written over another.
+    {"setupBoardTheChannelNoLongerShows", On::setup, "/query", nullptr,
+     [](ActionsTest& t) {
+         frontDeskGivenAnotherBoard(t);
+         addToBoard(t, QStringLiteral("Dr. Kim"));
+     },
+     QStringLiteral("Buttons of Front Desk"), QStringLiteral("the channel shows another board now"), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedHere, ::testing::ValuesIn(kLocalRefusals),
                          [](const ::testing::TestParamInfo<LocalRefusal>& info) {
                              return std::string(info.param.name);
                          });

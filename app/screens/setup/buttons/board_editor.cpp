@@ -424,6 +424,8 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
     if (!selected.isEmpty() && !carried && service.layouts().layoutOverride(selected) != board.layoutId()) {
         if (!life.alive()) co_return SaveLoop::PassResult::failed;
         _carrierLost = true;
+        _loop->setWhat(QStringLiteral("Buttons of ") + selectedChannelName() +
+                       QStringLiteral(": the channel shows another board now"));
         co_return SaveLoop::PassResult::refused;
     }
 
