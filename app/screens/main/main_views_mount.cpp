@@ -151,7 +151,7 @@ QCoro::Task<bool> setRoomButtonsIfAlive(QPointer<services::SignalRPageService> p
     const QString what = QStringLiteral("Room buttons from the plan: ") + rooms.join(QStringLiteral(", "));
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> writing =
-        services::setRoomButtonsCounted(page->userActions().start(what), what, ops, std::move(rooms), replace);
+        services::setRoomButtons(page->userActions().start(what), what, ops, std::move(rooms), replace);
     const bool written = co_await std::move(writing);
     co_return written;
 }

@@ -792,8 +792,8 @@ QCoro::Task<bool> RoomsScreen::_setRoomButtons(QStringList rooms, bool replace) 
     bool set = false;
     if (page) {
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<bool> setting = services::setRoomButtonsCounted(
-            std::move(counted), what, services::boardOpsOf(*page), std::move(rooms), replace);
+        QCoro::Task<bool> setting =
+            services::setRoomButtons(std::move(counted), what, services::boardOpsOf(*page), std::move(rooms), replace);
         set = co_await std::move(setting);
     } else {
         counted.giveUp(services::GiveUpReason::sessionClosed);

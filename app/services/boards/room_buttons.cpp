@@ -162,15 +162,8 @@ QCoro::Task<RoomButtonsOutcome> writeRoomButtons(BoardOps ops, QStringList names
 
 }  // namespace
 
-QCoro::Task<bool> setRoomButtons(BoardOps ops, QStringList names, bool replace) {
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<RoomButtonsOutcome> writing = writeRoomButtons(std::move(ops), std::move(names), replace);
-    const RoomButtonsOutcome outcome = co_await std::move(writing);
-    co_return outcome.written;
-}
-
-QCoro::Task<bool> setRoomButtonsCounted(CommandsInFlight::Ticket counted, QString what, BoardOps ops, QStringList names,
-                                        bool replace) {
+QCoro::Task<bool> setRoomButtons(CommandsInFlight::Ticket counted, QString what, BoardOps ops, QStringList names,
+                                 bool replace) {
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<RoomButtonsOutcome> writing = writeRoomButtons(std::move(ops), std::move(names), replace);
     const RoomButtonsOutcome outcome = co_await std::move(writing);

@@ -22,12 +22,10 @@ namespace corvane::services {
 std::optional<QList<models::LayoutItemSet>> roomColumnWith(const models::Layout& board, int roomColumn,
                                                            const QStringList& names, bool replace);
 
-// True when the main board was rewritten; never throws.
-QCoro::Task<bool> setRoomButtons(BoardOps ops, QStringList names, bool replace);
-
-// The same for an action counted from its click as `what`: settled when it ends,
-// named with why when a check here refuses it before anything is sent.
-QCoro::Task<bool> setRoomButtonsCounted(CommandsInFlight::Ticket counted, QString what, BoardOps ops, QStringList names,
-                                        bool replace);
+// True when the main board was rewritten; never throws. The action counted from its
+// click as `what` is settled when it ends, named with why when a check here refuses it
+// before anything is sent (an empty ticket counts nothing).
+QCoro::Task<bool> setRoomButtons(CommandsInFlight::Ticket counted, QString what, BoardOps ops, QStringList names,
+                                 bool replace);
 
 }  // namespace corvane::services

@@ -103,7 +103,8 @@ TEST(RoomButtonsTest, SetRoomButtonsWritesAndAnnouncesTheMainBoard) {
         };
         ops.announceLayoutChanged = [&announced](QString id) { announced.append(id); };
         const QStringList names{"A", "B"};
-        const bool ok = corvane::testing::awaitTask(setRoomButtons(ops, names, true));
+        const bool ok =
+            corvane::testing::awaitTask(setRoomButtons({}, QStringLiteral("Room buttons"), ops, names, true));
         EXPECT_EQ(ok, c.expected);
         EXPECT_EQ(announced, ok ? QStringList{"L1"} : QStringList{});
         if (ok) {

@@ -50,8 +50,8 @@ TEST_F(PageOpsTest, SettingsOpsReadAndWriteThroughTheService) {
 
 TEST_F(PageOpsTest, RoomButtonsAreNotWrittenWhenTheConfigurationCannotBeRead) {
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500));
-    EXPECT_FALSE(corvane::testing::awaitTask(
-        corvane::services::setRoomButtons(corvane::services::boardOpsOf(*service), {"Room 1", "Room 2"}, true)));
+    EXPECT_FALSE(corvane::testing::awaitTask(corvane::services::setRoomButtons(
+        {}, QStringLiteral("Room buttons"), corvane::services::boardOpsOf(*service), {"Room 1", "Room 2"}, true)));
     EXPECT_EQ(commandCount(), 0);
 }
 
