@@ -124,7 +124,7 @@ TEST(CorvButton, PressedAmountFollowsThePressAndReleaseCurves) {
         {0.30, true, 0.8, 0.99}, {0.1, true, 0.05, 0.6}, {1.2, true, 1.0, 1.0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.value << (row.releasing ? " releasing" : " pressing"));
+        SCOPED_TRACE(::testing::Message() << row.value << (row.releasing ? " releasing" : " pressing"));
         const double t = corvPressedAmount(row.value, row.releasing);
         EXPECT_GE(t, row.low);
         EXPECT_LE(t, row.high);
