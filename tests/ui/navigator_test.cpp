@@ -23,7 +23,7 @@ QWidget* screen(const char* name) {
     return w;
 }
 
-void settle(Navigator& nav) {
+void settleNavigator(Navigator& nav) {
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return !nav.isAnimating(); }));
 }
 
@@ -57,23 +57,23 @@ TEST(Navigator, PushPopReplaceAndPopUntil) {
     EXPECT_TRUE(nav.isCurrent(a));
     EXPECT_TRUE(nav.isAnimating());
     EXPECT_GT(a->x(), 0) << "starts off to the right";
-    settle(nav);
+    settleNavigator(nav);
     EXPECT_EQ(a->x(), 0);
     EXPECT_FALSE(home->isVisible()) << "covered screens are hidden";
     EXPECT_EQ(Navigator::of(a), &nav);
 
     QPointer<QWidget> b = screen("b");
     nav.pushReplacement(b);
-    settle(nav);
+    settleNavigator(nav);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(a.isNull()) << "a replaced screen is deleted";
     EXPECT_EQ(nav.depth(), 2);
 
     nav.push(screen("c"));
     nav.push(screen("d"));
-    settle(nav);
+    settleNavigator(nav);
     nav.popUntil([&](QWidget* w) { return w == home; });
-    settle(nav);
+    settleNavigator(nav);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(nav.depth(), 1);
     EXPECT_TRUE(nav.isCurrent(home));
@@ -87,7 +87,7 @@ TEST(Navigator, APushedScreensResultIsAwaited) {
     nav.setRoot(screen("home"));
     QWidget* chooser = screen("chooser");
     auto result = nav.pushForResult(chooser);
-    settle(nav);
+    settleNavigator(nav);
     nav.pop(QStringLiteral("acc-2"));
     EXPECT_EQ(corvane::testing::awaitTask(std::move(result)), QVariant(QStringLiteral("acc-2")));
 }
@@ -98,7 +98,7 @@ TEST(Navigator, AnAwaitedScreenThatIsReplacedAnswersNothing) {
     auto result = nav.pushForResult(screen("x"));
     nav.pushReplacement(screen("y"));
     EXPECT_FALSE(corvane::testing::awaitTask(std::move(result)).isValid());
-    settle(nav);
+    settleNavigator(nav);
 }
 
 TEST(Navigator, ANewRootWhileResultsAreAwaitedAnswersEachOnce) {
@@ -110,7 +110,7 @@ TEST(Navigator, ANewRootWhileResultsAreAwaitedAnswersEachOnce) {
     nav.setRoot(screen("login"));
     EXPECT_FALSE(corvane::testing::awaitTask(std::move(second)).isValid());
     EXPECT_FALSE(corvane::testing::awaitTask(std::move(first)).isValid());
-    settle(nav);
+    settleNavigator(nav);
     EXPECT_EQ(nav.depth(), 1);
 }
 
@@ -142,7 +142,7 @@ TEST(Navigator, AScreenThatBlocksGoingBackStaysUntilPoppedOnPurpose) {
     nav.setRoot(screen("home"));
     QWidget* main = screen("main");
     nav.push(main);
-    settle(nav);
+    settleNavigator(nav);
     EXPECT_TRUE(nav.canPop());
     nav.setCanPop(main, false);
     EXPECT_FALSE(nav.canPop());
@@ -153,13 +153,13 @@ TEST(Navigator, AScreenThatBlocksGoingBackStaysUntilPoppedOnPurpose) {
 
     QWidget* over = screen("over");
     nav.push(over);
-    settle(nav);
+    settleNavigator(nav);
     EXPECT_TRUE(nav.canPop()) << "only the blocking screen is held";
     nav.setCanPop(main, true);
     nav.pop();
-    settle(nav);
+    settleNavigator(nav);
     EXPECT_TRUE(nav.maybePop());
-    settle(nav);
+    settleNavigator(nav);
     EXPECT_EQ(nav.depth(), 1);
     EXPECT_FALSE(nav.maybePop()) << "the root stays";
 }
@@ -177,7 +177,7 @@ TEST(Navigator, RevealScreenClosesDialogsAndPopsEveryScreenAbove) {
     nav->push(setup);
     QPointer<QWidget> inner = screen("inner");
     nav->push(inner);
-    settle(*nav);
+    settleNavigator(*nav);
     auto* dialogOnSetup = new QDialog(inner);
     dialogOnSetup->open();
     auto* dialogOnMain = new QDialog(main);
@@ -190,7 +190,7 @@ TEST(Navigator, RevealScreenClosesDialogsAndPopsEveryScreenAbove) {
     EXPECT_EQ(nav->depth(), 4);
 
     EXPECT_TRUE(nav->revealScreen(main));
-    settle(*nav);
+    settleNavigator(*nav);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(nav->isCurrent(main));
     EXPECT_EQ(nav->depth(), 2);
@@ -232,7 +232,7 @@ TEST(Navigator, NoRouteChangeLeavesTheScreenThatHoldsTheWindow) {
     nav.setRoot(screen("home"));
     QPointer<QWidget> main = screen("main");
     nav.push(main);
-    settle(nav);
+    settleNavigator(nav);
     nav.overlayHold()->setHolding(main, true);
     ASSERT_TRUE(nav.routesHeld());
 
@@ -278,7 +278,7 @@ void showHeldRoot(Navigator& nav, QPointer<QWidget>& main) {
     nav.show();
     main = screen("main");
     nav.setRoot(main);
-    settle(nav);
+    settleNavigator(nav);
     ASSERT_TRUE(nav.overlayHold()->setHolding(main, true));
 }
 
@@ -299,7 +299,7 @@ TEST(Navigator, AScreenThatLeftTheStackHoldsNothing) {
     EXPECT_FALSE(nav.routesHeld());
     EXPECT_EQ(nav.overlayHold()->holds(), 1);
     EXPECT_TRUE(nav.pushReplacement(screen("next"))) << "the next screen is not kept out";
-    settle(nav);
+    settleNavigator(nav);
     EXPECT_TRUE(main.isNull());
 }
 

@@ -23,7 +23,7 @@ struct Counts {
     int longPressed = 0;
 };
 
-void settle(CorvButton& button) {
+void settleButton(CorvButton& button) {
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return !button.isAnimating(); }));
 }
 
@@ -100,7 +100,7 @@ TEST(CorvButton, DefaultsAndGeometry) {
     button.resize(220, 60);
     const QRectF face = button.faceRect();
     QTest::mousePress(&button, Qt::LeftButton, {}, face.center().toPoint());
-    settle(button);
+    settleButton(button);
     ASSERT_DOUBLE_EQ(button.pressedAmount(), 1.0);
     const QRectF down = button.pressedFaceRect();
     EXPECT_NEAR(down.width(), face.width() * 0.98, 1e-9);
@@ -108,7 +108,7 @@ TEST(CorvButton, DefaultsAndGeometry) {
     EXPECT_NEAR(down.center().x(), face.center().x(), 1e-9);
     EXPECT_NEAR(down.center().y(), face.center().y() + 4, 1e-9);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, face.center().toPoint());
-    settle(button);
+    settleButton(button);
 }
 
 TEST(CorvButton, PressedAmountFollowsThePressAndReleaseCurves) {
@@ -124,7 +124,7 @@ TEST(CorvButton, PressedAmountFollowsThePressAndReleaseCurves) {
         {0.30, true, 0.8, 0.99}, {0.1, true, 0.05, 0.6}, {1.2, true, 1.0, 1.0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.value << (row.releasing ? " releasing" : " pressing"));
+        SCOPED_TRACE(::testing::Message() << row.value << (row.releasing ? " releasing" : " pressing"));
         const double t = corvPressedAmount(row.value, row.releasing);
         EXPECT_GE(t, row.low);
         EXPECT_LE(t, row.high);
@@ -180,7 +180,7 @@ TEST(CorvButton, GesturesAsATable) {
             QTest::mousePress(&button, Qt::LeftButton, {}, centre);
         }
         EXPECT_EQ(counts.pressed, 0) << "nothing fires on press";
-        settle(button);
+        settleButton(button);
         const bool sawDown = pressSettledAt == 1.0;
 
         switch (row.gesture) {
@@ -197,7 +197,7 @@ TEST(CorvButton, GesturesAsATable) {
             case Gesture::keyboard: QTest::keyRelease(&button, Qt::Key_Space); break;
             default: QTest::mouseRelease(&button, Qt::LeftButton, {}, centre); break;
         }
-        settle(button);
+        settleButton(button);
         EXPECT_EQ(sawDown, row.animatedDown);
         EXPECT_EQ(counts.pressed, row.pressed);
         EXPECT_EQ(counts.longPressed, row.longPressed);
@@ -213,7 +213,7 @@ TEST(CorvButton, AReleaseMidPressReversesFromWhereItIs) {
     QTest::mousePress(&button, Qt::LeftButton, {}, centre);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, centre);
     EXPECT_LT(button.controllerValue(), 1.0);
-    settle(button);
+    settleButton(button);
     EXPECT_EQ(button.controllerValue(), 0.0);
 }
 

@@ -39,7 +39,7 @@ namespace {
 
 using models::Capability;
 
-widgets::CorvButton* button(const QString& label, const QString& key, QWidget* parent, int width = 0) {
+widgets::CorvButton* accountButton(const QString& label, const QString& key, QWidget* parent, int width = 0) {
     auto* b = new widgets::CorvButton(
         label, [](const ui::AppButtons& s) { return s.neutral; }, parent);
     b->setObjectName(key);
@@ -155,7 +155,7 @@ QWidget* AccountScreen::_deviceSection(QWidget* parent) {
             [this] { platform::startUnawaited(save(), QStringLiteral("Device name")); });
     c->addWidget(_nameField);
     c->addWidget(line(QStringLiteral("Other devices update to the new name automatically."), card));
-    _saveButton = button(QStringLiteral("Save"), QStringLiteral("account-device-save"), card, 140);
+    _saveButton = accountButton(QStringLiteral("Save"), QStringLiteral("account-device-save"), card, 140);
     _saveButton->setOnPressed([this] { platform::startUnawaited(save(), QStringLiteral("Device name")); });
     c->addWidget(_saveButton, 0, Qt::AlignLeft);
     _lanDeviceRow = checkRow(QStringLiteral("Use local network delivery"), QStringLiteral("account-lan-device"),
@@ -172,7 +172,7 @@ QWidget* AccountScreen::_channelsSection(QWidget* parent) {
     QVBoxLayout* c = sectionLayout(card);
     c->addWidget(
         line(QStringLiteral("View this account’s channels and which are system-reserved. Read-only for now."), card));
-    auto* view = button(QStringLiteral("View channels"), QStringLiteral("account-channels-open"), card, 180);
+    auto* view = accountButton(QStringLiteral("View channels"), QStringLiteral("account-channels-open"), card, 180);
     view->setOnPressed([this] {
         if (auto* navigator = ui::Navigator::of(this)) navigator->push(makeChannelsScreen(_service, _deps));
     });
@@ -185,7 +185,8 @@ QWidget* AccountScreen::_accountSection(QWidget* parent) {
     card->setObjectName(QStringLiteral("account-account"));
     QVBoxLayout* c = sectionLayout(card);
     c->addWidget(line(QStringLiteral("Manage your account on the web."), card));
-    auto* manage = button(QStringLiteral("Manage account online"), QStringLiteral("account-manage-online"), card, 240);
+    auto* manage =
+        accountButton(QStringLiteral("Manage account online"), QStringLiteral("account-manage-online"), card, 240);
     manage->setOnPressed([this] { _openWeb(QUrl(services::accountWebUrlFor(ui::AppThemeLookup::of(this).pack()))); });
     c->addWidget(manage, 0, Qt::AlignLeft);
     widgets::ThemedLabel* accountLine = nullptr;
@@ -208,7 +209,7 @@ QWidget* AccountScreen::_accountSection(QWidget* parent) {
                                        "read, so this switch is not shown."),
                         notLoaded),
                    1);
-    auto* retry = button(QStringLiteral("Retry"), QStringLiteral("account-lan-retry"), notLoaded, 100);
+    auto* retry = accountButton(QStringLiteral("Retry"), QStringLiteral("account-lan-retry"), notLoaded, 100);
     retry->setOnPressed([this] {
         _lanLoading = true;
         _redrawLan();
@@ -230,7 +231,7 @@ QWidget* AccountScreen::_activitySection(QWidget* parent) {
     _activityBody->setContentsMargins(0, 4, 0, 4);
     _activityBody->setSpacing(10);
     c->addWidget(body);
-    auto* open = button(QStringLiteral("See all activity"), QStringLiteral("account-activity-open"), card, 180);
+    auto* open = accountButton(QStringLiteral("See all activity"), QStringLiteral("account-activity-open"), card, 180);
     open->setOnPressed([this] {
         if (auto* navigator = ui::Navigator::of(this)) navigator->push(makeActivityScreen(_deps));
     });
@@ -247,7 +248,7 @@ QWidget* AccountScreen::_sessionSection(QWidget* parent) {
                       card));
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
-    auto* signOut = button(QStringLiteral("Sign out"), QStringLiteral("account-sign-out"), card, 130);
+    auto* signOut = accountButton(QStringLiteral("Sign out"), QStringLiteral("account-sign-out"), card, 130);
     signOut->setOnPressed([this] { platform::startUnawaited(_signOut(), QStringLiteral("Sign out")); });
     row->addWidget(signOut, 0, Qt::AlignLeft | Qt::AlignTop);
     _identity = new QWidget(card);

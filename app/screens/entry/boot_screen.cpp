@@ -70,8 +70,8 @@ QVBoxLayout* centredColumn(QWidget* view) {
     return column;
 }
 
-widgets::CorvButton* button(QWidget* parent, const QString& text, const QString& key, widgets::CorvStyleFor style,
-                            int height) {
+widgets::CorvButton* bootButton(QWidget* parent, const QString& text, const QString& key, widgets::CorvStyleFor style,
+                                int height) {
     auto* b = new widgets::CorvButton(text, style, parent);
     b->setObjectName(key);
     b->setMinHeight(height);
@@ -174,7 +174,7 @@ void BootScreen::_buildViews() {
         QStringLiteral("This update adds signal delivery over your office network. A fresh sign-in sets it up on "
                        "this device. Your buttons and settings are kept."));
     _gateSignIn =
-        button(_gateView, QStringLiteral("Sign in"), QStringLiteral("boot-gate-sign-in"), ui::accentStyle, 56);
+        bootButton(_gateView, QStringLiteral("Sign in"), QStringLiteral("boot-gate-sign-in"), ui::accentStyle, 56);
     _gateSignIn->setOnPressed([this] { _onGateSignIn(); });
     gate->addWidget(_gateTitle);
     gate->addWidget(_gateBody);
@@ -189,10 +189,10 @@ void BootScreen::_buildViews() {
         label(_failureView, QStringLiteral("boot-failure-title"), ui::TextStyle::headline, QFont::ExtraBold);
     _failureBody = label(_failureView, QStringLiteral("boot-failure-body"), ui::TextStyle::meta);
     _failureError = label(_failureView, QStringLiteral("boot-failure-error"), ui::TextStyle::caption);
-    _retry = button(_failureView, QStringLiteral("Retry"), QStringLiteral("boot-retry"), ui::accentStyle, 56);
+    _retry = bootButton(_failureView, QStringLiteral("Retry"), QStringLiteral("boot-retry"), ui::accentStyle, 56);
     _retry->setOnPressed([this] { _startSequence(_onRetry(), QStringLiteral("Boot retry")); });
-    _signInInstead = button(_failureView, QStringLiteral("Sign in instead"), QStringLiteral("boot-sign-in-instead"),
-                            ui::neutralStyle, 48);
+    _signInInstead = bootButton(_failureView, QStringLiteral("Sign in instead"), QStringLiteral("boot-sign-in-instead"),
+                                ui::neutralStyle, 48);
     _signInInstead->setOnPressed([this] { _onSignInInstead(); });
     failure->addWidget(_failureTitle);
     failure->addWidget(_failureBody);

@@ -6,11 +6,11 @@ using namespace corvane::models;
 
 namespace {
 
-Json j(const char* text) { return Json::parse(text); }
+Json boardJson(const char* text) { return Json::parse(text); }
 
 using P = ButtonPurpose;
 
-LayoutItemSet set(const QString& title, const QList<QPair<QString, QString>>& buttons) {
+LayoutItemSet boardSet(const QString& title, const QList<QPair<QString, QString>>& buttons) {
     QList<LayoutItem> items;
     for (const auto& [label, tag] : buttons) items.append(LayoutItem(label, items.size(), "none", tag));
     return LayoutItemSet(title, 3, "red", "blue", "t", items);
@@ -24,13 +24,14 @@ QStringList labels(const LayoutItemSet& s) {
 
 TEST(ButtonArrangementTest, FromJsonShapes) {
     for (const char* text : {R"({"c": []})", R"({})", R"([])", R"("x")", R"({"c": [1, "a"]})", R"({"c": {}})"})
-        EXPECT_FALSE(ButtonArrangement::fromJson(j(text)).has_value()) << text;
-    const auto one = ButtonArrangement::fromJson(j(R"({"c": [3, {"t": "Staff"}]})"));
+        EXPECT_FALSE(ButtonArrangement::fromJson(boardJson(text)).has_value()) << text;
+    const auto one = ButtonArrangement::fromJson(boardJson(R"({"c": [3, {"t": "Staff"}]})"));
     ASSERT_TRUE(one.has_value());
     ASSERT_EQ(one->columns().size(), 1);
     EXPECT_EQ(one->columns()[0].title(), "Staff");
     EXPECT_TRUE(one->columns()[0].keys().isEmpty());
-    const auto keys = ButtonArrangement::fromJson(j(R"({"c": [{"t": "A", "k": ["", 4, "p:who:X", "b:1|p:who:Y"]}]})"));
+    const auto keys =
+        ButtonArrangement::fromJson(boardJson(R"({"c": [{"t": "A", "k": ["", 4, "p:who:X", "b:1|p:who:Y"]}]})"));
     EXPECT_EQ(keys->columns()[0].keys(), (QStringList{"p:who:X", "b:1|p:who:Y"}));
 }
 
@@ -60,7 +61,7 @@ TEST(ButtonArrangementTest, KeysAndSplitting) {
 }
 
 TEST(BoardFromTest, WithoutArrangementTheBoardIsTheSets) {
-    const QList<LayoutItemSet> sets{set("Who", {{"Anna", ""}})};
+    const QList<LayoutItemSet> sets{boardSet("Who", {{"Anna", ""}})};
     const auto purposes = LayoutPurposes::infer(sets, -1);
     const auto board = boardFrom(sets, purposes, std::nullopt);
     ASSERT_EQ(board.itemSets().size(), 1);
@@ -71,8 +72,8 @@ TEST(BoardFromTest, WithoutArrangementTheBoardIsTheSets) {
 
 TEST(BoardFromTest, PlacesByIdThenLabelThenByPurpose) {
     // Who: Anna (id a1, renamed since), Ben; What: Tea; Where: Room 1.
-    const QList<LayoutItemSet> sets{set("Who", {{"Anna B.", "bid=a1;"}, {"Ben", ""}}), set("What", {{"Tea", ""}}),
-                                    set("Where", {{"Room 1", ""}})};
+    const QList<LayoutItemSet> sets{boardSet("Who", {{"Anna B.", "bid=a1;"}, {"Ben", ""}}),
+                                    boardSet("What", {{"Tea", ""}}), boardSet("Where", {{"Room 1", ""}})};
     const auto purposes = LayoutPurposes::of(sets, std::nullopt);
     const ButtonArrangement arrangement(
         {ArrangedColumn("Mine", {"b:a1|p:who:Anna", "p:what:Tea", "p:who:Gone"}), ArrangedColumn("Other", {})});
@@ -93,7 +94,7 @@ TEST(BoardFromTest, PlacesByIdThenLabelThenByPurpose) {
 }
 
 TEST(BoardFromTest, UnnamedButtonGoesToItsOwnSetIndexAndEmptyColumnsStay) {
-    const QList<LayoutItemSet> sets{set("Who", {{"Anna", ""}}), set("Where", {{"Room", ""}})};
+    const QList<LayoutItemSet> sets{boardSet("Who", {{"Anna", ""}}), boardSet("Where", {{"Room", ""}})};
     const auto purposes = LayoutPurposes::of(sets, std::nullopt);
     const ButtonArrangement arrangement(
         {ArrangedColumn("A", {"p:who:Anna"}), ArrangedColumn("B", {}), ArrangedColumn("C", {"p:what:None"})});
@@ -102,7 +103,7 @@ TEST(BoardFromTest, UnnamedButtonGoesToItsOwnSetIndexAndEmptyColumnsStay) {
     EXPECT_TRUE(board.itemSets()[2].items().isEmpty());
     EXPECT_EQ(board.itemSets()[2].size(), 1);
     // A renamed button without an id is no longer matched by its key.
-    const QList<LayoutItemSet> renamed{set("Who", {{"Anna", ""}}), set("Tasks", {{"Tea now", ""}})};
+    const QList<LayoutItemSet> renamed{boardSet("Who", {{"Anna", ""}}), boardSet("Tasks", {{"Tea now", ""}})};
     const auto board2 = boardFrom(renamed, LayoutPurposes::of(renamed, std::nullopt),
                                   ButtonArrangement({ArrangedColumn("X", {"p:what:Tea"}), ArrangedColumn("Y", {})}));
     EXPECT_EQ(labels(board2.itemSets()[0]), (QStringList{"Anna"}));
@@ -110,9 +111,9 @@ TEST(BoardFromTest, UnnamedButtonGoesToItsOwnSetIndexAndEmptyColumnsStay) {
 }
 
 TEST(DynamicStepsTest, StepsByPurpose) {
-    const QList<LayoutItemSet> sets{set("Staff", {{"Anna", "is=who;"}}),
-                                    set("Tasks", {{"Tea", "is=what;"}, {"Hot", "is=detail;"}}),
-                                    set("Rooms", {{"R1", "is=where;"}})};
+    const QList<LayoutItemSet> sets{boardSet("Staff", {{"Anna", "is=who;"}}),
+                                    boardSet("Tasks", {{"Tea", "is=what;"}, {"Hot", "is=detail;"}}),
+                                    boardSet("Rooms", {{"R1", "is=where;"}})};
     const auto board = boardFrom(sets, LayoutPurposes::infer(sets, 2), std::nullopt);
     const auto steps = dynamicSteps(board);
     QStringList titles;
@@ -121,7 +122,8 @@ TEST(DynamicStepsTest, StepsByPurpose) {
     EXPECT_EQ(steps.purposes(), (QList<QList<P>>{{P::who}, {P::what}, {P::detail}, {P::where}}));
     EXPECT_EQ(steps.itemSets()[1].size(), 1);
 
-    const QList<LayoutItemSet> noWho{set("Tasks", {{"Tea", "is=what;"}}), set("Rooms", {{"R1", "is=where;"}})};
+    const QList<LayoutItemSet> noWho{boardSet("Tasks", {{"Tea", "is=what;"}}),
+                                     boardSet("Rooms", {{"R1", "is=where;"}})};
     const auto steps2 = dynamicSteps(boardFrom(noWho, LayoutPurposes::infer(noWho, 1), std::nullopt));
     EXPECT_EQ(steps2.purposes().first(), QList<P>{P::what});
 }

@@ -10,14 +10,14 @@ using namespace corvane::models;
 
 namespace {
 
-LayoutItem item(const QString& value, const QString& tag) { return LayoutItem(value, 0, "none", tag); }
+LayoutItem replyItem(const QString& value, const QString& tag) { return LayoutItem(value, 0, "none", tag); }
 
-Layout layoutOf(const QList<LayoutItem>& items, const QString& setTag = "quickreplies;") {
+Layout replyLayoutOf(const QList<LayoutItem>& items, const QString& setTag = "quickreplies;") {
     return Layout("L1", "acc", "Corvane Quick Replies", false, false,
                   {LayoutItemSet("Replies", items.size(), "white", "black", setTag, items)});
 }
 
-NotifySignalBroadcasted page(const QString& message, const QStringList& values) {
+NotifySignalBroadcasted replyPage(const QString& message, const QStringList& values) {
     SignalFields f;
     f.message = message;
     qint64 i = 0;
@@ -29,14 +29,14 @@ NotifySignalBroadcasted page(const QString& message, const QStringList& values) 
 
 TEST(QuickReplyLayoutTest, ReadersWalkQuickReplyItems) {
     QList<LayoutItem> items{
-        item(" On my way ", "quickreply;going=1;"),
-        item("On my way", "quickreply;going=0;"),
-        item("On My Way", "QuickReply;read=1;"),
-        item("  ", "quickreply;"),
-        item("Board button", "is=who;"),
-        item("Later", "quickreplies;going=x;"),
+        replyItem(" On my way ", "quickreply;going=1;"),
+        replyItem("On my way", "quickreply;going=0;"),
+        replyItem("On My Way", "QuickReply;read=1;"),
+        replyItem("  ", "quickreply;"),
+        replyItem("Board button", "is=who;"),
+        replyItem("Later", "quickreplies;going=x;"),
     };
-    const Layout layout = layoutOf(items, "other;");
+    const Layout layout = replyLayoutOf(items, "other;");
     // Equal labels are read as often as they are written.
     EXPECT_EQ(quickRepliesFromLayout(&layout), QStringList({"On my way", "On my way", "On My Way", "Later"}));
     EXPECT_EQ(quickReplyGoingOverridesFromLayout(&layout), (QMap<QString, bool>{{"On my way", true}}));
@@ -45,7 +45,7 @@ TEST(QuickReplyLayoutTest, ReadersWalkQuickReplyItems) {
     const QuickReplySet notCustom = quickReplySetFromLayout(&layout);
     EXPECT_FALSE(notCustom.customized());
     EXPECT_FALSE(notCustom.layoutId());
-    const Layout custom = layoutOf({}, "QuickReplies;");
+    const Layout custom = replyLayoutOf({}, "QuickReplies;");
     const QuickReplySet set = quickReplySetFromLayout(&custom);
     EXPECT_TRUE(set.customized());
     EXPECT_EQ(set.layoutId(), "L1");
@@ -59,8 +59,8 @@ TEST(QuickReplyLayoutTest, ReadersWalkQuickReplyItems) {
 
 TEST(QuickReplyLayoutTest, FiftyLabelsAtMost) {
     QList<LayoutItem> items;
-    for (int i = 0; i < 60; ++i) items.append(item(QStringLiteral("Reply %1").arg(i), "quickreply;going=0;"));
-    const Layout layout = layoutOf(items);
+    for (int i = 0; i < 60; ++i) items.append(replyItem(QStringLiteral("Reply %1").arg(i), "quickreply;going=0;"));
+    const Layout layout = replyLayoutOf(items);
     const QStringList labels = quickRepliesFromLayout(&layout);
     ASSERT_EQ(labels.size(), 50);
     EXPECT_EQ(labels.last(), "Reply 49");
@@ -82,7 +82,7 @@ TEST(QuickReplyLayoutTest, ItemsCarryOneMeaningToken) {
     EXPECT_EQ(set.tag(), "quickreplies;");
 
     // Written and read back, the meanings survive.
-    const Layout layout = layoutOf(items);
+    const Layout layout = replyLayoutOf(items);
     const QuickReplySet back = quickReplySetFromLayout(&layout);
     EXPECT_EQ(back.replies(), QStringList({"A", "B", "C", "D"}));
     EXPECT_EQ(back.goingOverrides(), (QMap<QString, bool>{{"A", true}, {"B", false}}));
@@ -97,28 +97,31 @@ TEST(QuickReplyLayoutTest, DefaultsPerPack) {
 }
 
 TEST(QuickReplyLayoutTest, PickupOverridesFromLayout) {
-    const Layout layout("b", "acc", "Main", true, false,
-                        {LayoutItemSet("What", 1, "white", "black", "",
-                                       {item("Ready ", "PICKUP=0;"), item("Ready", "pickup=1;"),
-                                        item("Fetch", "x;pickup=1"), item(" ", "pickup=1;"), item("Plain", "")})});
+    const Layout layout(
+        "b", "acc", "Main", true, false,
+        {LayoutItemSet("What", 1, "white", "black", "",
+                       {replyItem("Ready ", "PICKUP=0;"), replyItem("Ready", "pickup=1;"),
+                        replyItem("Fetch", "x;pickup=1"), replyItem(" ", "pickup=1;"), replyItem("Plain", "")})});
     EXPECT_EQ(pickupOverridesFromLayout(&layout), (PickupOverrides{{"Ready", false}, {"Fetch", true}}));
     EXPECT_TRUE(pickupOverridesFromLayout(nullptr).isEmpty());
 }
 
 TEST(QuickReplyLayoutTest, PageMeansPickup) {
-    EXPECT_TRUE(pageMeansPickup(page("anything", {"Hygienist", "Ready"}), {}));
-    EXPECT_FALSE(pageMeansPickup(page("patient ready", {"Hygienist", "Ready"}), {{"Ready", false}}));
-    EXPECT_TRUE(pageMeansPickup(page("patient ready", {}), {}));
+    EXPECT_TRUE(pageMeansPickup(replyPage("anything", {"Hygienist", "Ready"}), {}));
+    EXPECT_FALSE(pageMeansPickup(replyPage("patient ready", {"Hygienist", "Ready"}), {{"Ready", false}}));
+    EXPECT_TRUE(pageMeansPickup(replyPage("patient ready", {}), {}));
 }
 
 TEST(QuickReplyLayoutTest, PagedStaffAndRoom) {
     const QStringList rooms{"Exam 2", "Lobby", "Lab"};
     const QStringList staff{"Dr Lee", "Ann", "Lab"};
-    EXPECT_EQ(pagedStaffAndRoom(page("", {"Dr Lee", "Exam 2"}), rooms, staff), (PagedStaffAndRoom{"Exam 2", "Dr Lee"}));
-    EXPECT_FALSE(pagedStaffAndRoom(page("", {"Dr Lee", "Exam 2", "Lobby"}), rooms, staff));
-    EXPECT_FALSE(pagedStaffAndRoom(page("", {"Lab", "Exam 2"}), rooms, staff));  // Lab is both
-    EXPECT_FALSE(pagedStaffAndRoom(page("Dr Lee to Exam 2", {" ", ""}), rooms, staff));
-    EXPECT_EQ(pagedStaffAndRoom(page("dr lee to exam 2 please", {}), rooms, staff),
+    EXPECT_EQ(pagedStaffAndRoom(replyPage("", {"Dr Lee", "Exam 2"}), rooms, staff),
               (PagedStaffAndRoom{"Exam 2", "Dr Lee"}));
-    EXPECT_EQ(pagedStaffAndRoom(page("", {"Ann", "Lobby", "Ann"}), rooms, staff), (PagedStaffAndRoom{"Lobby", "Ann"}));
+    EXPECT_FALSE(pagedStaffAndRoom(replyPage("", {"Dr Lee", "Exam 2", "Lobby"}), rooms, staff));
+    EXPECT_FALSE(pagedStaffAndRoom(replyPage("", {"Lab", "Exam 2"}), rooms, staff));  // Lab is both
+    EXPECT_FALSE(pagedStaffAndRoom(replyPage("Dr Lee to Exam 2", {" ", ""}), rooms, staff));
+    EXPECT_EQ(pagedStaffAndRoom(replyPage("dr lee to exam 2 please", {}), rooms, staff),
+              (PagedStaffAndRoom{"Exam 2", "Dr Lee"}));
+    EXPECT_EQ(pagedStaffAndRoom(replyPage("", {"Ann", "Lobby", "Ann"}), rooms, staff),
+              (PagedStaffAndRoom{"Lobby", "Ann"}));
 }

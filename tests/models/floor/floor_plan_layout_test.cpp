@@ -6,7 +6,7 @@ using namespace corvane::models;
 
 namespace {
 
-LayoutItem item(const QString& value, const QString& tag, qint64 sortOrder = 0) {
+LayoutItem floorItem(const QString& value, const QString& tag, qint64 sortOrder = 0) {
     return LayoutItem(value, sortOrder, QStringLiteral("none"), tag);
 }
 
@@ -14,7 +14,7 @@ LayoutItemSet floorSet(const QString& tag, const QList<LayoutItem>& items, const
     return LayoutItemSet(name, items.size(), "white", "black", tag, items);
 }
 
-Layout layoutOf(const QList<LayoutItemSet>& sets) {
+Layout floorLayoutOf(const QList<LayoutItemSet>& sets) {
     return Layout("id", "acc", kFloorPlanLayoutName, false, false, sets);
 }
 
@@ -52,25 +52,25 @@ TEST(FloorPlanLayoutTest, RoundTrip) {
     const FloorElement wait("Lobby", FloorElementKind::room, 320, 32, 96, 96, FloorDoorSide::north, 1.0, {}, true);
     const FloorElement hall("Hall", FloorElementKind::hall, 0, 300, 56, 400, FloorDoorSide::east, 0.0);
     const FloorPlan plan({room, wait, hall}, true, {"Ann", "Bo"}, 3, 0);
-    const Layout layout = layoutOf(floorPlanToSets(plan));
+    const Layout layout = floorLayoutOf(floorPlanToSets(plan));
     const FloorPlan back = floorPlanFromLayout(&layout);
     EXPECT_TRUE(back.sameContentAs(plan));
     EXPECT_EQ(back.elements(), plan.elements());
 }
 
 TEST(FloorPlanLayoutTest, ReaderMinimumsRoundingAndDefaults) {
-    const Layout layout = layoutOf(
+    const Layout layout = floorLayoutOf(
         {floorSet("floorplan;", {
-                                    item("Small", "floor;x=1.5;y=-2.5;w=40;h=50;"),
-                                    item("Narrow hall", "floor;x=0;y=0;w=20;h=20;kind=HALL;doors=E:0.5;waiting;"),
-                                    item("At", "floor;x=0;y=0;w=100;h=100;at=1.5;door=n;"),
-                                    item("Below", "floor;x=0;y=0;w=100;h=100;at=-2;door=q;"),
-                                    item("Spots", "floor;x=0;y=0;w=100;h=100;doors=E:0.3, bad ,N:;"),
-                                    item("NoX", "floor;y=0;w=100;h=100;"),
-                                    item("BadX", "floor;x=abc;y=0;w=100;h=100;"),
-                                    item("NaN", "floor;x=nan;y=0;w=100;h=100;"),
-                                    item("   ", "floor;x=0;y=0;w=100;h=100;"),
-                                    item("NotFloor", "x=0;y=0;w=100;h=100;"),
+                                    floorItem("Small", "floor;x=1.5;y=-2.5;w=40;h=50;"),
+                                    floorItem("Narrow hall", "floor;x=0;y=0;w=20;h=20;kind=HALL;doors=E:0.5;waiting;"),
+                                    floorItem("At", "floor;x=0;y=0;w=100;h=100;at=1.5;door=n;"),
+                                    floorItem("Below", "floor;x=0;y=0;w=100;h=100;at=-2;door=q;"),
+                                    floorItem("Spots", "floor;x=0;y=0;w=100;h=100;doors=E:0.3, bad ,N:;"),
+                                    floorItem("NoX", "floor;y=0;w=100;h=100;"),
+                                    floorItem("BadX", "floor;x=abc;y=0;w=100;h=100;"),
+                                    floorItem("NaN", "floor;x=nan;y=0;w=100;h=100;"),
+                                    floorItem("   ", "floor;x=0;y=0;w=100;h=100;"),
+                                    floorItem("NotFloor", "x=0;y=0;w=100;h=100;"),
                                 })});
     const FloorPlan plan = floorPlanFromLayout(&layout);
     ASSERT_EQ(plan.elements().size(), 5);
@@ -101,19 +101,19 @@ TEST(FloorPlanLayoutTest, ColoursLockAndSetsThatCount) {
     } cases[] = {{"floorplan;pcolor=12;", 6, 5}, {"floorplan;pcolor=ab;", 6, 5}, {"floorplan;pcolor=0;", 0, 5},
                  {"floorplan;scolor=9;", 6, 9},  {"floorplan;scolor=-1;", 6, 5}, {"FloorPlan;pcolor=+3;", 3, 5}};
     for (const auto& c : cases) {
-        const Layout layout = layoutOf({floorSet(QString::fromLatin1(c.tag), {}, "x")});
+        const Layout layout = floorLayoutOf({floorSet(QString::fromLatin1(c.tag), {}, "x")});
         const FloorPlan plan = floorPlanFromLayout(&layout);
         EXPECT_EQ(plan.patientColor(), c.patient) << c.tag;
         EXPECT_EQ(plan.staffColor(), c.staff) << c.tag;
     }
 
-    const Layout two = layoutOf({
+    const Layout two = floorLayoutOf({
         floorSet("floorplan;locked=1;pcolor=2;",
-                 {item("A", "floor;x=0;y=0;w=100;h=100;"), item("Ann", "floor;kind=staff;")}),
-        floorSet("other;", {item("Ignored", "floor;x=0;y=0;w=100;h=100;")}, "Board"),
+                 {floorItem("A", "floor;x=0;y=0;w=100;h=100;"), floorItem("Ann", "floor;kind=staff;")}),
+        floorSet("other;", {floorItem("Ignored", "floor;x=0;y=0;w=100;h=100;")}, "Board"),
         floorSet("pcolor=4;scolor=1;",
-                 {item("A", "floor;x=500;y=0;w=100;h=100;"), item("Ann", "floor;x=0;y=0;w=100;h=100;"),
-                  item("B", "floor;x=0;y=0;w=100;h=100;")}),
+                 {floorItem("A", "floor;x=500;y=0;w=100;h=100;"), floorItem("Ann", "floor;x=0;y=0;w=100;h=100;"),
+                  floorItem("B", "floor;x=0;y=0;w=100;h=100;")}),
     });
     const FloorPlan plan = floorPlanFromLayout(&two);
     EXPECT_TRUE(plan.locked());

@@ -11,7 +11,7 @@ LayoutItem setting(const QString& tag, const QString& value = QStringLiteral("x"
     return LayoutItem(value, order, QStringLiteral("none"), tag);
 }
 
-Layout layoutOf(QList<LayoutItem> items) {
+Layout settingsLayoutOf(QList<LayoutItem> items) {
     return Layout(QStringLiteral("id"), {}, kAccountSettingsLayoutName, false, false,
                   {LayoutItemSet(QStringLiteral("Settings"), items.size(), QStringLiteral("white"),
                                  QStringLiteral("black"), QStringLiteral("accountsettings;"), items)});
@@ -19,7 +19,7 @@ Layout layoutOf(QList<LayoutItem> items) {
 
 TEST(AccountSettings, MissingLayoutOrNoSettingItemsReadEmpty) {
     EXPECT_EQ(accountSettingsFromLayout(std::nullopt), AccountSettings::empty());
-    const Layout none = layoutOf({setting(QStringLiteral("quickreply;key=lanEnabled;value=false;"))});
+    const Layout none = settingsLayoutOf({setting(QStringLiteral("quickreply;key=lanEnabled;value=false;"))});
     EXPECT_EQ(accountSettingsFromLayout(none), AccountSettings::empty());
     EXPECT_TRUE(unknownSettingItems(none).isEmpty());
     EXPECT_TRUE(unknownSettingItems(std::nullopt).isEmpty());
@@ -43,7 +43,7 @@ TEST(AccountSettings, SwitchAsymmetries) {
         {"accountsetting;key=pagesPlacePatients;value=true;", {}, {}, true, {}},
     };
     for (const auto& c : cases) {
-        const auto s = accountSettingsFromLayout(layoutOf({setting(QString::fromUtf8(c.tag))}));
+        const auto s = accountSettingsFromLayout(settingsLayoutOf({setting(QString::fromUtf8(c.tag))}));
         EXPECT_EQ(s.lanEnabled(), c.lan) << c.tag;
         EXPECT_EQ(s.offerReplies(), c.offer) << c.tag;
         EXPECT_EQ(s.pagesPlacePatients(), c.place) << c.tag;
@@ -52,7 +52,7 @@ TEST(AccountSettings, SwitchAsymmetries) {
 }
 
 TEST(AccountSettings, ChannelSoundsAndTimers) {
-    const auto s = accountSettingsFromLayout(layoutOf({
+    const auto s = accountSettingsFromLayout(settingsLayoutOf({
         setting(QStringLiteral("accountsetting;key=channelSound.AbC-1;value=7;")),
         setting(QStringLiteral("accountsetting;key=CHANNELSOUND.zero;value=0;")),
         setting(QStringLiteral("accountsetting;key=channelSound.neg;value=-3;")),
@@ -94,7 +94,7 @@ TEST(AccountSettings, RoundTripCarriesUnknownKeysRenumbered) {
            << setting(QStringLiteral("accountsetting;value=1;"), QStringLiteral("No key"), 41)
            << setting(QStringLiteral("accountsetting;key=;value=1;"), QStringLiteral("Empty key"), 42)
            << setting(QStringLiteral("accountsetting;key=Another;"), QStringLiteral("Another"), 43);
-    const Layout layout = layoutOf(stored);
+    const Layout layout = settingsLayoutOf(stored);
     EXPECT_EQ(accountSettingsFromLayout(layout), s);
     const auto carried = unknownSettingItems(layout);
     ASSERT_EQ(carried.size(), 2);

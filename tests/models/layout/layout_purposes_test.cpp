@@ -6,7 +6,7 @@ using namespace corvane::models;
 
 namespace {
 
-LayoutItemSet set(const QString& title, const QList<QPair<QString, QString>>& buttons) {
+LayoutItemSet purposeSet(const QString& title, const QList<QPair<QString, QString>>& buttons) {
     QList<LayoutItem> items;
     for (const auto& [label, tag] : buttons) items.append(LayoutItem(label, items.size(), "none", tag));
     return LayoutItemSet(title, 1, "white", "black", "", items);
@@ -16,7 +16,8 @@ using P = ButtonPurpose;
 
 TEST(LayoutPurposesTest, InferByColumnAndTag) {
     const auto board = LayoutPurposes::infer(
-        {set("Who", {{"Anna", ""}}), set("What", {{"Tea", ""}, {"Hot", "is=detail;"}}), set("Where", {{"Room 1", ""}})},
+        {purposeSet("Who", {{"Anna", ""}}), purposeSet("What", {{"Tea", ""}, {"Hot", "is=detail;"}}),
+         purposeSet("Where", {{"Room 1", ""}})},
         2);
     EXPECT_EQ(board.whoColumn(), 0);
     EXPECT_EQ(board.roomColumn(), 2);
@@ -25,26 +26,28 @@ TEST(LayoutPurposesTest, InferByColumnAndTag) {
 }
 
 TEST(LayoutPurposesTest, WhoColumnIsNeverTheRoomColumn) {
-    EXPECT_EQ(LayoutPurposes::infer({set("Tasks", {}), set("Where", {})}, 1).whoColumn(), 0);
-    const auto single = LayoutPurposes::infer({set("Where", {{"R", ""}})}, 0);
+    EXPECT_EQ(LayoutPurposes::infer({purposeSet("Tasks", {}), purposeSet("Where", {})}, 1).whoColumn(), 0);
+    const auto single = LayoutPurposes::infer({purposeSet("Where", {{"R", ""}})}, 0);
     EXPECT_EQ(single.whoColumn(), -1);
     EXPECT_EQ(single.at(0, 0), P::where);
     // A who column that is also the room column is dropped.
-    EXPECT_EQ(LayoutPurposes::infer({set("Front", {}), set("Back", {})}, 0).whoColumn(), -1);
+    EXPECT_EQ(LayoutPurposes::infer({purposeSet("Front", {}), purposeSet("Back", {})}, 0).whoColumn(), -1);
 }
 
 TEST(LayoutPurposesTest, OfWithAndWithoutLastColumnFallback) {
-    const QList<LayoutItemSet> sets{set("Staff", {}), set("Tasks", {})};
+    const QList<LayoutItemSet> sets{purposeSet("Staff", {}), purposeSet("Tasks", {})};
     EXPECT_EQ(LayoutPurposes::of(sets, std::nullopt, false).roomColumn(), -1);
     EXPECT_EQ(LayoutPurposes::of(sets, std::nullopt).roomColumn(), 1);
     EXPECT_EQ(LayoutPurposes::of(sets, QString(" tasks "), false).roomColumn(), 1);
     EXPECT_EQ(LayoutPurposes::of({}, std::nullopt).roomColumn(), -1);
-    EXPECT_EQ(LayoutPurposes::of({set("Who", {}), set(" WHERE ", {})}, std::nullopt, false).roomColumn(), 1);
+    EXPECT_EQ(LayoutPurposes::of({purposeSet("Who", {}), purposeSet(" WHERE ", {})}, std::nullopt, false).roomColumn(),
+              1);
 }
 
 TEST(LayoutPurposesTest, ItemsAndValuesOf) {
-    const auto board = LayoutPurposes::infer(
-        {set("Who", {{" Anna ", ""}, {"", ""}, {"Ben", ""}}), set("What", {{"Anna", "is=who;"}, {"Tea", ""}})}, -1);
+    const auto board = LayoutPurposes::infer({purposeSet("Who", {{" Anna ", ""}, {"", ""}, {"Ben", ""}}),
+                                              purposeSet("What", {{"Anna", "is=who;"}, {"Tea", ""}})},
+                                             -1);
     const auto who = board.itemsOf(P::who);
     ASSERT_EQ(who.size(), 4);
     EXPECT_EQ(who[3].set, 1);
@@ -60,12 +63,17 @@ TEST(LayoutPurposesTest, MainColumnOf) {
         return b;
     };
     // Room column 0 holds 2, column 1 holds 3: the other column.
-    EXPECT_EQ(LayoutPurposes::infer({set("Where", where(2)), set("Other", where(3))}, 0).mainColumnOf(P::where), 1);
-    EXPECT_EQ(LayoutPurposes::infer({set("Where", where(3)), set("Other", where(3))}, 0).mainColumnOf(P::where), 0);
-    EXPECT_EQ(LayoutPurposes::infer({set("A", {}), set("Where", {})}, 1).mainColumnOf(P::where), 1);
-    EXPECT_EQ(LayoutPurposes::infer({set("A", {}), set("B", {})}, -1).mainColumnOf(P::detail), -1);
     EXPECT_EQ(
-        LayoutPurposes::infer({set("A", {{"x", ""}}), set("B", {{"y", ""}, {"z", ""}})}, -1).mainColumnOf(P::what), 1);
+        LayoutPurposes::infer({purposeSet("Where", where(2)), purposeSet("Other", where(3))}, 0).mainColumnOf(P::where),
+        1);
+    EXPECT_EQ(
+        LayoutPurposes::infer({purposeSet("Where", where(3)), purposeSet("Other", where(3))}, 0).mainColumnOf(P::where),
+        0);
+    EXPECT_EQ(LayoutPurposes::infer({purposeSet("A", {}), purposeSet("Where", {})}, 1).mainColumnOf(P::where), 1);
+    EXPECT_EQ(LayoutPurposes::infer({purposeSet("A", {}), purposeSet("B", {})}, -1).mainColumnOf(P::detail), -1);
+    EXPECT_EQ(LayoutPurposes::infer({purposeSet("A", {{"x", ""}}), purposeSet("B", {{"y", ""}, {"z", ""}})}, -1)
+                  .mainColumnOf(P::what),
+              1);
 }
 
 TEST(LayoutPurposesTest, NamedOrConfigured) {

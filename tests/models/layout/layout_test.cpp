@@ -6,7 +6,7 @@ using namespace corvane::models;
 
 namespace {
 
-Json j(const char* text) { return Json::parse(text); }
+Json layoutJson(const char* text) { return Json::parse(text); }
 
 QStringList values(const LayoutItemSet& set) {
     QStringList out;
@@ -15,7 +15,7 @@ QStringList values(const LayoutItemSet& set) {
 }
 
 TEST(LayoutTest, ReadsLowerCaseKeysAndIdFromId) {
-    const auto layout = Layout::fromJson(j(R"({"id": "L1", "name": "Board", "itemsets": [
+    const auto layout = Layout::fromJson(layoutJson(R"({"id": "L1", "name": "Board", "itemsets": [
         {"name": "Who", "items": [{"value": "Anna", "sortorder": 1}, {"VALUE": "Ben", "sortOrder": 0}]}]})"));
     EXPECT_EQ(layout.layoutId(), "L1");
     EXPECT_EQ(layout.name(), "Board");
@@ -34,7 +34,7 @@ TEST(LayoutTest, LayoutIdFallsThroughToIdOnlyWhenAbsentOrNull) {
                           {R"({"Id": "B"})", "B"},
                           {R"({"LayoutId": 12})", "12"},
                           {R"({})", ""}};
-    for (const auto& c : cases) EXPECT_EQ(Layout::fromJson(j(c.json)).layoutId(), c.id) << c.json;
+    for (const auto& c : cases) EXPECT_EQ(Layout::fromJson(layoutJson(c.json)).layoutId(), c.id) << c.json;
 }
 
 TEST(LayoutTest, FlagsReadLeniently) {
@@ -47,7 +47,7 @@ TEST(LayoutTest, FlagsReadLeniently) {
                           {R"({"IsDefault": 1, "HorizontalControlButtons": true})", false, true},
                           {R"({"isdefault": true, "IsDefault": false})", true, false}};
     for (const auto& c : cases) {
-        const auto layout = Layout::fromJson(j(c.json));
+        const auto layout = Layout::fromJson(layoutJson(c.json));
         EXPECT_EQ(layout.isDefault(), c.isDefault) << c.json;
         EXPECT_EQ(layout.horizontalControlButtons(), c.horizontal) << c.json;
     }
@@ -55,7 +55,7 @@ TEST(LayoutTest, FlagsReadLeniently) {
 
 TEST(LayoutTest, WrongShapesGiveDefaults) {
     for (const char* text : {"null", "[]", "3", R"({"ItemSets": {"a": 1}})", R"({"ItemSets": [1, "x", null]})"}) {
-        const auto layout = Layout::fromJson(j(text));
+        const auto layout = Layout::fromJson(layoutJson(text));
         EXPECT_TRUE(layout.itemSets().isEmpty()) << text;
         EXPECT_TRUE(layout.layoutId().isEmpty()) << text;
     }
@@ -63,13 +63,13 @@ TEST(LayoutTest, WrongShapesGiveDefaults) {
 
 TEST(LayoutItemSetTest, SortsItemsStablyAndSkipsNonObjects) {
     const auto set = LayoutItemSet::fromJson(
-        j(R"({"Items": [{"Value": "two", "SortOrder": "2"}, {"Value": "one", "SortOrder": 1}, 7]})"));
+        layoutJson(R"({"Items": [{"Value": "two", "SortOrder": "2"}, {"Value": "one", "SortOrder": 1}, 7]})"));
     EXPECT_EQ(values(set), (QStringList{"one", "two"}));
     EXPECT_EQ(set.size(), 1);
     EXPECT_EQ(set.foregroundColor(), "white");
     EXPECT_EQ(set.backgroundColor(), "black");
 
-    const auto stable = LayoutItemSet::fromJson(j(
+    const auto stable = LayoutItemSet::fromJson(layoutJson(
         R"({"Items": [{"Value": "A", "SortOrder": 2}, {"Value": "B", "SortOrder": 0}, {"Value": "C", "SortOrder": 2}]})"));
     EXPECT_EQ(values(stable), (QStringList{"B", "A", "C"}));
 }
@@ -81,13 +81,13 @@ TEST(LayoutItemSetTest, SizeReadsAsInteger) {
     };
     const Case cases[] = {{R"({"Size": "3"})", 3}, {R"({"Size": 2.9})", 2}, {R"({"Size": "wide"})", 1},
                           {R"({"Size": 0})", 0},   {R"({"Size": -2})", -2}, {R"({"Size": null})", 1}};
-    for (const auto& c : cases) EXPECT_EQ(LayoutItemSet::fromJson(j(c.json)).size(), c.size) << c.json;
+    for (const auto& c : cases) EXPECT_EQ(LayoutItemSet::fromJson(layoutJson(c.json)).size(), c.size) << c.json;
 }
 
 TEST(LayoutItemTest, SoundReadsAsText) {
-    EXPECT_EQ(LayoutItem::fromJson(j("{}")).sound(), "none");
-    EXPECT_EQ(LayoutItem::fromJson(j(R"({"Sound": 3})")).sound(), "3");
-    EXPECT_EQ(LayoutItem::fromJson(j(R"({"Sound": null})")).sound(), "none");
+    EXPECT_EQ(LayoutItem::fromJson(layoutJson("{}")).sound(), "none");
+    EXPECT_EQ(LayoutItem::fromJson(layoutJson(R"({"Sound": 3})")).sound(), "3");
+    EXPECT_EQ(LayoutItem::fromJson(layoutJson(R"({"Sound": null})")).sound(), "none");
 }
 
 TEST(LayoutWriterTest, ItemAndSetWriteExactKeysInOrder) {

@@ -21,7 +21,7 @@ LayoutItemSet set(const QString& name, const QString& tag, QList<LayoutItem> ite
 
 Layout layoutOf(QList<LayoutItemSet> sets) { return Layout({}, {}, {}, false, false, std::move(sets)); }
 
-LayoutItem button(const QString& value, const QString& tag = {}) {
+LayoutItem statusButton(const QString& value, const QString& tag = {}) {
     return LayoutItem(value, 0, QStringLiteral("none"), tag);
 }
 
@@ -83,12 +83,14 @@ TEST(StatusList, LinksFromTheBoard) {
     // Columns Who, What, Where: room column 2.
     const Layout board = layoutOf(
         {set(QStringLiteral("Who"), {},
-             {button(QStringLiteral("Ann")), button(QStringLiteral("Bob"), QStringLiteral("states=l3;"))}),
-         set(QStringLiteral("What"), {}, {button(QStringLiteral("Help"))}),
+             {statusButton(QStringLiteral("Ann")), statusButton(QStringLiteral("Bob"), QStringLiteral("states=l3;"))}),
+         set(QStringLiteral("What"), {}, {statusButton(QStringLiteral("Help"))}),
          set(QStringLiteral("Where"), {},
-             {button(QStringLiteral(" Room 1 "), QStringLiteral("states=l0;")),
-              button(QStringLiteral("Room 1"), QStringLiteral("states=l9;")), button(QStringLiteral("Room 2")),
-              button(QStringLiteral("Lobby"), QStringLiteral("notaroom;states=l1;")), button(QStringLiteral("  "))})});
+             {statusButton(QStringLiteral(" Room 1 "), QStringLiteral("states=l0;")),
+              statusButton(QStringLiteral("Room 1"), QStringLiteral("states=l9;")),
+              statusButton(QStringLiteral("Room 2")),
+              statusButton(QStringLiteral("Lobby"), QStringLiteral("notaroom;states=l1;")),
+              statusButton(QStringLiteral("  "))})});
     const auto rooms = statusListByRoom(2, board);
     EXPECT_EQ(rooms.size(), 2);
     EXPECT_EQ(rooms.value(QStringLiteral("Room 1")), QStringLiteral("l0"));
@@ -129,7 +131,7 @@ TEST(StatusList, TagLinksAndIds) {
     EXPECT_EQ(relinked.tag(), QStringLiteral("is=where;states=l2;"));
     EXPECT_EQ(relinked.sortOrder(), 3);
     EXPECT_EQ(relinked.sound(), QStringLiteral("2"));
-    EXPECT_EQ(statusListIdOf(button(QStringLiteral("x"))), QString());
+    EXPECT_EQ(statusListIdOf(statusButton(QStringLiteral("x"))), QString());
 
     const QList<StatusList> two{StatusList(QStringLiteral("l1"), {}, {}), StatusList(QStringLiteral("l2"), {}, {})};
     EXPECT_EQ(newStatusListId(two), QStringLiteral("l3"));

@@ -8,8 +8,8 @@ namespace {
 
 using Item = notifications::LayoutItem;
 
-NotifySignalBroadcasted page(QList<Item> items, std::optional<Timestamp> created = std::nullopt,
-                             const QString& id = {}) {
+NotifySignalBroadcasted signalPage(QList<Item> items, std::optional<Timestamp> created = std::nullopt,
+                                   const QString& id = {}) {
     SignalFields f;
     f.composedMessage = std::move(items);
     f.created = created;
@@ -23,20 +23,21 @@ LayoutItem button(const QString& value, const QString& tag = {}) {
     return LayoutItem(value, 0, QStringLiteral("none"), tag);
 }
 
-LayoutItemSet column(const QString& title, QList<LayoutItem> items) {
+LayoutItemSet signalColumn(const QString& title, QList<LayoutItem> items) {
     return LayoutItemSet(title, 1, QStringLiteral("white"), QStringLiteral("black"), {}, std::move(items));
 }
 
 TEST(RoomNames, SharedNotaroomAndTrailingBlanks) {
     const Layout board(
         {}, {}, {}, false, false,
-        {column(QStringLiteral("Who"),
-                {button(QStringLiteral("Ann")), button(QStringLiteral("Desk")), button(QStringLiteral("Room 3"))}),
-         column(QStringLiteral("What"), {button(QStringLiteral("Lab"))}),
-         column(QStringLiteral("Where"),
-                {button(QStringLiteral("Room 1")), button(QStringLiteral("Room 1 ")), button(QStringLiteral("Lab")),
-                 button(QStringLiteral("Desk"), QStringLiteral("notaroom;")), button(QStringLiteral("Room 1")),
-                 button(QStringLiteral("  ")), button(QStringLiteral("Room 3 "))})});
+        {signalColumn(QStringLiteral("Who"), {button(QStringLiteral("Ann")), button(QStringLiteral("Desk")),
+                                              button(QStringLiteral("Room 3"))}),
+         signalColumn(QStringLiteral("What"), {button(QStringLiteral("Lab"))}),
+         signalColumn(
+             QStringLiteral("Where"),
+             {button(QStringLiteral("Room 1")), button(QStringLiteral("Room 1 ")), button(QStringLiteral("Lab")),
+              button(QStringLiteral("Desk"), QStringLiteral("notaroom;")), button(QStringLiteral("Room 1")),
+              button(QStringLiteral("  ")), button(QStringLiteral("Room 3 "))})});
     const RoomNames names = roomNamesFrom(2, board);
     EXPECT_EQ(names.rooms, (QStringList{"Room 1", "Room 1 ", "Room 3 "}));
     EXPECT_EQ(names.sharedNames, (QStringList{"Lab"}));
@@ -51,23 +52,23 @@ TEST(RoomSignals, ComposedTagsAndStatusTests) {
     EXPECT_EQ(roomStateComposedTags(false, QStringLiteral("ready"))[1], QStringLiteral("status;id=ready;"));
 
     const auto plain =
-        page({composed(QStringLiteral("Room 1")), composed(QStringLiteral("Help"), QStringLiteral("is=what;"))});
+        signalPage({composed(QStringLiteral("Room 1")), composed(QStringLiteral("Help"), QStringLiteral("is=what;"))});
     EXPECT_FALSE(isStatusSignal(plain));
-    const auto quiet = page({composed(QStringLiteral("Room 1")),
-                             composed(QStringLiteral("Ready"), QStringLiteral("STATUS;id=ready;alerted;"))});
+    const auto quiet = signalPage({composed(QStringLiteral("Room 1")),
+                                   composed(QStringLiteral("Ready"), QStringLiteral("STATUS;id=ready;alerted;"))});
     EXPECT_TRUE(isStatusSignal(quiet));
     EXPECT_FALSE(isAlertingStatusSignal(quiet));
-    const auto loud = page({composed(QStringLiteral("Room 1")),
-                            composed(QStringLiteral("Waiting"), QStringLiteral("status;id=waiting; Alert ;"))});
+    const auto loud = signalPage({composed(QStringLiteral("Room 1")),
+                                  composed(QStringLiteral("Waiting"), QStringLiteral("status;id=waiting; Alert ;"))});
     EXPECT_TRUE(isAlertingStatusSignal(loud));
     // An alert token outside a status item does not make a status page alert.
-    EXPECT_FALSE(isAlertingStatusSignal(page({composed(QStringLiteral("x"), QStringLiteral("alert;"))})));
+    EXPECT_FALSE(isAlertingStatusSignal(signalPage({composed(QStringLiteral("x"), QStringLiteral("alert;"))})));
 }
 
 TEST(RoomSignals, StateAndRoomOfAStatusPage) {
-    const auto p = page({composed(QStringLiteral("Ann"), QStringLiteral("status;presence;kind=staff;")),
-                         composed(QStringLiteral("Room 2 "), {}), composed(QStringLiteral("Room 2"), {}),
-                         composed(QStringLiteral("Needs cleaning"), QStringLiteral("status;id=turning~t600;"))});
+    const auto p = signalPage({composed(QStringLiteral("Ann"), QStringLiteral("status;presence;kind=staff;")),
+                               composed(QStringLiteral("Room 2 "), {}), composed(QStringLiteral("Room 2"), {}),
+                               composed(QStringLiteral("Needs cleaning"), QStringLiteral("status;id=turning~t600;"))});
     const auto state = stateOfStatusSignal(p);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->first, QStringLiteral("turning~t600"));
@@ -75,16 +76,16 @@ TEST(RoomSignals, StateAndRoomOfAStatusPage) {
     EXPECT_EQ(roomOfStatusSignal(p, {QStringLiteral("Room 2"), QStringLiteral("Ann")}), QStringLiteral("Ann"));
     EXPECT_EQ(roomOfStatusSignal(p, {QStringLiteral("Room 2")}), QStringLiteral("Room 2"));
     EXPECT_FALSE(roomOfStatusSignal(p, {QStringLiteral("Room 9")}));
-    EXPECT_FALSE(stateOfStatusSignal(page({composed(QStringLiteral("x"), QStringLiteral("status;id=;"))})));
+    EXPECT_FALSE(stateOfStatusSignal(signalPage({composed(QStringLiteral("x"), QStringLiteral("status;id=;"))})));
 }
 
 TEST(RoomSignals, LastSignalByRoomTakesTheNewest) {
     const Timestamp t = *Timestamp::parse(QStringLiteral("2026-03-02T10:00:00Z"));
-    const auto newer = page({composed(QStringLiteral("Room 1")), composed(QStringLiteral("Room 2"))}, t.addSecs(60),
-                            QStringLiteral("newer"));
-    const auto older = page({composed(QStringLiteral("Room 1"))}, t, QStringLiteral("older"));
-    const auto undated = page({composed(QStringLiteral("Room 3")), composed(QStringLiteral("Room 1"))}, std::nullopt,
-                              QStringLiteral("undated"));
+    const auto newer = signalPage({composed(QStringLiteral("Room 1")), composed(QStringLiteral("Room 2"))},
+                                  t.addSecs(60), QStringLiteral("newer"));
+    const auto older = signalPage({composed(QStringLiteral("Room 1"))}, t, QStringLiteral("older"));
+    const auto undated = signalPage({composed(QStringLiteral("Room 3")), composed(QStringLiteral("Room 1"))},
+                                    std::nullopt, QStringLiteral("undated"));
     const QList<NotifySignalBroadcasted> pages{newer, older, undated};
     const auto last = lastSignalByRoom(pages, {QStringLiteral("Room 1"), QStringLiteral("Room 2"),
                                                QStringLiteral("Room 3"), QStringLiteral("Room 4")});

@@ -10,7 +10,7 @@ namespace {
 
 LayoutItem item(const QString& value, const QString& tag) { return LayoutItem(value, 0, QStringLiteral("none"), tag); }
 
-Layout layoutOf(QList<LayoutItemSet> sets) {
+Layout stateLayoutOf(QList<LayoutItemSet> sets) {
     return Layout(QStringLiteral("id"), {}, kRoomStatesLayoutName, false, false, std::move(sets));
 }
 
@@ -66,7 +66,7 @@ TEST(RoomStatesFromItems, SkipsClaimsAndCaps) {
     for (int i = 0; i < 9; ++i) many << item(QStringLiteral("S%1").arg(i), QStringLiteral("roomstate;id=s%1;").arg(i));
     EXPECT_EQ(roomStatesFromItems(many).size(), 6);
     EXPECT_EQ(roomStatesFromItems(many, 8).size(), 8);
-    EXPECT_EQ(roomStatesFromLayout(layoutOf({setOf({}, many.mid(0, 4)), setOf({}, many.mid(4))})).size(), 6);
+    EXPECT_EQ(roomStatesFromLayout(stateLayoutOf({setOf({}, many.mid(0, 4)), setOf({}, many.mid(4))})).size(), 6);
     EXPECT_TRUE(roomStatesFromLayout(std::nullopt).isEmpty());
 }
 
@@ -79,9 +79,9 @@ TEST(RoomStateSetTag, CleansTheTitleOnly) {
 
 TEST(RoomStateConfigFromLayout, ReadsChannelAndColumnFromRoomStatesSets) {
     const Layout layout =
-        layoutOf({setOf(QStringLiteral("other;channel=x;"), {}), setOf(QStringLiteral("roomstates;channel=;"), {}),
-                  setOf(QStringLiteral("RoomStates;channel=ch-2;rooms=Where;"),
-                        roomStatesToItems(defaultRoomStatesFor(std::nullopt)))});
+        stateLayoutOf({setOf(QStringLiteral("other;channel=x;"), {}), setOf(QStringLiteral("roomstates;channel=;"), {}),
+                       setOf(QStringLiteral("RoomStates;channel=ch-2;rooms=Where;"),
+                             roomStatesToItems(defaultRoomStatesFor(std::nullopt)))});
     EXPECT_EQ(roomStateChannelFromLayout(layout), QStringLiteral("ch-2"));
     EXPECT_EQ(roomColumnFromLayout(layout), QStringLiteral("Where"));
     EXPECT_FALSE(roomStateChannelFromLayout(std::nullopt));

@@ -6,13 +6,15 @@ using namespace corvane::models;
 
 namespace {
 
-Json j(const char* text) { return Json::parse(text); }
+Json channelJson(const char* text) { return Json::parse(text); }
 
 TEST(ChannelItemTest, ReadsKeysInAnyCase) {
-    const auto listed = ChannelItem::fromJson(j(R"({"ChannelId": "c1", "Name": "Front", "Type": 5, "LayoutId": "L",
+    const auto listed =
+        ChannelItem::fromJson(channelJson(R"({"ChannelId": "c1", "Name": "Front", "Type": 5, "LayoutId": "L",
         "Active": true, "signalSoundReceived": 3, "emergencySound": 4, "signalExpirationInMinutes": 2,
         "readOnlySignals": "True"})"));
-    const auto lower = ChannelItem::fromJson(j(R"({"channelid": "c1", "name": "Front", "type": 5, "layoutid": "L",
+    const auto lower =
+        ChannelItem::fromJson(channelJson(R"({"channelid": "c1", "name": "Front", "type": 5, "layoutid": "L",
         "active": true, "signalsoundreceived": 3, "EMERGENCYSOUND": 4, "signalexpirationinminutes": 2,
         "readonlysignals": true})"));
     EXPECT_EQ(listed, lower);
@@ -41,13 +43,13 @@ TEST(ChannelItemTest, RangesAndDefaults) {
         {R"({"signalExpirationInMinutes": 1e300})", 1, 1, 0},
     };
     for (const auto& c : cases) {
-        const auto ch = ChannelItem::fromJson(j(c.json));
+        const auto ch = ChannelItem::fromJson(channelJson(c.json));
         EXPECT_EQ(ch.signalSoundReceived(), c.sound) << c.json;
         EXPECT_EQ(ch.signalExpirationInMinutes(), c.expiry) << c.json;
         EXPECT_EQ(ch.type(), c.type) << c.json;
     }
-    EXPECT_TRUE(ChannelItem::fromJson(j("{}")).isSystem());
-    EXPECT_TRUE(ChannelItem::fromJson(j("[1]")).channelId().isEmpty());
+    EXPECT_TRUE(ChannelItem::fromJson(channelJson("{}")).isSystem());
+    EXPECT_TRUE(ChannelItem::fromJson(channelJson("[1]")).channelId().isEmpty());
 }
 
 TEST(ChannelItemTest, SortsSystemFirstThenTypeThenName) {

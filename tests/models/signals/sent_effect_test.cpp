@@ -11,8 +11,8 @@ const Timestamp kNow = Timestamp::fromMSecs(1'700'000'000'000);
 
 Timestamp minutesAgo(double m) { return kNow.addMicros(static_cast<qint64>(-m * 60e6)); }
 
-Presence patient(int n, std::optional<QString> room, bool gone, Timestamp since = minutesAgo(60),
-                 const QString& name = {}) {
+Presence visitPatient(int n, std::optional<QString> room, bool gone, Timestamp since = minutesAgo(60),
+                      const QString& name = {}) {
     return Presence({.kind = PresenceKind::patient,
                      .n = n,
                      .name = name,
@@ -54,7 +54,7 @@ QString text(const SentEffect& e) { return sentEffectText(e); }
 }  // namespace
 
 TEST(SentEffectTest, PatientRefBasics) {
-    const PatientRef ref = PatientRef::of(patient(4, std::nullopt, true), kNow, QStringLiteral("Exam 2"));
+    const PatientRef ref = PatientRef::of(visitPatient(4, std::nullopt, true), kNow, QStringLiteral("Exam 2"));
     EXPECT_EQ(ref.key(), "p4");
     EXPECT_EQ(ref.toString(), "PatientRef(#4 Exam 2)");
     EXPECT_EQ(ref.copyWith(kNow, std::nullopt).toString(), "PatientRef(#4)");
@@ -67,15 +67,15 @@ TEST(SentEffectTest, PatientRefBasics) {
 TEST(SentEffectTest, SameVisitComparesWholeMilliseconds) {
     const Timestamp since = Timestamp::fromMicros(1'000'000'500);
     const PatientRef ref(4, Timestamp::fromMicros(1'000'000'999), "", std::nullopt, kNow);
-    EXPECT_TRUE(sameVisit(patient(4, std::nullopt, true, since), ref));
-    EXPECT_FALSE(sameVisit(patient(4, std::nullopt, true, Timestamp::fromMicros(1'000'001'000)), ref));
-    EXPECT_FALSE(sameVisit(patient(5, std::nullopt, true, since), ref));
+    EXPECT_TRUE(sameVisit(visitPatient(4, std::nullopt, true, since), ref));
+    EXPECT_FALSE(sameVisit(visitPatient(4, std::nullopt, true, Timestamp::fromMicros(1'000'001'000)), ref));
+    EXPECT_FALSE(sameVisit(visitPatient(5, std::nullopt, true, since), ref));
     EXPECT_FALSE(sameVisit(std::nullopt, ref));
     const Presence staff({.kind = PresenceKind::staff, .n = 4, .name = "Ann", .since = since, .movedAt = since});
     EXPECT_FALSE(sameVisit(staff, ref));
     // Negative times cut towards the past as well.
     const PatientRef early(1, Timestamp::fromMicros(-1), "", std::nullopt, kNow);
-    EXPECT_TRUE(sameVisit(patient(1, std::nullopt, true, Timestamp::fromMicros(-999)), early));
+    EXPECT_TRUE(sameVisit(visitPatient(1, std::nullopt, true, Timestamp::fromMicros(-999)), early));
 }
 
 TEST(SentEffectTest, RememberPatientKeepsNewestThree) {
@@ -97,8 +97,8 @@ TEST(SentEffectTest, RememberPatientKeepsNewestThree) {
 
 TEST(SentEffectTest, LiveTakenAndStillWaiting) {
     PresenceMap people;
-    const Presence gone4 = patient(4, std::nullopt, true);
-    const Presence here5 = patient(5, QStringLiteral("Waiting Room"), false);
+    const Presence gone4 = visitPatient(4, std::nullopt, true);
+    const Presence here5 = visitPatient(5, QStringLiteral("Waiting Room"), false);
     people.insert(gone4.key(), gone4);
     people.insert(here5.key(), here5);
     const QList<PatientRef> taken{PatientRef::of(gone4, minutesAgo(5)), PatientRef::of(here5, minutesAgo(6)),
@@ -108,7 +108,7 @@ TEST(SentEffectTest, LiveTakenAndStillWaiting) {
     EXPECT_EQ(live[0].n(), 4);
     // A reused number (a new visit) is not live.
     PresenceMap reused = people;
-    reused.insert("p4", patient(4, std::nullopt, true, minutesAgo(2)));
+    reused.insert("p4", visitPatient(4, std::nullopt, true, minutesAgo(2)));
     EXPECT_TRUE(liveTaken(taken, reused, kNow).isEmpty());
 
     const QList<PatientRef> added{PatientRef::of(here5, minutesAgo(1), QStringLiteral("Waiting Room")),
@@ -141,15 +141,15 @@ TEST(SentEffectTest, EarlyStepsGiveNoEffectOrAddToWaiting) {
 
 TEST(SentEffectTest, TakenPatientsArePlaced) {
     World w;
-    w.take(patient(4, std::nullopt, true), 10);
+    w.take(visitPatient(4, std::nullopt, true), 10);
     EXPECT_EQ(text(w.decide({"Ready", "Exam 2"})), "PlaceTaken(#4, Exam 2)");
     World late;
-    late.take(patient(4, std::nullopt, true), 21);
+    late.take(visitPatient(4, std::nullopt, true), 21);
     EXPECT_EQ(text(late.decide({"Ready", "Exam 2"})), "NoEffect");
 
     World two;
-    two.take(patient(4, std::nullopt, true), 10);
-    two.take(patient(5, std::nullopt, true, minutesAgo(50), "Green"), 5);
+    two.take(visitPatient(4, std::nullopt, true), 10);
+    two.take(visitPatient(5, std::nullopt, true, minutesAgo(50), "Green"), 5);
     EXPECT_EQ(text(two.decide({}, "ready #5 Exam 2")), "PlaceTaken(#5, Exam 2)");
     EXPECT_EQ(text(two.decide({}, "ready #7 Exam 2")), "NoEffect");
     EXPECT_EQ(text(two.decide({"Ready", "Exam 2"})), "ChooseTaken(#4, #5, Exam 2)");
@@ -159,7 +159,7 @@ TEST(SentEffectTest, TakenPatientsArePlaced) {
 
 TEST(SentEffectTest, RepeatedPageAfterPlacing) {
     World w;
-    const Presence four = patient(4, std::nullopt, true);
+    const Presence four = visitPatient(4, std::nullopt, true);
     w.take(four, 10);
     // Patient 4 was placed in Exam 2 a minute ago and is still there.
     const Presence placed4 = four.copyWith({.room = QStringLiteral("Exam 2"), .gone = false});
@@ -169,7 +169,7 @@ TEST(SentEffectTest, RepeatedPageAfterPlacing) {
 
     // A patient taken after that placing may be meant.
     World more = w;
-    more.take(patient(6, std::nullopt, true), 0.5);
+    more.take(visitPatient(6, std::nullopt, true), 0.5);
     EXPECT_EQ(text(more.decide({"Ready", "Exam 2"})), "ChooseTaken(#6, Exam 2)");
 
     // Moved out or gone meanwhile: the placed reference no longer counts.

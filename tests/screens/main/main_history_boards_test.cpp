@@ -27,7 +27,7 @@ namespace {
 using MainHistoryBoardsTest = corvane::testing::MainScreenFixture;
 
 template <typename Screen>
-Screen* shown(ui::Navigator* navigator) {
+Screen* shownScreen(ui::Navigator* navigator) {
     if (!corvane::testing::MainScreenFixture::waitUntil(
             [&] { return qobject_cast<Screen*>(navigator->current()) && !navigator->isAnimating(); }))
         return nullptr;
@@ -61,15 +61,15 @@ TEST_F(MainHistoryBoardsTest, TheFullBoardAndTheRoomsSurfaceReplaceEachOther) {
     ASSERT_TRUE(
         corvane::testing::awaitTask(main->state().deviceOptions().set(&models::DeviceOptions::simpleMode, true)));
     main->views()->modes().openBoard();
-    auto* board = shown<screens::BoardScreen>(navigator);
+    auto* board = shownScreen<screens::BoardScreen>(navigator);
     ASSERT_TRUE(board);
     const int depth = navigator->depth();
     board->switchSurface(1);
-    auto* rooms = shown<screens::RoomsScreen>(navigator);
+    auto* rooms = shownScreen<screens::RoomsScreen>(navigator);
     ASSERT_TRUE(rooms);
     EXPECT_EQ(navigator->depth(), depth) << "replaced, not pushed";
     rooms->switchSurface(0);
-    auto* again = shown<screens::BoardScreen>(navigator);
+    auto* again = shownScreen<screens::BoardScreen>(navigator);
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->embedded());
     EXPECT_EQ(navigator->depth(), depth);

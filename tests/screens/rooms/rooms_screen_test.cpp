@@ -59,7 +59,7 @@ TEST(RoomsLayoutTest, CardAndPickerRows) {
     }
 }
 
-models::LayoutItemSet column(const char* name, const QStringList& values) {
+models::LayoutItemSet roomsScreenColumn(const char* name, const QStringList& values) {
     QList<models::LayoutItem> items;
     for (int i = 0; i < values.size(); ++i) items << models::LayoutItem(values.at(i), i);
     return models::LayoutItemSet(QString::fromLatin1(name), items.size(), QStringLiteral("white"),
@@ -80,7 +80,8 @@ struct RoomsScreenTest : corvane::testing::AdminScreenFixture {
                                       models::Role::owner));
         ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
             QString::fromLatin1(TestOffice::layoutA),
-            {column("Who", {"Dr. Lee"}), column("What", {"Come please"}), column("Where", {"Op 1", "Op 2"})})));
+            {roomsScreenColumn("Who", {"Dr. Lee"}), roomsScreenColumn("What", {"Come please"}),
+             roomsScreenColumn("Where", {"Op 1", "Op 2"})})));
         service->layouts().invalidateChannelCache();
     }
     void TearDown() override {

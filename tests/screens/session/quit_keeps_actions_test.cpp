@@ -59,7 +59,7 @@ namespace {
 const QString kLayout = QString::fromLatin1(TestOffice::layoutA);
 const QString kEmergencyBoard = QStringLiteral("10000000-0000-4000-8000-0000000000e0");
 
-enum class Leave { quit, back };
+enum class LeaveBy { quit, back };
 // Where the action starts: the main screen, or a screen opened over it (setup also
 // over an office whose board is its channel's alone and whose emergency channel has one).
 enum class On { main, rooms, account, channels, setup, setupOwnBoards };
@@ -80,7 +80,7 @@ struct ActionsTest;
 // how the log names it, and whether its write reached the backend.
 struct ActionCase {
     const char* name;
-    Leave leave;
+    LeaveBy leave;
     // The route its first read (or first post) goes by.
     const char* held;
     On on;
@@ -330,7 +330,7 @@ void staffState(ActionsTest& t) {
                              QStringLiteral("test"));
 }
 
-void addRoom(ActionsTest& t) {
+void addRoomOnRooms(ActionsTest& t) {
     ASSERT_TRUE(t.planControls().onCreateRoom) << "the owner may add rooms";
     platform::startUnawaited(t.planControls().onCreateRoom(QStringLiteral("Op 9")), QStringLiteral("test"));
 }
@@ -491,7 +491,7 @@ void setupBoardBeforeItsFork(ActionsTest& t) {
     whileHeld(setupBoard, setupBoardAgain)(t);
 }
 
-ActionCase setupCase(const char* name, Leave leave, const char* held, std::function<void(ActionsTest&)> start,
+ActionCase setupCase(const char* name, LeaveBy leave, const char* held, std::function<void(ActionsTest&)> start,
                      const char* named, const char* written, On on = On::setup) {
     const QString text = QString::fromLatin1(written);
     return {name, leave, held, on, std::move(start), QString::fromLatin1(named), [text](ActionsTest& t) {
@@ -508,138 +508,138 @@ bool renamedTogether(ActionsTest& t) {
 }
 
 const ActionCase kActions[] = {
-    {"StaffOutTodayQuit", Leave::quit, "/query", On::main, staffOut,
+    {"StaffOutTodayQuit", LeaveBy::quit, "/query", On::main, staffOut,
      QStringLiteral("Who's in today: Dr. Lee Out today"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Dr. Lee")); }},
-    {"StaffMarkAfterRoomStateQuit", Leave::quit, "/command#BroadcastSignal", On::main, staffState,
+    {"StaffMarkAfterRoomStateQuit", LeaveBy::quit, "/command#BroadcastSignal", On::main, staffState,
      QStringLiteral("Staff mark: Dr. Lee Busy"),
      [](ActionsTest& t) {
          return t.commandHolds({QStringLiteral("BroadcastSignal")}, QStringLiteral("Dr. Lee")) &&
                 t.notDelivered(QStringLiteral("Staff mark: Dr. Lee Busy"));
      }},
-    {"AddRoomQuit", Leave::quit, "/query", On::rooms, addRoom, QStringLiteral("New room Op 9"), addedOnPlan},
-    {"AddRoomBack", Leave::back, "/query", On::rooms, addRoom, QStringLiteral("New room Op 9"), addedOnPlan},
-    {"RenameRoomQuit", Leave::quit, "/query", On::rooms, renameRoom, QStringLiteral("Rename room Op 1 to Surgery"),
+    {"AddRoomQuit", LeaveBy::quit, "/query", On::rooms, addRoomOnRooms, QStringLiteral("New room Op 9"), addedOnPlan},
+    {"AddRoomBack", LeaveBy::back, "/query", On::rooms, addRoomOnRooms, QStringLiteral("New room Op 9"), addedOnPlan},
+    {"RenameRoomQuit", LeaveBy::quit, "/query", On::rooms, renameRoom, QStringLiteral("Rename room Op 1 to Surgery"),
      renamedTogether},
-    {"RenameRoomBack", Leave::back, "/query", On::rooms, renameRoom, QStringLiteral("Rename room Op 1 to Surgery"),
+    {"RenameRoomBack", LeaveBy::back, "/query", On::rooms, renameRoom, QStringLiteral("Rename room Op 1 to Surgery"),
      renamedTogether},
-    {"StatusWordsQuit", Leave::quit, "/query", On::rooms, assignList, QStringLiteral("Status words for Dr. Lee"),
+    {"StatusWordsQuit", LeaveBy::quit, "/query", On::rooms, assignList, QStringLiteral("Status words for Dr. Lee"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("list-77")); }},
-    {"StatusWordsBack", Leave::back, "/query", On::rooms, assignList, QStringLiteral("Status words for Dr. Lee"),
+    {"StatusWordsBack", LeaveBy::back, "/query", On::rooms, assignList, QStringLiteral("Status words for Dr. Lee"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("list-77")); }},
-    {"StaffAwayQuit", Leave::quit, "/query", On::main, staffAway, QStringLiteral("Who's in today: Dr. Lee Away"),
+    {"StaffAwayQuit", LeaveBy::quit, "/query", On::main, staffAway, QStringLiteral("Who's in today: Dr. Lee Away"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Dr. Lee")); }},
-    {"PlanEditOnMainQuit", Leave::quit, "/query", On::main, editPlanOnMain, QStringLiteral("Floor plan change"),
+    {"PlanEditOnMainQuit", LeaveBy::quit, "/query", On::main, editPlanOnMain, QStringLiteral("Floor plan change"),
      [](ActionsTest& t) { return t.planHas("Op 7"); }},
-    {"PlanEditOnRoomsQuit", Leave::quit, "/query", On::rooms, editPlanOnRooms, QStringLiteral("Floor plan change"),
+    {"PlanEditOnRoomsQuit", LeaveBy::quit, "/query", On::rooms, editPlanOnRooms, QStringLiteral("Floor plan change"),
      [](ActionsTest& t) { return t.planHas("Op 7"); }},
-    {"PlanEditOnRoomsBack", Leave::back, "/query", On::rooms, editPlanOnRooms, QStringLiteral("Floor plan change"),
+    {"PlanEditOnRoomsBack", LeaveBy::back, "/query", On::rooms, editPlanOnRooms, QStringLiteral("Floor plan change"),
      [](ActionsTest& t) { return t.planHas("Op 7"); }},
-    {"RoomButtonsFromMainQuit", Leave::quit, "/query", On::main, roomButtonsFromMain,
+    {"RoomButtonsFromMainQuit", LeaveBy::quit, "/query", On::main, roomButtonsFromMain,
      QStringLiteral("Room buttons from the plan: Op 7"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 7")); }},
-    {"RoomButtonsFromRoomsQuit", Leave::quit, "/query", On::rooms, roomButtonsFromRooms,
+    {"RoomButtonsFromRoomsQuit", LeaveBy::quit, "/query", On::rooms, roomButtonsFromRooms,
      QStringLiteral("Room buttons from the plan: Op 7"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 7")); }},
-    {"RoomButtonsFromRoomsBack", Leave::back, "/query", On::rooms, roomButtonsFromRooms,
+    {"RoomButtonsFromRoomsBack", LeaveBy::back, "/query", On::rooms, roomButtonsFromRooms,
      QStringLiteral("Room buttons from the plan: Op 7"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 7")); }},
-    {"RoomStateOnRoomsQuit", Leave::quit, "/command#BroadcastSignal", On::rooms, roomStateOnRooms,
+    {"RoomStateOnRoomsQuit", LeaveBy::quit, "/command#BroadcastSignal", On::rooms, roomStateOnRooms,
      QStringLiteral("Room state: Op 2 Busy"),
      [](ActionsTest& t) { return t.commandHolds({QStringLiteral("BroadcastSignal")}, QStringLiteral("Op 2")); }},
-    {"RoomStateOnRoomsBack", Leave::back, "/command#BroadcastSignal", On::rooms, roomStateOnRooms,
+    {"RoomStateOnRoomsBack", LeaveBy::back, "/command#BroadcastSignal", On::rooms, roomStateOnRooms,
      QStringLiteral("Room state: Op 2 Busy"),
      [](ActionsTest& t) { return t.commandHolds({QStringLiteral("BroadcastSignal")}, QStringLiteral("Op 2")); }},
-    {"LanSwitchQuit", Leave::quit, "/query", On::account, lanSwitch,
+    {"LanSwitchQuit", LeaveBy::quit, "/query", On::account, lanSwitch,
      QStringLiteral("Local network for the account: on"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Local network delivery")); }},
-    {"LanSwitchBack", Leave::back, "/query", On::account, lanSwitch,
+    {"LanSwitchBack", LeaveBy::back, "/query", On::account, lanSwitch,
      QStringLiteral("Local network for the account: on"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Local network delivery")); }},
-    {"ChannelSoundQuit", Leave::quit, "/query", On::channels, channelSound, QStringLiteral("Sound 7 for channel"),
+    {"ChannelSoundQuit", LeaveBy::quit, "/query", On::channels, channelSound, QStringLiteral("Sound 7 for channel"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Channel sound")); }},
-    {"ChannelSoundBack", Leave::back, "/query", On::channels, channelSound, QStringLiteral("Sound 7 for channel"),
+    {"ChannelSoundBack", LeaveBy::back, "/query", On::channels, channelSound, QStringLiteral("Sound 7 for channel"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Channel sound")); }},
     // A new channel reads the channel list the screen already holds: what it waits on is its post.
-    {"NewChannelQuit", Leave::quit, "/command#CreateChannel", On::channels, newChannel,
+    {"NewChannelQuit", LeaveBy::quit, "/command#CreateChannel", On::channels, newChannel,
      QStringLiteral("New channel Front desk 2"),
      [](ActionsTest& t) { return t.commandHolds({QStringLiteral("CreateChannel")}, QStringLiteral("Front desk 2")); }},
     // The same actions with their write held, once their read was answered.
-    {"AddRoomWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::rooms, addRoom,
+    {"AddRoomWriteHeldQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", On::rooms, addRoomOnRooms,
      QStringLiteral("New room Op 9"), addedOnPlan},
-    {"AddRoomWriteHeldBack", Leave::back, "/command#ReplaceLayoutItemSets", On::rooms, addRoom,
+    {"AddRoomWriteHeldBack", LeaveBy::back, "/command#ReplaceLayoutItemSets", On::rooms, addRoomOnRooms,
      QStringLiteral("New room Op 9"), addedOnPlan},
-    {"RenameRoomWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::rooms, renameRoom,
+    {"RenameRoomWriteHeldQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", On::rooms, renameRoom,
      QStringLiteral("Rename room Op 1 to Surgery"), renamedTogether},
-    {"RenameRoomWriteHeldBack", Leave::back, "/command#ReplaceLayoutItemSets", On::rooms, renameRoom,
+    {"RenameRoomWriteHeldBack", LeaveBy::back, "/command#ReplaceLayoutItemSets", On::rooms, renameRoom,
      QStringLiteral("Rename room Op 1 to Surgery"), renamedTogether},
-    {"PlanEditWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::main, editPlanOnMain,
+    {"PlanEditWriteHeldQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", On::main, editPlanOnMain,
      QStringLiteral("Floor plan change"), [](ActionsTest& t) { return t.planHas("Op 7"); }},
-    {"StaffOutTodayWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::main, staffOut,
+    {"StaffOutTodayWriteHeldQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", On::main, staffOut,
      QStringLiteral("Who's in today: Dr. Lee Out today"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Dr. Lee")); }},
-    {"LanSwitchWriteHeldBack", Leave::back, "/command#ReplaceLayoutItemSets", On::account, lanSwitch,
+    {"LanSwitchWriteHeldBack", LeaveBy::back, "/command#ReplaceLayoutItemSets", On::account, lanSwitch,
      QStringLiteral("Local network for the account: on"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Local network delivery")); }},
-    {"NewChannelWriteHeldBack", Leave::back, "/command#CreateChannel", On::channels, newChannel,
+    {"NewChannelWriteHeldBack", LeaveBy::back, "/command#CreateChannel", On::channels, newChannel,
      QStringLiteral("New channel Front desk 2"),
      [](ActionsTest& t) { return t.commandHolds({QStringLiteral("CreateChannel")}, QStringLiteral("Front desk 2")); }},
     // Setup's writes: each tab's, its read and then its write held.
-    setupCase("SetupRoomStatesQuit", Leave::quit, "/query", setupRoomStates, "Room states", "Held over"),
-    setupCase("SetupRoomStatesBack", Leave::back, "/query", setupRoomStates, "Room states", "Held over"),
-    setupCase("SetupRoomStatesWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", setupRoomStates,
+    setupCase("SetupRoomStatesQuit", LeaveBy::quit, "/query", setupRoomStates, "Room states", "Held over"),
+    setupCase("SetupRoomStatesBack", LeaveBy::back, "/query", setupRoomStates, "Room states", "Held over"),
+    setupCase("SetupRoomStatesWriteHeldQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", setupRoomStates,
               "Room states", "Held over"),
-    setupCase("SetupRoomStatesWriteHeldBack", Leave::back, "/command#ReplaceLayoutItemSets", setupRoomStates,
+    setupCase("SetupRoomStatesWriteHeldBack", LeaveBy::back, "/command#ReplaceLayoutItemSets", setupRoomStates,
               "Room states", "Held over"),
-    setupCase("SetupQuickReplyQuit", Leave::quit, "/query", setupQuickReply, "Quick replies", "Back in five"),
-    setupCase("SetupQuickReplyBack", Leave::back, "/query", setupQuickReply, "Quick replies", "Back in five"),
-    setupCase("SetupQuickReplyWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", setupQuickReply,
+    setupCase("SetupQuickReplyQuit", LeaveBy::quit, "/query", setupQuickReply, "Quick replies", "Back in five"),
+    setupCase("SetupQuickReplyBack", LeaveBy::back, "/query", setupQuickReply, "Quick replies", "Back in five"),
+    setupCase("SetupQuickReplyWriteHeldQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", setupQuickReply,
               "Quick replies", "Back in five"),
-    setupCase("SetupAccountSwitchQuit", Leave::quit, "/query", setupAccountSwitch, "Several rooms: on",
+    setupCase("SetupAccountSwitchQuit", LeaveBy::quit, "/query", setupAccountSwitch, "Several rooms: on",
               "More than one room in a signal"),
-    setupCase("SetupAccountSwitchBack", Leave::back, "/query", setupAccountSwitch, "Several rooms: on",
+    setupCase("SetupAccountSwitchBack", LeaveBy::back, "/query", setupAccountSwitch, "Several rooms: on",
               "More than one room in a signal"),
-    setupCase("SetupAccountSwitchWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", setupAccountSwitch,
+    setupCase("SetupAccountSwitchWriteHeldQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", setupAccountSwitch,
               "Several rooms: on", "More than one room in a signal"),
-    setupCase("SetupStaffReasonQuit", Leave::quit, "/query", setupStaffReason, "Away reason added: Course 42",
+    setupCase("SetupStaffReasonQuit", LeaveBy::quit, "/query", setupStaffReason, "Away reason added: Course 42",
               "Course 42"),
-    setupCase("SetupStaffReasonBack", Leave::back, "/query", setupStaffReason, "Away reason added: Course 42",
+    setupCase("SetupStaffReasonBack", LeaveBy::back, "/query", setupStaffReason, "Away reason added: Course 42",
               "Course 42"),
-    setupCase("SetupStaffReasonWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", setupStaffReason,
+    setupCase("SetupStaffReasonWriteHeldQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", setupStaffReason,
               "Away reason added: Course 42", "Course 42"),
     // An edit made while its loop's pass writes: setup goes before the next pass.
-    setupCase("SetupRoomStatesEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+    setupCase("SetupRoomStatesEditedDuringWriteQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets",
               whileHeld(setupRoomStates, setupRoomStatesAgain), "Room states", "Held twice"),
-    setupCase("SetupRoomStatesEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
+    setupCase("SetupRoomStatesEditedDuringWriteBack", LeaveBy::back, "/command#ReplaceLayoutItemSets",
               whileHeld(setupRoomStates, setupRoomStatesAgain), "Room states", "Held twice"),
-    setupCase("SetupStatusListEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+    setupCase("SetupStatusListEditedDuringWriteQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets",
               whileHeld(setupStatusList, setupStatusListAgain), "Status lists", "Lunch reasons"),
-    setupCase("SetupQuickReplyEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+    setupCase("SetupQuickReplyEditedDuringWriteQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets",
               whileHeld(setupQuickReply, setupQuickReplyAgain), "Quick replies", "Back in ten"),
-    setupCase("SetupQuickReplyEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
+    setupCase("SetupQuickReplyEditedDuringWriteBack", LeaveBy::back, "/command#ReplaceLayoutItemSets",
               whileHeld(setupQuickReply, setupQuickReplyAgain), "Quick replies", "Back in ten"),
-    setupCase("SetupEmergencyEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+    setupCase("SetupEmergencyEditedDuringWriteQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets",
               whileHeld(setupEmergency, setupEmergencyAgain), "Emergency buttons", "Shelter in place",
               On::setupOwnBoards),
-    setupCase("SetupEmergencyEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
+    setupCase("SetupEmergencyEditedDuringWriteBack", LeaveBy::back, "/command#ReplaceLayoutItemSets",
               whileHeld(setupEmergency, setupEmergencyAgain), "Emergency buttons", "Shelter in place",
               On::setupOwnBoards),
-    setupCase("SetupBoardEditedDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets",
+    setupCase("SetupBoardEditedDuringWriteQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets",
               whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray", On::setupOwnBoards),
-    setupCase("SetupBoardEditedDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets",
+    setupCase("SetupBoardEditedDuringWriteBack", LeaveBy::back, "/command#ReplaceLayoutItemSets",
               whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray", On::setupOwnBoards),
     // The office's board is shared: the pass forks it, and the edit lands on the fork.
-    setupCase("SetupSharedBoardEditedDuringForkQuit", Leave::quit, "/command#CreateLayout",
+    setupCase("SetupSharedBoardEditedDuringForkQuit", LeaveBy::quit, "/command#CreateLayout",
               whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray"),
-    setupCase("SetupSharedBoardEditedDuringForkBack", Leave::back, "/command#CreateLayout",
+    setupCase("SetupSharedBoardEditedDuringForkBack", LeaveBy::back, "/command#CreateLayout",
               whileHeld(setupBoard, setupBoardAgain), "Buttons of Front Desk", "Dr. Ray"),
     // A duplicate made while the board is written: the rule refuses it after setup went too.
-    {"SetupBoardDuplicateDuringWriteQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::setupOwnBoards,
+    {"SetupBoardDuplicateDuringWriteQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", On::setupOwnBoards,
      whileHeld(setupBoard, setupBoardTwice), QStringLiteral("Buttons of Front Desk"), duplicateRefused},
-    {"SetupBoardDuplicateDuringWriteBack", Leave::back, "/command#ReplaceLayoutItemSets", On::setupOwnBoards,
+    {"SetupBoardDuplicateDuringWriteBack", LeaveBy::back, "/command#ReplaceLayoutItemSets", On::setupOwnBoards,
      whileHeld(setupBoard, setupBoardTwice), QStringLiteral("Buttons of Front Desk"), duplicateRefused},
     // Setup goes while the pass reads the channels: the copy forks the board.
-    setupCase("SetupSharedBoardEditedBeforeForkQuit", Leave::quit, "/query", setupBoardBeforeItsFork,
+    setupCase("SetupSharedBoardEditedBeforeForkQuit", LeaveBy::quit, "/query", setupBoardBeforeItsFork,
               "Buttons of Front Desk", "Dr. Ray"),
 };
 
@@ -651,7 +651,7 @@ TEST_P(ActionKeptFromItsClick, ItReachesTheBackendWhenItsReadIsAnswered) {
     backend->clearRequests();
     startWithItsReadHeld(a);
     ASSERT_FALSE(HasFatalFailure());
-    if (a.leave == Leave::quit) {
+    if (a.leave == LeaveBy::quit) {
         EXPECT_TRUE(quitAnsweringWhenWaited());
     } else {
         goBack(a.on);
@@ -681,7 +681,7 @@ TEST_P(ActionNamedWhenGivenUp, AQuitNamesAnActionWhoseReadIsNeverAnswered) {
 std::vector<ActionCase> quitCases() {
     std::vector<ActionCase> cases;
     for (const ActionCase& a : kActions)
-        if (a.leave == Leave::quit) cases.push_back(a);
+        if (a.leave == LeaveBy::quit) cases.push_back(a);
     return cases;
 }
 const std::vector<ActionCase> kNeverAnswered = quitCases();
@@ -732,7 +732,7 @@ TEST_F(ActionsTest, ARenameWhosePlanWriteIsUnansweredAtTheQuitWritesNoButtonsAnd
 TEST_F(ActionsTest, ABackWhoseWriteIsRefusedIsNamedAsRefused) {
     ASSERT_NE(openRooms(), nullptr);
     hold("/query");
-    addRoom(*this);
+    addRoomOnRooms(*this);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
     ASSERT_TRUE(c.nav()->pop());

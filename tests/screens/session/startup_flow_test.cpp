@@ -48,7 +48,7 @@ const QString kPassword = QString::fromLatin1(TestOffice::password);
 void click(widgets::CorvButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
 
 // Signs in on the login screen and waits for the main screen.
-MainScreen* signIn(ct::StartupComputer& c, const QString& email) {
+MainScreen* signInOn(ct::StartupComputer& c, const QString& email) {
     auto* login = c.waitForScreen<LoginScreen>();
     if (!login) return nullptr;
     login->emailField()->setText(email);
@@ -141,7 +141,7 @@ TEST_F(StartupFlow, SignsInAsOwnerOrMemberAndHandsOverTheSession) {
         EXPECT_FALSE(login->error().has_value());
         EXPECT_EQ(c.nav()->depth(), 1);
 
-        MainScreen* main = signIn(c, row.email);
+        MainScreen* main = signInOn(c, row.email);
         ASSERT_NE(main, nullptr);
         EXPECT_EQ(c.nav()->depth(), 1) << "the main screen replaced the login screen";
         EXPECT_FALSE(main->startedWithoutCloud());
@@ -391,7 +391,7 @@ TEST_F(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
 TEST_F(StartupFlow, SignOutFromTheMainScreenClearsTheAccountAndLeavesTheLoginScreen) {
     start();
     c.open();
-    MainScreen* main = signIn(c, kOwner);
+    MainScreen* main = signInOn(c, kOwner);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(ct::waitUntil([&] { return !c.nav()->isAnimating(); }));
     ASSERT_TRUE(c.credentials.contains(QString::fromLatin1(services::LanKeyStore::kRingItem)));

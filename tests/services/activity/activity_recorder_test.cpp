@@ -32,8 +32,8 @@ namespace {
 // A fixed moment, so event times do not depend on the machine's clock.
 constexpr qint64 kStartMs = 1'700'000'000'000;
 
-NotifySignalBroadcasted page(const QString& id, QStringList values = {}, std::optional<qint64> createdMs = {},
-                             QStringList channels = {QStringLiteral("ch-1")}) {
+NotifySignalBroadcasted recordedPage(const QString& id, QStringList values = {}, std::optional<qint64> createdMs = {},
+                                     QStringList channels = {QStringLiteral("ch-1")}) {
     corvane::models::SignalFields f;
     f.messageName = QStringLiteral("NotifySignalBroadcasted");
     f.signalId = id;
@@ -44,7 +44,7 @@ NotifySignalBroadcasted page(const QString& id, QStringList values = {}, std::op
     return NotifySignalBroadcasted(f, id);
 }
 
-NotifySignalAcknowledged ack(const QString& id) {
+NotifySignalAcknowledged recordedAck(const QString& id) {
     corvane::models::SignalFields f;
     f.messageName = QStringLiteral("NotifySignalAcknowledged");
     f.signalId = id;
@@ -90,7 +90,7 @@ protected:
     void seed(int n, const QString& prefix) {
         Json list = Json::array();
         for (int i = 0; i < n; ++i)
-            list.push_back(*ActivityRecorder::eventFor(page(prefix + QString::number(i)), *columns, kStartMs));
+            list.push_back(*ActivityRecorder::eventFor(recordedPage(prefix + QString::number(i)), *columns, kStartMs));
         (void)prefs.writeText(ActivityRecorder::kQueueKey, QString::fromStdString(list.dump()));
     }
 
@@ -105,11 +105,12 @@ protected:
 };
 
 TEST_F(ActivityRecorderTest, EventNamesWhoWhatWhereInWireOrder) {
-    const auto withButtons = ActivityRecorder::eventFor(page(QStringLiteral(" p1 "),
-                                                             {QStringLiteral("Nurse"), QStringLiteral("Come please"),
-                                                              QStringLiteral("soon"), QStringLiteral(" Room 2 ")},
-                                                             kStartMs),
-                                                        *columns, 0);
+    const auto withButtons =
+        ActivityRecorder::eventFor(recordedPage(QStringLiteral(" p1 "),
+                                                {QStringLiteral("Nurse"), QStringLiteral("Come please"),
+                                                 QStringLiteral("soon"), QStringLiteral(" Room 2 ")},
+                                                kStartMs),
+                                   *columns, 0);
     ASSERT_TRUE(withButtons);
     QStringList keys;
     for (auto it = withButtons->begin(); it != withButtons->end(); ++it) keys << QString::fromStdString(it.key());
@@ -123,20 +124,20 @@ TEST_F(ActivityRecorderTest, EventNamesWhoWhatWhereInWireOrder) {
     EXPECT_TRUE((*withButtons)["ack"].is_null());
 
     // No known button: no names, not typed. No values at all: typed, and the clock's time.
-    const auto unknown = ActivityRecorder::eventFor(page("p2", {"Lunch"}, {}, {}), *columns, 42);
+    const auto unknown = ActivityRecorder::eventFor(recordedPage("p2", {"Lunch"}, {}, {}), *columns, 42);
     EXPECT_FALSE(unknown->contains("who"));
     EXPECT_FALSE(unknown->contains("ch"));
     EXPECT_EQ((*unknown)["typed"], false);
     EXPECT_EQ((*unknown)["t"], 42);
-    EXPECT_EQ((*ActivityRecorder::eventFor(page("p3", {" "}), *columns, 0))["typed"], true);
-    EXPECT_FALSE(ActivityRecorder::eventFor(page("  "), *columns, 0));
+    EXPECT_EQ((*ActivityRecorder::eventFor(recordedPage("p3", {" "}), *columns, 0))["typed"], true);
+    EXPECT_FALSE(ActivityRecorder::eventFor(recordedPage("  "), *columns, 0));
 }
 
 TEST_F(ActivityRecorderTest, UploadsAtSixtySecondsThenEveryFiveMinutesFromTheSameStart) {
     auto recorder = make();
     recorder->start();
     // A page before each tick, so every tick has something to upload.
-    auto feed = [&](int n) { recorder->onPage(page(QStringLiteral("p%1").arg(n))); };
+    auto feed = [&](int n) { recorder->onPage(recordedPage(QStringLiteral("p%1").arg(n))); };
     feed(0);
     timers->advance(59'999);
     EXPECT_TRUE(batches.isEmpty());
@@ -187,7 +188,7 @@ TEST_F(ActivityRecorderTest, QueueIsCappedAtTwoThousandOldestFirst) {
     recorder->start();  // a stored queue over the cap is trimmed as it loads
     EXPECT_EQ(recorder->queueSize(), 2000);
     EXPECT_EQ(recorder->queued().first()["id"], "p3");
-    recorder->onPage(page("new"));
+    recorder->onPage(recordedPage("new"));
     EXPECT_EQ(recorder->queueSize(), 2000);
     EXPECT_EQ(recorder->queued().first()["id"], "p4");
     EXPECT_EQ(recorder->queued().last()["id"], "new");
@@ -195,33 +196,33 @@ TEST_F(ActivityRecorderTest, QueueIsCappedAtTwoThousandOldestFirst) {
 
 TEST_F(ActivityRecorderTest, DuplicatesAndAcknowledgements) {
     auto recorder = make();
-    recorder->onPage(page("p1"));
-    recorder->onPage(page("p1"));  // the other path's copy
+    recorder->onPage(recordedPage("p1"));
+    recorder->onPage(recordedPage("p1"));  // the other path's copy
     EXPECT_EQ(recorder->queueSize(), 1);
     timers->advance(5'000);
-    recorder->onAck(ack("p1"));
+    recorder->onAck(recordedAck("p1"));
     timers->advance(5'000);
-    recorder->onAck(ack("p1"));  // the first acknowledgement wins
+    recorder->onAck(recordedAck("p1"));  // the first acknowledgement wins
     EXPECT_EQ(recorder->queued().first()["ack"], kStartMs + 5'000);
-    recorder->onAck(ack("never-seen"));
+    recorder->onAck(recordedAck("never-seen"));
     EXPECT_EQ(recorder->queueSize(), 1);
 
     // Uploaded with its ack: not kept in sent; a copy arriving after the upload is still a duplicate.
-    recorder->onPage(page("p2"));
+    recorder->onPage(recordedPage("p2"));
     flush(*recorder);
     EXPECT_EQ(recorder->sentSize(), 1);  // only p2, uploaded without ack
-    recorder->onPage(page("p2"));
+    recorder->onPage(recordedPage("p2"));
     EXPECT_EQ(recorder->queueSize(), 0);
 }
 
 TEST_F(ActivityRecorderTest, LateAcknowledgementRequeuesWithSentAtWithinThreeHours) {
     auto recorder = make();
-    recorder->onPage(page("p1"));
-    recorder->onPage(page("p2"));
+    recorder->onPage(recordedPage("p1"));
+    recorder->onPage(recordedPage("p2"));
     flush(*recorder);
     const qint64 firstUpload = kStartMs + timers->nowMs();
     timers->advance(2 * 3600 * 1000);
-    recorder->onAck(ack("p1"));
+    recorder->onAck(recordedAck("p1"));
     ASSERT_EQ(recorder->queueSize(), 1);
     const Json requeued = recorder->queued().first();
     EXPECT_EQ(requeued["sentAt"], firstUpload);
@@ -231,20 +232,20 @@ TEST_F(ActivityRecorderTest, LateAcknowledgementRequeuesWithSentAtWithinThreeHou
 
     // More than 3 hours after its upload an acknowledgement changes nothing.
     timers->advance(3600 * 1000 + 1);
-    recorder->onAck(ack("p2"));
+    recorder->onAck(recordedAck("p2"));
     EXPECT_EQ(recorder->queueSize(), 0);
 }
 
 TEST_F(ActivityRecorderTest, AcknowledgementDuringTheUploadStaysQueuedForTheNextOne) {
     auto recorder = make();
-    recorder->onPage(page("p1"));
-    recorder->onPage(page("p2"));
+    recorder->onPage(recordedPage("p1"));
+    recorder->onPage(recordedPage("p2"));
     nextResults = {true, true};
     // The acknowledgement lands while the first batch is on its way.
     duringPost = [&] {
         duringPost = nullptr;
         timers->advance(1'000);
-        recorder->onAck(ack("p1"));
+        recorder->onAck(recordedAck("p1"));
     };
     flush(*recorder);
     ASSERT_EQ(batches.size(), 2);
@@ -256,11 +257,11 @@ TEST_F(ActivityRecorderTest, AcknowledgementDuringTheUploadStaysQueuedForTheNext
     EXPECT_EQ(recorder->queueSize(), 0);
 
     // When the next upload fails it waits on disk for the one after.
-    recorder->onPage(page("p3"));
+    recorder->onPage(recordedPage("p3"));
     nextResults = {true, false};
     duringPost = [&] {
         duringPost = nullptr;
-        recorder->onAck(ack("p3"));
+        recorder->onAck(recordedAck("p3"));
     };
     flush(*recorder);
     ASSERT_EQ(recorder->queueSize(), 1);
@@ -272,9 +273,9 @@ TEST_F(ActivityRecorderTest, QueueSurvivesARestart) {
     {
         auto recorder = make();
         recorder->start();
-        recorder->onPage(page("p1", {"Doctor"}));
-        recorder->onPage(page("p2"));
-        recorder->onAck(ack("p2"));
+        recorder->onPage(recordedPage("p1", {"Doctor"}));
+        recorder->onPage(recordedPage("p2"));
+        recorder->onAck(recordedAck("p2"));
         accept = false;
         timers->advance(60'000);  // the upload fails: both stay on disk
         EXPECT_EQ(recorder->queueSize(), 2);
@@ -282,7 +283,7 @@ TEST_F(ActivityRecorderTest, QueueSurvivesARestart) {
     accept = true;
     batches.clear();
     auto next = make();
-    next->onPage(page("p3"));  // arrived before start: kept, after the stored ones
+    next->onPage(recordedPage("p3"));  // arrived before start: kept, after the stored ones
     next->start();
     EXPECT_EQ(idsOf(next->queued()), (QStringList{"p1", "p2", "p3"}));
     EXPECT_EQ(next->queued()[0]["who"], "Doctor");
@@ -290,7 +291,7 @@ TEST_F(ActivityRecorderTest, QueueSurvivesARestart) {
     corvane::testing::awaitTask(next->flushAndDispose());
     EXPECT_EQ(idsOf(batches.first()), (QStringList{"p1", "p2", "p3"}));
     EXPECT_TRUE(next->isDisposed());
-    next->onPage(page("p4"));  // after dispose nothing is recorded
+    next->onPage(recordedPage("p4"));  // after dispose nothing is recorded
     EXPECT_EQ(next->queueSize(), 0);
 }
 
@@ -319,7 +320,7 @@ TEST_F(ActivityRecorderTest, DamagedStoredQueueIsSkippedAndNewEventsStillQueue) 
         c.damage();
         auto recorder = make();
         recorder->start();
-        recorder->onPage(page("new"));
+        recorder->onPage(recordedPage("new"));
         EXPECT_EQ(idsOf(recorder->queued()), c.survivors + QStringList{"new"});
         prefs.setFailReadsOf(ActivityRecorder::kQueueKey, false);
         const auto stored = prefs.readText(ActivityRecorder::kQueueKey);
@@ -331,16 +332,16 @@ TEST_F(ActivityRecorderTest, DamagedStoredQueueIsSkippedAndNewEventsStillQueue) 
 TEST_F(ActivityRecorderTest, ListensToTheCoordinatorUntilDisposed) {
     DeliveryCoordinator coordinator;
     auto recorder = make(&coordinator);
-    coordinator.deliverSignal(page("p1"));
+    coordinator.deliverSignal(recordedPage("p1"));
     QSignalSpy pages(&coordinator, &DeliveryCoordinator::pages);
     ASSERT_TRUE(corvane::testing::waitForCount(pages, 1));
     EXPECT_EQ(recorder->queueSize(), 1);
     QSignalSpy acks(&coordinator, &DeliveryCoordinator::acks);
-    coordinator.deliverAck(ack("p1"));
+    coordinator.deliverAck(recordedAck("p1"));
     ASSERT_TRUE(corvane::testing::waitForCount(acks, 1));
     EXPECT_FALSE(recorder->queued().first()["ack"].is_null());
     recorder->dispose();
-    coordinator.deliverSignal(page("p2"));
+    coordinator.deliverSignal(recordedPage("p2"));
     ASSERT_TRUE(corvane::testing::waitForCount(pages, 2));
     EXPECT_EQ(recorder->queueSize(), 1);
 }
@@ -350,7 +351,7 @@ TEST_F(ActivityRecorderTest, OneFlushAtATime) {
     int calls = 0;
     ActivityRecorder slow(
         nullptr, prefs, [&calls](QList<Json>) { return slowTrue(&calls); }, columns, [] { return kStartMs; }, timers);
-    slow.onPage(page("p9"));
+    slow.onPage(recordedPage("p9"));
     auto first = slow.flush();
     EXPECT_TRUE(slow.isFlushing());
     corvane::testing::awaitTask(slow.flush());  // returns at once

@@ -17,8 +17,8 @@ using corvane::services::AckPoster;
 namespace {
 
 // Posts that stay in flight until the test opens the gate with "ok" or "fail", the result.
-struct Backend {
-    Backend() { gate.setSingleShot(true); }
+struct AckBackend {
+    AckBackend() { gate.setSingleShot(true); }
     // Lets the held post go with the given answer.
     void open(const QString& answer) {
         gateAnswer = answer;
@@ -63,7 +63,7 @@ AckCommand cmd(const QString& channel = QStringLiteral("c1"), qint64 version = 2
 }  // namespace
 
 TEST(AckPoster, TwoQuickPressesPostOneAcknowledgement) {
-    Backend backend;
+    AckBackend backend;
     backend.hold = true;
     AckPoster poster(backend.post(), backend.storeHasAck());
     auto first = poster.acknowledge(cmd());
@@ -79,7 +79,7 @@ TEST(AckPoster, TwoQuickPressesPostOneAcknowledgement) {
 }
 
 TEST(AckPoster, AFailureIsNeverTakenForAnAcknowledgementAndRetryRepostsTheSameCommand) {
-    Backend backend;
+    AckBackend backend;
     backend.results = {false, true};
     AckPoster poster(backend.post(), backend.storeHasAck());
     std::vector<std::optional<CompactAckDelivery>> seen;
@@ -98,7 +98,7 @@ TEST(AckPoster, AFailureIsNeverTakenForAnAcknowledgementAndRetryRepostsTheSameCo
 }
 
 TEST(AckPoster, AThrowingPostFailsAndAKnownAcknowledgementIsNotPosted) {
-    Backend backend;
+    AckBackend backend;
     backend.throwNext = true;
     AckPoster poster(backend.post(), backend.storeHasAck());
     EXPECT_FALSE(corvane::testing::awaitTask(poster.acknowledge(cmd())));
@@ -110,7 +110,7 @@ TEST(AckPoster, AThrowingPostFailsAndAKnownAcknowledgementIsNotPosted) {
     EXPECT_EQ(backend.posted.size(), 1);
 
     // A failed post while the store meanwhile shows it: the attempt ends, true.
-    Backend other;
+    AckBackend other;
     other.results = {false};
     AckPoster second(other.post(), [&](const QString&) { return !other.posted.isEmpty(); });
     EXPECT_TRUE(corvane::testing::awaitTask(second.acknowledge(cmd())));
@@ -118,7 +118,7 @@ TEST(AckPoster, AThrowingPostFailsAndAKnownAcknowledgementIsNotPosted) {
 }
 
 TEST(AckPoster, APosterDestroyedMidPostAnswersThePostsResult) {
-    Backend backend;
+    AckBackend backend;
     backend.hold = true;
     auto poster = std::make_unique<AckPoster>(backend.post(), backend.storeHasAck());
     auto task = poster->acknowledge(cmd());

@@ -18,7 +18,7 @@ using corvane::testing::WindowLogCapture;
 
 namespace {
 
-NotifySignalBroadcasted pageOn(QStringList channels, const QString& message) {
+NotifySignalBroadcasted toastPageOn(QStringList channels, const QString& message) {
     corvane::models::SignalFields f;
     f.signalId = QStringLiteral("s1");
     f.channels = std::move(channels);
@@ -46,7 +46,7 @@ TEST(ComposeToastTest, TitlesAndBodies) {
         {{}, "", true, false, {"Corvane — EMERGENCY", "Emergency signal"}},
     };
     for (const auto& c : cases) {
-        const ToastContent got = composeToast(pageOn(c.channels, c.message), names, c.emergency, c.withMessage);
+        const ToastContent got = composeToast(toastPageOn(c.channels, c.message), names, c.emergency, c.withMessage);
         EXPECT_EQ(got, c.expected) << got.toString().toStdString();
     }
     EXPECT_EQ((ToastContent{"T", "B"}).toString(), QStringLiteral("ToastContent(title: T, body: B)"));
@@ -60,8 +60,8 @@ TEST(DesktopToastServiceTest, ReadyServiceShowsEveryToastUnderOneIdAndForwardsTa
     EXPECT_TRUE(corvane::testing::awaitTask(toasts.init()));
     EXPECT_TRUE(corvane::testing::awaitTask(toasts.init()));
     EXPECT_EQ(record->initialised, 1);
-    corvane::testing::awaitTask(toasts.showSignal(pageOn({"c"}, "one"), {}, false, true));
-    corvane::testing::awaitTask(toasts.showSignal(pageOn({"c"}, "two"), {}, false, true));
+    corvane::testing::awaitTask(toasts.showSignal(toastPageOn({"c"}, "one"), {}, false, true));
+    corvane::testing::awaitTask(toasts.showSignal(toastPageOn({"c"}, "two"), {}, false, true));
     ASSERT_EQ(record->shown.size(), 2);
     EXPECT_EQ(record->shown.at(0).id, DesktopToastService::kToastId);
     EXPECT_EQ(record->shown.at(1).id, DesktopToastService::kToastId);
@@ -98,7 +98,7 @@ TEST(DesktopToastServiceTest, FailuresAreLoggedAndNeverThrown) {
         DesktopToastService toasts(std::make_unique<FakeToastOps>(record));
         EXPECT_EQ(corvane::testing::awaitTask(toasts.init()), c.expectReady);
         EXPECT_EQ(toasts.ready(), c.expectReady);
-        corvane::testing::awaitTask(toasts.showSignal(pageOn({"c"}, "x"), {}, false, true));
+        corvane::testing::awaitTask(toasts.showSignal(toastPageOn({"c"}, "x"), {}, false, true));
         corvane::testing::awaitTask(toasts.clearAll());
         QStringList ours;
         for (const QString& l : log.lines())

@@ -33,7 +33,7 @@ LayoutItemSet backendColumn(const QString& title, QList<LayoutItem> items) {
     return LayoutItemSet(title, size, QStringLiteral("white"), QStringLiteral("black"), {}, std::move(items));
 }
 
-QStringList labelsOf(const LayoutItemSet& set) {
+QStringList boardLabelsOf(const LayoutItemSet& set) {
     QStringList out;
     for (const auto& item : set.items()) out.append(item.value());
     return out;
@@ -50,14 +50,14 @@ TEST_F(BoardsOnBackendTest, RoomButtonsFollowThePlanOnTheMainBoard) {
         setRoomButtons({}, QStringLiteral("Room buttons"), boardOpsOf(*service), {"Room A", "Room B"}, true)));
     auto board = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardA));
     ASSERT_TRUE(board);
-    EXPECT_EQ(labelsOf(board->itemSets().at(2)), (QStringList{"Lobby", "Room A", "Room B"}));
+    EXPECT_EQ(boardLabelsOf(board->itemSets().at(2)), (QStringList{"Lobby", "Room A", "Room B"}));
     EXPECT_EQ(board->itemSets().at(2).items().at(2).sortOrder(), 2);
 
     EXPECT_TRUE(corvane::testing::awaitTask(
         setRoomButtons({}, QStringLiteral("Room buttons"), boardOpsOf(*service), {"Room B", "Room D"}, false)));
     board = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardA));
     ASSERT_TRUE(board);
-    EXPECT_EQ(labelsOf(board->itemSets().at(2)), (QStringList{"Lobby", "Room A", "Room B", "Room D"}));
+    EXPECT_EQ(boardLabelsOf(board->itemSets().at(2)), (QStringList{"Lobby", "Room A", "Room B", "Room D"}));
 }
 
 TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
@@ -100,12 +100,12 @@ TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
 
     const auto hygiene = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardB));
     ASSERT_TRUE(hygiene);
-    EXPECT_EQ(labelsOf(hygiene->itemSets().at(0)), (QStringList{"Help", "Tea"}));
+    EXPECT_EQ(boardLabelsOf(hygiene->itemSets().at(0)), (QStringList{"Help", "Tea"}));
     EXPECT_EQ(hygiene->itemSets().at(0).items().at(1).sortOrder(), 1);
-    EXPECT_EQ(labelsOf(hygiene->itemSets().at(1)), QStringList{"Room 1"});
+    EXPECT_EQ(boardLabelsOf(hygiene->itemSets().at(1)), QStringList{"Room 1"});
     const auto spaBoard = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardC));
     ASSERT_TRUE(spaBoard);
-    EXPECT_EQ(labelsOf(spaBoard->itemSets().at(0)), (QStringList{"Coffee", "Tea"}));
+    EXPECT_EQ(boardLabelsOf(spaBoard->itemSets().at(0)), (QStringList{"Coffee", "Tea"}));
 
     // A board whose write the backend refuses makes the answer false; the other still syncs.
     const QList<LayoutItemSet> again{backendColumn("What", {boardButton("Chai", 0, kShared)})};
@@ -113,9 +113,9 @@ TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
     const SharedSyncResult second = corvane::testing::awaitTask(syncSharedButtons(ops, again, holding));
     EXPECT_FALSE(second.ok);
     EXPECT_TRUE(second.conflicts.isEmpty());
-    EXPECT_EQ(labelsOf(corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardB))->itemSets().at(0)),
+    EXPECT_EQ(boardLabelsOf(corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardB))->itemSets().at(0)),
               (QStringList{"Help", "Tea"}));
-    EXPECT_EQ(labelsOf(corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardC))->itemSets().at(0)),
+    EXPECT_EQ(boardLabelsOf(corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardC))->itemSets().at(0)),
               (QStringList{"Chai", "Tea"}));
 }
 
@@ -148,7 +148,7 @@ TEST_F(BoardsOnBackendTest, BoardsOverTheBackendsBoundsAreAFailedWriteAndNothing
     EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().createLayout(kBoardC, "Spa Main", small)));
     const auto board = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardA));
     ASSERT_TRUE(board);
-    EXPECT_EQ(labelsOf(board->itemSets().at(0)), QStringList{"Ann"});
+    EXPECT_EQ(boardLabelsOf(board->itemSets().at(0)), QStringList{"Ann"});
     EXPECT_EQ(account->layout(kBoardB), nullptr);
     EXPECT_EQ(account->layout(kBoardC), nullptr);
 }

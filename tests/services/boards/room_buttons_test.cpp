@@ -14,7 +14,7 @@ using corvane::testing::boardButton;
 
 namespace {
 
-LayoutItemSet column(const QString& title, QList<LayoutItem> items) {
+LayoutItemSet buttonColumn(const QString& title, QList<LayoutItem> items) {
     return LayoutItemSet(title, 3, QStringLiteral("white"), QStringLiteral("navy"), QStringLiteral("col;"),
                          std::move(items));
 }
@@ -24,7 +24,7 @@ Layout boardOf(QList<LayoutItemSet> sets) {
 }
 
 // "label[tag]@order" for each button of a set.
-QStringList shown(const LayoutItemSet& set) {
+QStringList shownButtons(const LayoutItemSet& set) {
     QStringList out;
     for (const auto& item : set.items())
         out.append(item.value() + (item.tag().isEmpty() ? QString() : "[" + item.tag() + "]") + "@" +
@@ -33,19 +33,20 @@ QStringList shown(const LayoutItemSet& set) {
 }
 
 const Layout kBoard = boardOf({
-    column(QStringLiteral("Who"), {boardButton("Ann", 0)}),
-    column(QStringLiteral("What"), {boardButton("Help", 0), boardButton("C", 1, "is=where;")}),
-    column(QStringLiteral("Where"), {boardButton("C", 1), boardButton("Desk", 0, "is=what;"), boardButton("A", 2)}),
+    buttonColumn(QStringLiteral("Who"), {boardButton("Ann", 0)}),
+    buttonColumn(QStringLiteral("What"), {boardButton("Help", 0), boardButton("C", 1, "is=where;")}),
+    buttonColumn(QStringLiteral("Where"),
+                 {boardButton("C", 1), boardButton("Desk", 0, "is=what;"), boardButton("A", 2)}),
 });
 
 TEST(RoomButtonsTest, ReplaceKeepsKnownRoomsAndDropsTheRestEverywhere) {
     const auto sets = roomColumnWith(kBoard, 2, {" A ", "B", "b", ""}, true);
     ASSERT_TRUE(sets);
     ASSERT_EQ(sets->size(), 3);
-    EXPECT_EQ(shown(sets->at(2)), (QStringList{"Desk[is=what;]@0", "A@1", "B@2"}));
+    EXPECT_EQ(shownButtons(sets->at(2)), (QStringList{"Desk[is=what;]@0", "A@1", "B@2"}));
     EXPECT_EQ(sets->at(2).size(), 3);
     EXPECT_EQ(sets->at(2).tag(), QStringLiteral("col;"));
-    EXPECT_EQ(shown(sets->at(1)), (QStringList{"Help@0"}));
+    EXPECT_EQ(shownButtons(sets->at(1)), (QStringList{"Help@0"}));
     EXPECT_EQ(sets->at(1).size(), 1);
     EXPECT_TRUE(sets->at(0).isSameAs(kBoard.itemSets().at(0)));
 }
@@ -53,23 +54,24 @@ TEST(RoomButtonsTest, ReplaceKeepsKnownRoomsAndDropsTheRestEverywhere) {
 TEST(RoomButtonsTest, AddOnlyAddsMissingNamesButStillRenumbers) {
     const auto same = roomColumnWith(kBoard, 2, {"A", "a", "C"}, false);
     ASSERT_TRUE(same);
-    EXPECT_EQ(shown(same->at(2)), (QStringList{"Desk[is=what;]@0", "C@1", "A@2"}));
+    EXPECT_EQ(shownButtons(same->at(2)), (QStringList{"Desk[is=what;]@0", "C@1", "A@2"}));
     const auto added = roomColumnWith(kBoard, 2, {"Lab"}, false);
     ASSERT_TRUE(added);
-    EXPECT_EQ(shown(added->at(2)).last(), QStringLiteral("Lab@3"));
+    EXPECT_EQ(shownButtons(added->at(2)).last(), QStringLiteral("Lab@3"));
 
     // Rooms held mostly by a column whose buttons default to another purpose get
     // fresh buttons tagged as rooms there.
-    const Layout tagged =
-        boardOf({column(QStringLiteral("Who"), {boardButton("R1", 0, "is=where;"), boardButton("R2", 1, "is=where;")}),
-                 column(QStringLiteral("Where"), {boardButton("R3", 0)})});
+    const Layout tagged = boardOf(
+        {buttonColumn(QStringLiteral("Who"), {boardButton("R1", 0, "is=where;"), boardButton("R2", 1, "is=where;")}),
+         buttonColumn(QStringLiteral("Where"), {boardButton("R3", 0)})});
     const auto fresh = roomColumnWith(tagged, 1, {"R4"}, false);
     ASSERT_TRUE(fresh);
-    EXPECT_EQ(shown(fresh->at(0)).last(), QStringLiteral("R4[is=where;]@2"));
+    EXPECT_EQ(shownButtons(fresh->at(0)).last(), QStringLiteral("R4[is=where;]@2"));
 }
 
 TEST(RoomButtonsTest, NothingToHoldOrNoColumnGivesNone) {
-    const Layout onlyRooms = boardOf({column(QStringLiteral("Where"), {boardButton("A", 0), boardButton("B", 1)})});
+    const Layout onlyRooms =
+        boardOf({buttonColumn(QStringLiteral("Where"), {boardButton("A", 0), boardButton("B", 1)})});
     EXPECT_FALSE(roomColumnWith(onlyRooms, 0, {}, true));
     EXPECT_FALSE(roomColumnWith(boardOf({}), -1, {"A"}, false));
 }
@@ -108,7 +110,7 @@ TEST(RoomButtonsTest, SetRoomButtonsWritesAndAnnouncesTheMainBoard) {
         EXPECT_EQ(ok, c.expected);
         EXPECT_EQ(announced, ok ? QStringList{"L1"} : QStringList{});
         if (ok) {
-            EXPECT_EQ(shown(written.at(2)), (QStringList{"Desk[is=what;]@0", "A@1", "B@2"}));
+            EXPECT_EQ(shownButtons(written.at(2)), (QStringList{"Desk[is=what;]@0", "A@1", "B@2"}));
         }
     }
 }

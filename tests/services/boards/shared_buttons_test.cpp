@@ -18,7 +18,7 @@ LayoutItemSet sharedColumn(const QString& title, QList<LayoutItem> items) {
     return LayoutItemSet(title, 1, QStringLiteral("white"), QStringLiteral("black"), {}, std::move(items));
 }
 
-ChannelItem channel(const QString& id, const QString& name, qint64 type, const QString& layoutId) {
+ChannelItem sharedChannel(const QString& id, const QString& name, qint64 type, const QString& layoutId) {
     ChannelItemData d;
     d.channelId = id;
     d.name = name;
@@ -27,7 +27,9 @@ ChannelItem channel(const QString& id, const QString& name, qint64 type, const Q
     return ChannelItem(d);
 }
 
-Layout board(const QString& id, QList<LayoutItemSet> sets) { return Layout(id, {}, id, false, false, std::move(sets)); }
+Layout sharedBoard(const QString& id, QList<LayoutItemSet> sets) {
+    return Layout(id, {}, id, false, false, std::move(sets));
+}
 
 // Boards by id, as the backend would hold them.
 struct Backend {
@@ -63,17 +65,17 @@ TEST(SharedButtonsTest, AnEditedButtonIsKeptInStepAcrossTwoChannels) {
     Backend backend;
     const QString shared = QStringLiteral("bid=b1;");
     backend.boards.insert(
-        "LA", board("LA", {sharedColumn("What", {sharedButton("Coffee", 0, shared), sharedButton("Help", 1)})}));
+        "LA", sharedBoard("LA", {sharedColumn("What", {sharedButton("Coffee", 0, shared), sharedButton("Help", 1)})}));
     backend.boards.insert(
-        "LB", board("LB", {sharedColumn("What", {sharedButton("Help", 0), sharedButton("Coffee", 1, shared)}),
-                           sharedColumn("Where", {sharedButton("Room 1", 0)})}));
+        "LB", sharedBoard("LB", {sharedColumn("What", {sharedButton("Help", 0), sharedButton("Coffee", 1, shared)}),
+                                 sharedColumn("Where", {sharedButton("Room 1", 0)})}));
     backend.boards.insert(
-        "LC", board("LC", {sharedColumn("What", {sharedButton("Tea", 0, shared), sharedButton("Cocoa", 1)})}));
-    const QList<ChannelItem> channels{channel("m", "Master", ChannelItem::kMasterType, "LA"),
-                                      channel("e", "Emergency", ChannelItem::kEmergencyType, "LE"),
-                                      channel("u1", "Front", ChannelItem::kUserType, "LB"),
-                                      channel("u2", "Back", ChannelItem::kUserType, "LB"),
-                                      channel("u3", "Spa", ChannelItem::kUserType, "LC")};
+        "LC", sharedBoard("LC", {sharedColumn("What", {sharedButton("Tea", 0, shared), sharedButton("Cocoa", 1)})}));
+    const QList<ChannelItem> channels{sharedChannel("m", "Master", ChannelItem::kMasterType, "LA"),
+                                      sharedChannel("e", "Emergency", ChannelItem::kEmergencyType, "LE"),
+                                      sharedChannel("u1", "Front", ChannelItem::kUserType, "LB"),
+                                      sharedChannel("u2", "Back", ChannelItem::kUserType, "LB"),
+                                      sharedChannel("u3", "Spa", ChannelItem::kUserType, "LC")};
     BoardOps ops = backend.ops(channels);
 
     // Editing the master board: the others are loaded once each.
@@ -109,14 +111,14 @@ TEST(SharedButtonsTest, AnEditedButtonIsKeptInStepAcrossTwoChannels) {
 
 TEST(SharedButtonsTest, TheBucketListsWhatThisBoardLacks) {
     const ChannelBoard front{
-        channel("u1", "Front", ChannelItem::kUserType, "LB"),
-        board("LB", {sharedColumn("Who", {sharedButton("Ann", 0)}),
-                     sharedColumn("What", {sharedButton("Coffee", 0, "bid=b1;"), sharedButton("Water", 1),
-                                           sharedButton("Secret", 2, "hidden;"), sharedButton(" ", 3)})})};
+        sharedChannel("u1", "Front", ChannelItem::kUserType, "LB"),
+        sharedBoard("LB", {sharedColumn("Who", {sharedButton("Ann", 0)}),
+                           sharedColumn("What", {sharedButton("Coffee", 0, "bid=b1;"), sharedButton("Water", 1),
+                                                 sharedButton("Secret", 2, "hidden;"), sharedButton(" ", 3)})})};
     const ChannelBoard back{
-        channel("u2", "Back", ChannelItem::kUserType, "LC"),
-        board("LC", {sharedColumn("Who", {sharedButton("Ann", 0)}),
-                     sharedColumn("What", {sharedButton("Water", 0), sharedButton("Help", 1, "bid=b2;")})})};
+        sharedChannel("u2", "Back", ChannelItem::kUserType, "LC"),
+        sharedBoard("LC", {sharedColumn("Who", {sharedButton("Ann", 0)}),
+                           sharedColumn("What", {sharedButton("Water", 0), sharedButton("Help", 1, "bid=b2;")})})};
     const QList<LayoutItemSet> here{
         sharedColumn("Who", {sharedButton("Bob", 0)}),
         sharedColumn("What", {sharedButton("Coffee ", 0, "bid=b1;"), sharedButton("Help", 1)})};

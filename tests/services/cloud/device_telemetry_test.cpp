@@ -60,7 +60,7 @@ TEST(DeviceTelemetry, AFailingReaderIsLeftOutAndAFailingOsNameIsUnknown) {
     EXPECT_EQ(map.dump(), R"({"v":1,"src":"qt","os":"unknown","appType":0})");
 }
 
-class Gate : public QObject {
+class TelemetryGate : public QObject {
     Q_OBJECT
 signals:
     void opened(bool);
@@ -70,13 +70,13 @@ TEST(DeviceTelemetry, TwoCallsDuringOneGatherShareItAndReadersAreAskedOnce) {
     int osCalls = 0;
     int infoCalls = 0;
     // A signal of our own as the gate: QCoro 0.8 mishandles private signals such as QTimer::timeout.
-    Gate gateOwner;
+    TelemetryGate gateOwner;
     QTimer gate;
     gate.setSingleShot(true);
     QObject::connect(&gate, &QTimer::timeout, &gateOwner, [&] { emit gateOwner.opened(true); });
     DeviceTelemetry::Reader<QString> slowOs = [&]() -> QCoro::Task<QString> {
         ++osCalls;
-        co_await qCoro(&gateOwner, &Gate::opened);
+        co_await qCoro(&gateOwner, &TelemetryGate::opened);
         co_return QStringLiteral("linux");
     };
     DeviceTelemetry telemetry(slowOs, constant(QStringLiteral("v")), constant(QStringLiteral("en-US")),

@@ -17,7 +17,7 @@ using corvane::services::QueryService;
 
 namespace {
 
-const QString kAccount = QStringLiteral("6513270e-269e-4d37-b2a7-4de452e6b438");
+const QString kQueryAccount = QStringLiteral("6513270e-269e-4d37-b2a7-4de452e6b438");
 const QString kOwner = QStringLiteral("owner@sample-office.test");
 
 struct QueryFixture : ::testing::Test {
@@ -36,7 +36,7 @@ struct QueryFixture : ::testing::Test {
         backend.setRecordBodies(true);
         client = std::make_shared<corvane::platform::NetTimeClient>(std::make_shared<corvane::platform::NetTime>());
         queries = std::make_unique<QueryService>(QUrl(backend.baseUrl()), client, &refusal);
-        token = backend.issueAccessToken(kOwner, kAccount);
+        token = backend.issueAccessToken(kOwner, kQueryAccount);
     }
 
     // The last query's body as the backend received it, raw.
@@ -52,38 +52,38 @@ struct QueryFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(QueryFixture, SendsEachQueryWithItsKeysInOrderAndTheBearerToken) {
-    corvane::testing::awaitTask(queries->channelItems(kAccount, token));
-    EXPECT_EQ(lastBody(), R"({"MessageName":"QueryChannelList","AccountId":")" + kAccount.toStdString() + R"("})");
+    corvane::testing::awaitTask(queries->channelItems(kQueryAccount, token));
+    EXPECT_EQ(lastBody(), R"({"MessageName":"QueryChannelList","AccountId":")" + kQueryAccount.toStdString() + R"("})");
     const auto sent = backend.requestsTo(QStringLiteral("/query")).last();
     EXPECT_EQ(sent.header("Authorization").value_or(""), "Bearer " + token.toUtf8());
     EXPECT_EQ(sent.header("Content-Type").value_or(""), "application/json");
     EXPECT_EQ(sent.header("Accept").value_or(""), "application/json");
 
-    corvane::testing::awaitTask(queries->querySignalList(kAccount, "ch", 20, token, "corvane"));
+    corvane::testing::awaitTask(queries->querySignalList(kQueryAccount, "ch", 20, token, "corvane"));
     EXPECT_EQ(lastBody(),
-              R"({"MessageName":"QuerySignalList","AccountId":")" + kAccount.toStdString() +
+              R"({"MessageName":"QuerySignalList","AccountId":")" + kQueryAccount.toStdString() +
                   R"(","TenantId":"corvane","ChannelId":"ch","NumberOfLastSignals":20,"SinceCurrentTimeInSeconds":0})");
 
-    corvane::testing::awaitTask(queries->device(kAccount, "dev", token, "corvane"));
-    EXPECT_EQ(lastBody(), R"({"MessageName":"QueryDevice","DeviceId":"dev","AccountId":")" + kAccount.toStdString() +
-                              R"(","TenantId":"corvane"})");
+    corvane::testing::awaitTask(queries->device(kQueryAccount, "dev", token, "corvane"));
+    EXPECT_EQ(lastBody(), R"({"MessageName":"QueryDevice","DeviceId":"dev","AccountId":")" +
+                              kQueryAccount.toStdString() + R"(","TenantId":"corvane"})");
 
-    corvane::testing::awaitTask(queries->deviceName(kAccount, "dev", token, "corvane"));
+    corvane::testing::awaitTask(queries->deviceName(kQueryAccount, "dev", token, "corvane"));
     EXPECT_EQ(lastBody(), R"({"MessageName":"QueryDeviceName","DeviceId":"dev","AccountId":")" +
-                              kAccount.toStdString() + R"(","TenantId":"corvane"})");
+                              kQueryAccount.toStdString() + R"(","TenantId":"corvane"})");
 
     corvane::testing::awaitTask(queries->queryLayout(token, "L1"));
     EXPECT_EQ(lastBody(), R"({"MessageName":"QueryLayout","AggregateId":"L1"})");
 
-    corvane::testing::awaitTask(queries->queryLayouts(kAccount, token));
-    EXPECT_EQ(lastBody(), R"({"MessageName":"QueryLayouts","AccountId":")" + kAccount.toStdString() + R"("})");
+    corvane::testing::awaitTask(queries->queryLayouts(kQueryAccount, token));
+    EXPECT_EQ(lastBody(), R"({"MessageName":"QueryLayouts","AccountId":")" + kQueryAccount.toStdString() + R"("})");
 }
 
 TEST_F(QueryFixture, ReadsTheSampleOfficeFromTheBackend) {
-    const auto channels = corvane::testing::awaitTask(queries->channelItems(kAccount, token));
+    const auto channels = corvane::testing::awaitTask(queries->channelItems(kQueryAccount, token));
     ASSERT_FALSE(channels.isEmpty());
     EXPECT_EQ(channels.first().name(), QStringLiteral("Everyone"));
-    const auto layouts = corvane::testing::awaitTask(queries->queryLayouts(kAccount, token));
+    const auto layouts = corvane::testing::awaitTask(queries->queryLayouts(kQueryAccount, token));
     ASSERT_FALSE(layouts.isEmpty());
     const auto one = corvane::testing::awaitTask(queries->queryLayout(token, layouts.first().layoutId()));
     ASSERT_TRUE(one.has_value());
@@ -105,30 +105,30 @@ TEST_F(QueryFixture, ReadsAnswersLeniently) {
          }) {
         SCOPED_TRACE(c.answer);
         answerQueriesWith(200, c.answer);
-        EXPECT_EQ(corvane::testing::awaitTask(queries->channelItems(kAccount, token)).size(), c.channels);
-        EXPECT_EQ(corvane::testing::awaitTask(queries->queryLayouts(kAccount, token)).size(), c.layouts);
+        EXPECT_EQ(corvane::testing::awaitTask(queries->channelItems(kQueryAccount, token)).size(), c.channels);
+        EXPECT_EQ(corvane::testing::awaitTask(queries->queryLayouts(kQueryAccount, token)).size(), c.layouts);
     }
 }
 
 TEST_F(QueryFixture, DeviceNeedsARowAndRealBooleans) {
     answerQueriesWith(200, R"({"deviceid":"d","LayoutId":"L","MuteAllSounds":"true","UseDeviceLayout":true})");
-    const auto prefs = corvane::testing::awaitTask(queries->device(kAccount, "d", token, "corvane"));
+    const auto prefs = corvane::testing::awaitTask(queries->device(kQueryAccount, "d", token, "corvane"));
     ASSERT_TRUE(prefs.has_value());
     EXPECT_EQ(*prefs, (corvane::services::DevicePreferences{"L", false, true}));
 
     answerQueriesWith(200, R"({"LayoutId":"L"})");
-    EXPECT_FALSE(corvane::testing::awaitTask(queries->device(kAccount, "d", token, "corvane")).has_value());
+    EXPECT_FALSE(corvane::testing::awaitTask(queries->device(kQueryAccount, "d", token, "corvane")).has_value());
 
     answerQueriesWith(200, R"({"name":"Front desk"})");
-    EXPECT_EQ(corvane::testing::awaitTask(queries->deviceName(kAccount, "d", token, "corvane")),
+    EXPECT_EQ(corvane::testing::awaitTask(queries->deviceName(kQueryAccount, "d", token, "corvane")),
               QStringLiteral("Front desk"));
     answerQueriesWith(200, R"(["Front desk"])");
-    EXPECT_EQ(corvane::testing::awaitTask(queries->deviceName(kAccount, "d", token, "corvane")), QString());
+    EXPECT_EQ(corvane::testing::awaitTask(queries->deviceName(kQueryAccount, "d", token, "corvane")), QString());
 }
 
 TEST_F(QueryFixture, FailuresGiveEmptyResultsAndStatusesDriveTheRefusalFlag) {
     answerQueriesWith(403, {});
-    EXPECT_TRUE(corvane::testing::awaitTask(queries->channelItems(kAccount, token)).isEmpty());
+    EXPECT_TRUE(corvane::testing::awaitTask(queries->channelItems(kQueryAccount, token)).isEmpty());
     EXPECT_TRUE(refusal.backendRefusesThisLogin());
 
     answerQueriesWith(500, {});
@@ -136,15 +136,16 @@ TEST_F(QueryFixture, FailuresGiveEmptyResultsAndStatusesDriveTheRefusalFlag) {
     EXPECT_TRUE(refusal.backendRefusesThisLogin()) << "other statuses leave the flag";
 
     answerQueriesWith(200, "not json");
-    EXPECT_TRUE(corvane::testing::awaitTask(queries->querySignalList(kAccount, "c", 20, token, "corvane")).isEmpty());
+    EXPECT_TRUE(
+        corvane::testing::awaitTask(queries->querySignalList(kQueryAccount, "c", 20, token, "corvane")).isEmpty());
     EXPECT_FALSE(refusal.backendRefusesThisLogin()) << "a 200 clears it, even with a broken body";
 
     backend.setRouteRule(QStringLiteral("/query"), RouteRule::dropConnection());
-    EXPECT_EQ(corvane::testing::awaitTask(queries->deviceName(kAccount, "d", token, "corvane")), QString());
+    EXPECT_EQ(corvane::testing::awaitTask(queries->deviceName(kQueryAccount, "d", token, "corvane")), QString());
 }
 
 TEST_F(QueryFixture, ALayoutReadTellsAMissingLayoutFromAFailedRead) {
-    const QString layoutId = corvane::testing::awaitTask(queries->queryLayouts(kAccount, token))
+    const QString layoutId = corvane::testing::awaitTask(queries->queryLayouts(kQueryAccount, token))
                                  .value(0, corvane::models::Layout())
                                  .layoutId();
     ASSERT_FALSE(layoutId.isEmpty());

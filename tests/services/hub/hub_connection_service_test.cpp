@@ -29,7 +29,7 @@ using backend::testing::TestOffice;
 using models::Json;
 using namespace std::chrono_literals;
 
-class QuickPolicy : public platform::HubRetryPolicy {
+class QuickHubPolicy : public platform::HubRetryPolicy {
 public:
     std::optional<std::chrono::milliseconds> nextRetryDelay(const platform::HubRetryContext&) override { return 1ms; }
 };
@@ -67,7 +67,7 @@ protected:
 
     void quickRetries() {
         service->setHubTuning(
-            [](platform::HubConnection::Options& o) { o.retryPolicy = std::make_shared<QuickPolicy>(); });
+            [](platform::HubConnection::Options& o) { o.retryPolicy = std::make_shared<QuickHubPolicy>(); });
     }
 
     ConnectOutcome connect() {
@@ -183,7 +183,7 @@ TEST_F(HubConnectionServiceTest, AServerCloseWithoutReconnectIsFollowedByAReconn
 TEST_F(HubConnectionServiceTest, NinetySecondsOfServerSilenceIsAnEpisode) {
     qint64 monotonic = 0;
     service->setHubTuning([&](platform::HubConnection::Options& o) {
-        o.retryPolicy = std::make_shared<QuickPolicy>();
+        o.retryPolicy = std::make_shared<QuickHubPolicy>();
         o.clock = [&] { return monotonic; };
         o.livenessTick = 5ms;
     });

@@ -18,7 +18,7 @@ namespace {
 using models::Json;
 
 const QString kDevice = QStringLiteral("Dev-1");
-const QString kAccount = QStringLiteral("acc-1");
+const QString kHubAccount = QStringLiteral("acc-1");
 const QString kMaster = QStringLiteral("chan-master");
 const QString kEmergency = QStringLiteral("chan-emergency");
 
@@ -45,7 +45,7 @@ protected:
     void receive(const Json& message) { handler->onReceiveMessage(Json::array({message.dump()})); }
 
     QString device = kDevice;
-    QString asserted = kAccount;
+    QString asserted = kHubAccount;
     HubConnectionIds applied;
     int applyCount = 0;
     bool throwOnApply = false;
@@ -138,7 +138,7 @@ TEST_F(HubMessageHandlerTest, ConnectionCreatedForThisDeviceSetsTheIdsAndChecksT
     EXPECT_EQ(mismatch.size(), 2);
 }
 
-Json page(const QString& id, const QString& channel, const QString& origin = QStringLiteral("dev-9")) {
+Json hubPage(const QString& id, const QString& channel, const QString& origin = QStringLiteral("dev-9")) {
     return Json{{"Id", id.toStdString()},
                 {"MessageName", "NotifySignalBroadcasted"},
                 {"OriginDeviceId", origin.toStdString()},
@@ -152,9 +152,9 @@ Json page(const QString& id, const QString& channel, const QString& origin = QSt
 TEST_F(HubMessageHandlerTest, PagesPassTheChannelRuleBeforeTheCoordinator) {
     QSignalSpy pages(&coordinator, &DeliveryCoordinator::pages);
     QSignalSpy senders(handler.get(), &HubMessageHandler::pageAccepted);
-    receive(page("p1", kMaster));
-    receive(page("p2", kEmergency, QString()));  // emergency, though not selected
-    receive(page("p3", "chan-other"));
+    receive(hubPage("p1", kMaster));
+    receive(hubPage("p2", kEmergency, QString()));  // emergency, though not selected
+    receive(hubPage("p3", "chan-other"));
     EXPECT_EQ(console, (QStringList{"[arrival] transport=cloud outcome=delivered signalId=p1 channels=[chan-master]",
                                     "[arrival] transport=cloud outcome=delivered signalId=p2 channels=[chan-emergency]",
                                     "[arrival] transport=cloud outcome=filtered signalId=p3 channels=[chan-other]"}));
@@ -220,7 +220,7 @@ TEST_F(HubMessageHandlerTest, DeviceEchoesAreSelfByTheDeviceHash) {
              {"ActiveChannelId", "a"},
              {"Name", "Front"}});
     receive({{"MessageName", "NotifyDeviceSignedIn"},
-             {"DeviceId", deviceSelfHash(kAccount, kDevice, QStringLiteral("corvane")).toStdString()}});
+             {"DeviceId", deviceSelfHash(kHubAccount, kDevice, QStringLiteral("corvane")).toStdString()}});
     ASSERT_EQ(echoes.size(), 2);
     EXPECT_TRUE(echoes[0].isSelf);
     EXPECT_EQ(echoes[0].selected, (QStringList{"a", "b"}));

@@ -18,12 +18,12 @@ using corvane::testing::LanLog;
 namespace {
 
 const QByteArray kChallenge(16, '\x42');
-const QString kAccount = QStringLiteral("acct-1");
+const QString kLanAccount = QStringLiteral("acct-1");
 
 corvane::models::NotifySignalBroadcasted connectionPage(const QString& id,
                                                         QStringList channels = {QStringLiteral("c1")}) {
     auto fields = corvane::testing::page(id, std::move(channels)).fields();
-    fields.originAccountId = kAccount;
+    fields.originAccountId = kLanAccount;
     return corvane::models::NotifySignalBroadcasted(fields, id);
 }
 
@@ -33,7 +33,7 @@ class LanConnectionTest : public ::testing::Test {
 protected:
     LanConnection::Context context() {
         LanConnection::Context c;
-        c.accountId = kAccount;
+        c.accountId = kLanAccount;
         c.deliverFromLan = [this](const auto& page) { delivered.append(page.signalId()); };
         c.deliverAckFromLan = [this](const auto& ack) { acked.append(ack.signalId()); };
         c.keyFor = [this](int id) -> std::optional<LanKey> {
@@ -115,7 +115,7 @@ TEST_F(LanConnectionTest, OutcomeLinesForFilteredWrongAccountMalformedAndAcks) {
     chunk += framed(LanFrame::sealSignal(kChallenge, 2, key, corvane::testing::page("w1", {"c1"})));
     chunk += framed(LanCrypto::seal(kChallenge, key, QByteArrayLiteral("{\"c\":3.0}")));
     auto ackFields = corvane::testing::ack("a1", "Desk").fields();
-    ackFields.originAccountId = kAccount;
+    ackFields.originAccountId = kLanAccount;
     chunk +=
         framed(LanFrame::sealAck(corvane::models::NotifySignalAcknowledged(ackFields, "Desk"), kChallenge, 3, key));
     EXPECT_FALSE(connection.consume(chunk, context()));

@@ -41,11 +41,11 @@ SignalFields fields(const QString& signalId = QStringLiteral("sig-1")) {
     return f;
 }
 
-NotifySignalBroadcasted page(const QString& signalId = QStringLiteral("sig-1")) {
+NotifySignalBroadcasted framePage(const QString& signalId = QStringLiteral("sig-1")) {
     return NotifySignalBroadcasted(fields(signalId), signalId);
 }
 
-NotifySignalAcknowledged ack() {
+NotifySignalAcknowledged frameAck() {
     SignalFields f = fields();
     f.messageName = QStringLiteral("NotifySignalAcknowledged");
     f.composedMessage.clear();
@@ -77,7 +77,7 @@ LanFrame::Receive receiving(const QByteArray& frame, const LanKeyRing& ring, qin
 }  // namespace
 
 TEST(LanFramePlaintext, PageKeysAreWrittenInTheirOrder) {
-    EXPECT_EQ(LanFrame::encodePlaintext(7, page()),
+    EXPECT_EQ(LanFrame::encodePlaintext(7, framePage()),
               QByteArray(
                   R"({"c":7,"s":{"signalId":"sig-1","id":"sig-1","messageName":"NotifySignalBroadcasted",)"
                   R"("originAccountId":"acct-1","originTenantId":"corvane","originDeviceId":"dev-9",)"
@@ -100,16 +100,16 @@ TEST(LanFramePlaintext, AckKeysAreWrittenInTheirOrderWithoutComposed) {
 }
 
 TEST(LanFramePlaintext, PageAndAckRoundTrip) {
-    const LanReceiveOutcome p = LanFrame::decodePlaintext(LanFrame::encodePlaintext(12, page()));
+    const LanReceiveOutcome p = LanFrame::decodePlaintext(LanFrame::encodePlaintext(12, framePage()));
     ASSERT_EQ(p.status(), LanReceiveStatus::delivered);
     EXPECT_EQ(p.counter(), std::optional<qint64>(12));
     EXPECT_FALSE(p.gap());
-    EXPECT_EQ(*p.page(), page());
+    EXPECT_EQ(*p.page(), framePage());
 
-    const LanReceiveOutcome a = LanFrame::decodePlaintext(LanFrame::encodeAckPlaintext(ack(), 13));
+    const LanReceiveOutcome a = LanFrame::decodePlaintext(LanFrame::encodeAckPlaintext(frameAck(), 13));
     ASSERT_EQ(a.status(), LanReceiveStatus::ackDelivered);
     EXPECT_EQ(a.counter(), std::optional<qint64>(13));
-    EXPECT_EQ(*a.ack(), ack());
+    EXPECT_EQ(*a.ack(), frameAck());
 }
 
 TEST(LanFramePlaintext, DecodingTable) {
@@ -187,7 +187,7 @@ TEST(LanFramePlaintext, DecodingTable) {
 }
 
 TEST(LanFramePlaintext, CreatedIsReadLeniently) {
-    const QByteArray base = LanFrame::encodePlaintext(1, page());
+    const QByteArray base = LanFrame::encodePlaintext(1, framePage());
     const auto parsed = LanFrame::decodePlaintext(base);
     EXPECT_EQ(parsed.page()->created(), std::optional(Timestamp::fromMSecs(1700000000123)));
     const auto unparsable = LanFrame::decodePlaintext(QByteArray(base).replace("2023-11-14T22:13:20.123Z", "soon"));
@@ -223,8 +223,8 @@ TEST(LanFrameReceive, CountersDecideReplayAndGap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.counter);
         QList<NotifySignalBroadcasted> pages;
-        const auto o =
-            LanFrame::receiveFrame(receiving(LanFrame::sealSignal(challenge, c.counter, key, page()), ring, 5, &pages));
+        const auto o = LanFrame::receiveFrame(
+            receiving(LanFrame::sealSignal(challenge, c.counter, key, framePage()), ring, 5, &pages));
         EXPECT_EQ(o.status(), c.status);
         EXPECT_EQ(o.gap(), c.gap);
         EXPECT_EQ(o.counter(), std::optional(c.counter));
@@ -307,14 +307,14 @@ TEST(LanFrameReceive, AcknowledgementsPassNoChannelRule) {
     const LanKey key = frameKeyWith(2, 'k');
     const LanKeyRing ring({key});
     QList<NotifySignalAcknowledged> acks;
-    LanFrame::Receive r = receiving(LanFrame::sealAck(ack(), challenge, 3, key), ring, 1, nullptr, &acks);
+    LanFrame::Receive r = receiving(LanFrame::sealAck(frameAck(), challenge, 3, key), ring, 1, nullptr, &acks);
     r.selection.clear();
     const auto o = LanFrame::receiveFrame(r);
     EXPECT_EQ(o.status(), LanReceiveStatus::ackDelivered);
     EXPECT_TRUE(o.gap());
     EXPECT_EQ(o.counter(), std::optional<qint64>(3));
     ASSERT_EQ(acks.size(), 1);
-    EXPECT_EQ(acks[0], ack());
+    EXPECT_EQ(acks[0], frameAck());
 
     r.lastCounter = 3;
     const auto replay = LanFrame::receiveFrame(r);
@@ -331,7 +331,7 @@ TEST(LanFrameReceive, AcknowledgementsPassNoChannelRule) {
 
 TEST(LanFrameReceive, CryptoRefusalsCarryTheirFailure) {
     const LanKey key = frameKeyWith(7, 'k');
-    const QByteArray frame = LanFrame::sealSignal(challenge, 1, key, page());
+    const QByteArray frame = LanFrame::sealSignal(challenge, 1, key, framePage());
     const auto unknown = LanFrame::receiveFrame(receiving(frame, LanKeyRing(), 0));
     EXPECT_EQ(unknown.status(), LanReceiveStatus::refusedByCrypto);
     EXPECT_EQ(unknown.failure(), std::optional(LanOpenFailure::unknownKeyId));
@@ -353,7 +353,7 @@ TEST(LanFrameReceive, APageSealedUnderTwoKeysIsDeliveredTwice) {
     qint64 counter = 0;
     for (const LanKey& key : ring.sendKeys()) {
         const auto o = LanFrame::receiveFrame(
-            receiving(LanFrame::sealSignal(challenge, ++counter, key, page()), ring, last, &pages));
+            receiving(LanFrame::sealSignal(challenge, ++counter, key, framePage()), ring, last, &pages));
         ASSERT_EQ(o.status(), LanReceiveStatus::delivered);
         last = *o.counter();
     }
@@ -362,7 +362,7 @@ TEST(LanFrameReceive, APageSealedUnderTwoKeysIsDeliveredTwice) {
 
 TEST(LanFrameReceive, AThrowingReceiverDoesNotEscape) {
     const LanKey key = frameKeyWith(1, 'k');
-    LanFrame::Receive r = receiving(LanFrame::sealSignal(challenge, 1, key, page()), LanKeyRing({key}), 0);
+    LanFrame::Receive r = receiving(LanFrame::sealSignal(challenge, 1, key, framePage()), LanKeyRing({key}), 0);
     r.deliverSignal = [](const NotifySignalBroadcasted&) { throw std::runtime_error("boom"); };
     EXPECT_EQ(LanFrame::receiveFrame(r).status(), LanReceiveStatus::delivered);
 }

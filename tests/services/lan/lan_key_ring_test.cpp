@@ -11,7 +11,7 @@ namespace {
 
 LanKey ringKeyWith(int id, char fill) { return LanCrypto::keyFromPersistedMaterial(id, QByteArray(32, fill)); }
 
-QList<int> idsOf(const QList<LanKey>& keys) {
+QList<int> keyIdsOf(const QList<LanKey>& keys) {
     QList<int> ids;
     for (const auto& k : keys) ids.append(k.keyId());
     return ids;
@@ -32,7 +32,7 @@ TEST(LanKeyRing, EmptyRingHoldsNothing) {
 TEST(LanKeyRing, KeepsRingOrderAndSendsHighestFirst) {
     const LanKeyRing ring({ringKeyWith(1, 'a'), ringKeyWith(5, 'b'), ringKeyWith(3, 'c')});
     EXPECT_EQ(ring.keyIds(), QList<int>({1, 5, 3}));
-    EXPECT_EQ(idsOf(ring.sendKeys()), QList<int>({5, 3, 1}));
+    EXPECT_EQ(keyIdsOf(ring.sendKeys()), QList<int>({5, 3, 1}));
     EXPECT_TRUE(ring.hasIssuedKey());
     EXPECT_TRUE(ring.holds(5));
     EXPECT_FALSE(ring.holds(2));

@@ -23,12 +23,12 @@ using corvane::testing::channelRuleCases;
 
 namespace {
 
-const QString kAccount = QStringLiteral("acct-1");
+const QString kRuleAccount = QStringLiteral("acct-1");
 
 NotifySignalBroadcasted pageOn(const QStringList& channels) {
     SignalFields f;
     f.messageName = QStringLiteral("NotifySignalBroadcasted");
-    f.originAccountId = kAccount;
+    f.originAccountId = kRuleAccount;
     f.signalId = QStringLiteral("sig-1");
     f.message = QStringLiteral("Room 2");
     f.channels = channels;
@@ -58,7 +58,7 @@ TEST(ChannelRule, TheLocalNetworkReceivePath) {
     const LanKeyRing ring({key});
     for (const auto& c : channelRuleCases()) {
         LanFrame::Receive r;
-        r.accountId = kAccount;
+        r.accountId = kRuleAccount;
         r.challenge = challenge;
         r.frame = LanFrame::sealSignal(challenge, 1, key, pageOn(c.pageChannels));
         r.keyFor = [ring](int id) { return ring.keyFor(id); };

@@ -30,7 +30,7 @@ using backend::LocalBackend;
 using models::Json;
 using namespace std::chrono_literals;
 
-const QString kAccount = QStringLiteral("6513270e-269e-4d37-b2a7-4de452e6b438");
+const QString kWiringAccount = QStringLiteral("6513270e-269e-4d37-b2a7-4de452e6b438");
 const QString kWiringMaster = QStringLiteral("6b0d549b-6f03-475a-9600-a35a099950d8");
 const QString kWiringEmergency = QStringLiteral("8d116ece-1738-47d9-bd9c-172411e20b8f");
 const QString kAccountChannel = QStringLiteral("36f675cc-81e7-4ef5-a8e2-5d940ed90475");
@@ -48,7 +48,7 @@ struct Outcome {
     std::exception_ptr error;
 };
 
-QCoro::Task<Outcome> tryConnect(SignalRPageService* service, QString device, QString email, QString token) {
+QCoro::Task<Outcome> tryConnectPage(SignalRPageService* service, QString device, QString email, QString token) {
     Outcome outcome;
     try {
         QCoro::Task<void> connecting = service->connect(device, email, QString(), token);
@@ -130,7 +130,7 @@ protected:
         c.token = models::textOf(models::exact(*login.json(), "accessToken"));
         c.credentials.put(QStringLiteral("jwt_v1"), c.token);
         c.credentials.put(QStringLiteral("refresh_v1"), models::textOf(models::exact(*login.json(), "refreshToken")));
-        (void)c.prefs.writeText(QStringLiteral("chosen_account_v1"), kAccount);
+        (void)c.prefs.writeText(QStringLiteral("chosen_account_v1"), kWiringAccount);
         auto netTime = std::make_shared<platform::NetTime>();
         c.refresher = std::make_unique<TokenRefresher>(c.credentials, c.prefs, netTime, base);
         corvane::testing::awaitTask(c.refresher->load());
@@ -160,7 +160,7 @@ protected:
 
     void connect(Computer& c) {
         const std::exception_ptr error =
-            corvane::testing::awaitTask(tryConnect(c.service.get(), c.deviceId, c.email, c.token)).error;
+            corvane::testing::awaitTask(tryConnectPage(c.service.get(), c.deviceId, c.email, c.token)).error;
         ASSERT_FALSE(error);
         ASSERT_EQ(c.states,
                   (QList<PageConnectionState>{PageConnectionState::connecting, PageConnectionState::connected}));
@@ -229,7 +229,7 @@ TEST_F(PageHubWiringTest, TwoComputersExchangePagesThroughRefreshAndRestart) {
     connect(b);
     for (Computer* c : {&a, &b}) {
         const Session& session = c->service->session();
-        EXPECT_EQ(session.serverAccountId, kAccount);
+        EXPECT_EQ(session.serverAccountId, kWiringAccount);
         EXPECT_EQ(session.emergencyChannelId, kWiringEmergency);
         // Pinned channels joined; the account channel was taken out once.
         EXPECT_EQ(session.selectedChannels(), (QStringList{kWiringMaster, kWiringEmergency}));
@@ -269,7 +269,7 @@ TEST_F(PageHubWiringTest, TwoComputersExchangePagesThroughRefreshAndRestart) {
     ASSERT_TRUE(backend);
     ASSERT_TRUE(waitForReconnect(a, fromA));
     ASSERT_TRUE(waitForReconnect(b, fromB));
-    ASSERT_TRUE(waitFor([&] { return backend->hub().connectionCount(kAccount) == 2; }));
+    ASSERT_TRUE(waitFor([&] { return backend->hub().connectionCount(kWiringAccount) == 2; }));
     exchange(a, b, QStringLiteral("Room 3 ready"));
     exchange(b, a, QStringLiteral("Room 4 ready"));
 
@@ -349,7 +349,7 @@ TEST_F(PageHubWiringTest, HeartbeatAndActivityUploadRunOnTheirSchedules) {
 TEST_F(PageHubWiringTest, AnExpiredTokenEndsTheSessionOnceAndAReconnectRearmsTheSchedules) {
     // No refresh token: an expired token cannot be renewed.
     a.refresher->forget();
-    a.token = backend->issueAccessToken(a.email, kAccount, 29);  // within the 30 s margin
+    a.token = backend->issueAccessToken(a.email, kWiringAccount, 29);  // within the 30 s margin
     QSignalSpy expired(&a.service->events(), &corvane::services::PageEvents::sessionExpired);
     connect(a);
     a.service->checkExpiry();
@@ -363,7 +363,7 @@ TEST_F(PageHubWiringTest, AnExpiredTokenEndsTheSessionOnceAndAReconnectRearmsThe
     ASSERT_TRUE(waitFor([&] { return requestsOf(a, QStringLiteral("/v1/device/heartbeat")) == 1; }));
     timers->advance(kMinute);
     a.states.clear();
-    a.token = backend->issueAccessToken(a.email, kAccount);
+    a.token = backend->issueAccessToken(a.email, kWiringAccount);
     connect(a);
     EXPECT_NE(a.service->hubWiring().activity(), nullptr);
     ASSERT_TRUE(waitFor([&] { return requestsOf(a, QStringLiteral("/v1/device/heartbeat")) == 2; }));
@@ -377,7 +377,7 @@ TEST_F(PageHubWiringTest, AnExpiredTokenEndsTheSessionOnceAndAReconnectRearmsThe
 TEST_F(PageHubWiringTest, AFailedStartIsPublishedAndPassedOnWithNothingArmed) {
     backend->setRouteRule(QStringLiteral("/messagehub/negotiate"), backend::RouteRule::forceStatus(401, 1));
     const std::exception_ptr error =
-        corvane::testing::awaitTask(tryConnect(a.service.get(), a.deviceId, a.email, a.token)).error;
+        corvane::testing::awaitTask(tryConnectPage(a.service.get(), a.deviceId, a.email, a.token)).error;
     ASSERT_TRUE(error);
     EXPECT_EQ(platform::classifyConnectFailure(error), platform::ConnectFailure::rejected);
     EXPECT_EQ(a.states, (QList<PageConnectionState>{PageConnectionState::connecting, PageConnectionState::failed}));
@@ -389,11 +389,11 @@ TEST_F(PageHubWiringTest, AFailedStartIsPublishedAndPassedOnWithNothingArmed) {
 }
 
 TEST_F(PageHubWiringTest, DisposeWhileTheHubStartsLeavesNoConnection) {
-    QCoro::Task<Outcome> connecting = tryConnect(a.service.get(), a.deviceId, a.email, a.token);
+    QCoro::Task<Outcome> connecting = tryConnectPage(a.service.get(), a.deviceId, a.email, a.token);
     corvane::testing::awaitTask(a.service->dispose());
     corvane::testing::awaitTask(std::move(connecting));
     EXPECT_FALSE(a.service->hasHub());
-    EXPECT_TRUE(waitFor([&] { return backend->hub().connectionCount(kAccount) == 0; }));
+    EXPECT_TRUE(waitFor([&] { return backend->hub().connectionCount(kWiringAccount) == 0; }));
     EXPECT_EQ(a.service->hubWiring().activity(), nullptr);
 }
 

@@ -31,7 +31,7 @@ QString tagValue(const QString& tag, const char* key) {
 }
 
 // One line per page: "p1>Room 1" for a move, "p1 gone", "Room 1=inUse" for a room state.
-QString summary(const corvane::backend::Signal& page) {
+QString pageSummary(const corvane::backend::Signal& page) {
     QStringList tags;
     QStringList values;
     for (const auto& item : page.composed) {
@@ -86,7 +86,7 @@ protected:
         QStringList out;
         for (const auto& page : backend->state().account(TestOffice::accountA)->pages) {
             EXPECT_EQ(page.channels, QStringList{*roomStateChannel});
-            out.append(summary(page));
+            out.append(pageSummary(page));
         }
         return out;
     }

@@ -17,7 +17,7 @@ using corvane::services::PresenceStore;
 
 namespace {
 
-Timestamp at(qint64 seconds) { return Timestamp::fromMSecs(seconds * 1000); }
+Timestamp peopleAt(qint64 seconds) { return Timestamp::fromMSecs(seconds * 1000); }
 
 // A floor: a waiting area, two rooms and a hall, with the people and room
 // states the test sets; records every broadcast and room-state change.
@@ -60,15 +60,19 @@ protected:
         return p;
     }
     Presence patientIn(int n, const std::optional<QString>& room, const std::optional<QString>& state = {}) {
-        return put(Presence(
-            {.kind = PresenceKind::patient, .n = n, .room = room, .since = at(10), .movedAt = at(10), .state = state}));
+        return put(Presence({.kind = PresenceKind::patient,
+                             .n = n,
+                             .room = room,
+                             .since = peopleAt(10),
+                             .movedAt = peopleAt(10),
+                             .state = state}));
     }
     QString stateOf(int n) const {
         return map.value(QStringLiteral("p%1").arg(n)).state().value_or(QStringLiteral("-"));
     }
 
     MemoryPreferenceStore prefs;
-    Timestamp now = at(1000);
+    Timestamp now = peopleAt(1000);
     bool broadcastOk = true;
     QList<Presence> sent;
     QStringList channels;
@@ -99,7 +103,7 @@ TEST_F(FloorPeopleTest, AddingPatientsFollowsTheWaitingArea) {
         roomCalls.clear();
         sent.clear();
         patientIn(4, std::nullopt);
-        if (c.waitingState) roomStates.insert("Waiting", RoomStateEntry(at(1), c.waitingState, {}));
+        if (c.waitingState) roomStates.insert("Waiting", RoomStateEntry(peopleAt(1), c.waitingState, {}));
         FloorPeopleContext ctx = context();
         const FloorPeople::Added added = corvane::testing::awaitTask(people.addPatient(ctx, std::nullopt));
         EXPECT_TRUE(added.ok);
@@ -132,8 +136,8 @@ TEST_F(FloorPeopleTest, LeavingARoomTurnsItAndArrivalComesBeforeDeparture) {
         map.clear();
         roomCalls.clear();
         roomStates.clear();
-        roomStates.insert("Room 1", RoomStateEntry(at(1), "inUse", {}));
-        roomStates.insert("Room 2", RoomStateEntry(at(1), "ready", {}));
+        roomStates.insert("Room 1", RoomStateEntry(peopleAt(1), "inUse", {}));
+        roomStates.insert("Room 2", RoomStateEntry(peopleAt(1), "ready", {}));
         const Presence p = patientIn(1, QStringLiteral("Room 1"), QStringLiteral("withStaff"));
         FloorPeopleContext ctx = context();
         const bool ok = c.checkout ? corvane::testing::awaitTask(people.checkout(ctx, p, c.roomBack))
@@ -146,7 +150,7 @@ TEST_F(FloorPeopleTest, LeavingARoomTurnsItAndArrivalComesBeforeDeparture) {
     roomCalls.clear();
     const Presence p = patientIn(1, QStringLiteral("Room 1"));
     patientIn(2, QStringLiteral("Room 1"));
-    roomStates.insert("Room 1", RoomStateEntry(at(1), "inUse", {}));
+    roomStates.insert("Room 1", RoomStateEntry(peopleAt(1), "inUse", {}));
     FloorPeopleContext ctx = context();
     EXPECT_TRUE(corvane::testing::awaitTask(people.checkout(ctx, p)));
     EXPECT_TRUE(roomCalls.isEmpty());
@@ -159,8 +163,8 @@ TEST_F(FloorPeopleTest, StaffEnteringARoomIsWithThePatientsThere) {
     patientIn(3, QStringLiteral("Room 1"));
     patientIn(4, QStringLiteral("Room 1"), QStringLiteral("leaving"));
     patientIn(5, QStringLiteral("Room 2"), QStringLiteral("arrived"));
-    const Presence ann =
-        put(Presence({.kind = PresenceKind::staff, .name = QStringLiteral("Ann"), .since = at(10), .movedAt = at(10)}));
+    const Presence ann = put(Presence(
+        {.kind = PresenceKind::staff, .name = QStringLiteral("Ann"), .since = peopleAt(10), .movedAt = peopleAt(10)}));
     FloorPeopleContext ctx = context();
     EXPECT_TRUE(corvane::testing::awaitTask(people.move(ctx, ann, QStringLiteral("Room 1"))));
     EXPECT_EQ(stateOf(1), QStringLiteral("withStaff"));
@@ -181,8 +185,8 @@ TEST_F(FloorPeopleTest, StaffEnteringARoomIsWithThePatientsThere) {
 
 TEST_F(FloorPeopleTest, WorkResumingAfterTheStoreWentWritesNothingMore) {
     patientIn(1, QStringLiteral("Room 1"), QStringLiteral("arrived"));
-    const Presence ann =
-        put(Presence({.kind = PresenceKind::staff, .name = QStringLiteral("Ann"), .since = at(10), .movedAt = at(10)}));
+    const Presence ann = put(Presence(
+        {.kind = PresenceKind::staff, .name = QStringLiteral("Ann"), .since = peopleAt(10), .movedAt = peopleAt(10)}));
     bool storeThere = true;
     // The store goes while Ann's own page is on its way; the patient waiting
     // in the room must not be written into it afterwards.
@@ -216,8 +220,8 @@ TEST_F(FloorPeopleTest, LabelsStatesMarksAndNumbers) {
     EXPECT_EQ(map.value("p3").marks().size(), marks);  // same state again: no new mark
 
     // Staff and the marker are not labelled, and nothing is sent for them.
-    const Presence ann =
-        put(Presence({.kind = PresenceKind::staff, .name = QStringLiteral("Ann"), .since = at(10), .movedAt = at(10)}));
+    const Presence ann = put(Presence(
+        {.kind = PresenceKind::staff, .name = QStringLiteral("Ann"), .since = peopleAt(10), .movedAt = peopleAt(10)}));
     const int before = sent.size();
     FloorPeopleContext c4 = context();
     EXPECT_TRUE(corvane::testing::awaitTask(people.label(c4, ann, QStringLiteral("x"))));
@@ -231,7 +235,7 @@ TEST_F(FloorPeopleTest, LabelsStatesMarksAndNumbers) {
     EXPECT_TRUE(corvane::testing::awaitTask(people.markStaffState(c5b, QStringLiteral("Ann"), away)));
     EXPECT_EQ(map.value("s:Ann").marks().last().label(), QStringLiteral("Away"));
 
-    now = at(2000);
+    now = peopleAt(2000);
     FloorPeopleContext c6 = context();
     EXPECT_TRUE(corvane::testing::awaitTask(people.resetNumbers(c6)));
     EXPECT_FALSE(map.contains("p3"));
@@ -252,7 +256,7 @@ TEST_F(FloorPeopleTest, LabelsStatesMarksAndNumbers) {
                                      .n = 2,
                                      .name = QStringLiteral("Red"),
                                      .room = QStringLiteral("Waiting"),
-                                     .since = at(10),
+                                     .since = peopleAt(10),
                                      .movedAt = now,
                                      .state = QStringLiteral("seated")});
     FloorPeopleContext c9 = context();

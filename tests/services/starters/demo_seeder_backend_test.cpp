@@ -36,7 +36,7 @@ QStringList summary(const DemoSeedReport& report) {
     return out;
 }
 
-QStringList labelsOf(const LayoutItemSet& set) {
+QStringList seededLabelsOf(const LayoutItemSet& set) {
     QStringList out;
     for (const auto& item : set.items()) out.append(item.value());
     return out;
@@ -100,12 +100,12 @@ TEST_F(DemoSeederOnBackendTest, SevenStepsLandInTheAccountAndASecondRunFindsTheC
         corvane::testing::awaitTask(service->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
     ASSERT_TRUE(board);
     ASSERT_GE(board->itemSets().size(), 3);
-    EXPECT_TRUE(labelsOf(board->itemSets().at(2)).contains(_seed.where.first()));
+    EXPECT_TRUE(seededLabelsOf(board->itemSets().at(2)).contains(_seed.where.first()));
     const auto emergency = corvane::testing::awaitTask(service->layouts().queryLayoutById(kEmergencyBoard));
     ASSERT_TRUE(emergency);
     ASSERT_EQ(emergency->itemSets().size(), 2);
-    EXPECT_EQ(labelsOf(emergency->itemSets().at(0)), _seed.emergencyButtons);
-    EXPECT_EQ(labelsOf(emergency->itemSets().at(1)), QStringList{"Flood"});
+    EXPECT_EQ(seededLabelsOf(emergency->itemSets().at(0)), _seed.emergencyButtons);
+    EXPECT_EQ(seededLabelsOf(emergency->itemSets().at(1)), QStringList{"Flood"});
     const auto config = corvane::testing::awaitTask(service->settingsLayouts().roomStateConfigChecked());
     ASSERT_TRUE(config);
     ASSERT_FALSE(config->buttons().isEmpty());
@@ -147,10 +147,10 @@ TEST_F(DemoSeederOnBackendTest, FailuresMidwayAreReportedAndNothingIsRebuiltFrom
     const auto board =
         corvane::testing::awaitTask(service->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
     ASSERT_TRUE(board);
-    EXPECT_EQ(labelsOf(board->itemSets().at(2)), QStringList{"Room 1"});
+    EXPECT_EQ(seededLabelsOf(board->itemSets().at(2)), QStringList{"Room 1"});
     const auto emergency = corvane::testing::awaitTask(service->layouts().queryLayoutById(kEmergencyBoard));
     ASSERT_TRUE(emergency);
-    EXPECT_EQ(labelsOf(emergency->itemSets().at(0)), _seed.emergencyButtons);
+    EXPECT_EQ(seededLabelsOf(emergency->itemSets().at(0)), _seed.emergencyButtons);
     const auto plan = corvane::testing::awaitTask(service->settingsLayouts().floorPlanChecked());
     ASSERT_TRUE(plan);
     EXPECT_TRUE(plan->locked());

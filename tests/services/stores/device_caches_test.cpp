@@ -18,7 +18,7 @@ using namespace corvane::services;
 
 namespace {
 
-Layout board(const QString& id, bool withSets = true) {
+Layout cachedBoard(const QString& id, bool withSets = true) {
     QList<LayoutItemSet> sets;
     if (withSets)
         sets << LayoutItemSet("Who", 1, "white", "black", {}, {LayoutItem("Doctor", 0), LayoutItem("Nurse", 1)});
@@ -31,10 +31,10 @@ TEST(LayoutCacheStore, RecordsOnlyChangesButAlwaysRenewsTheConfirmedTime) {
     MemoryPreferenceStore prefs;
     LayoutCacheStore cache(prefs);
     const Timestamp t1 = Timestamp::fromMSecs(1'000'000), t2 = Timestamp::fromMSecs(2'000'000);
-    EXPECT_TRUE(cache.recordSuccess(t1, board("L1"), "ch"));
-    EXPECT_FALSE(cache.recordSuccess(t2, board("L1"), "ch"));
+    EXPECT_TRUE(cache.recordSuccess(t1, cachedBoard("L1"), "ch"));
+    EXPECT_FALSE(cache.recordSuccess(t2, cachedBoard("L1"), "ch"));
     EXPECT_EQ(cache.confirmedAt(), t2);
-    EXPECT_FALSE(cache.recordSuccess(t2, board("L2"), "")) << "no send channel: nothing written";
+    EXPECT_FALSE(cache.recordSuccess(t2, cachedBoard("L2"), "")) << "no send channel: nothing written";
 
     const auto cached = cache.read();
     ASSERT_TRUE(cached.has_value());
@@ -58,16 +58,16 @@ TEST(LayoutCacheStore, ReadsOnlyWholePayloads) {
     }
     MemoryPreferenceStore failing;
     failing.setFailReads(true);
-    EXPECT_FALSE(LayoutCacheStore(failing).recordSuccess(Timestamp::fromMSecs(1), board("L"), "c"));
+    EXPECT_FALSE(LayoutCacheStore(failing).recordSuccess(Timestamp::fromMSecs(1), cachedBoard("L"), "c"));
 }
 
 TEST(EmergencyLayoutCacheStore, KeepsOnlyLayoutsWithButtons) {
     MemoryPreferenceStore prefs;
     EmergencyLayoutCacheStore cache(prefs, [] { return Timestamp::fromMSecs(5000); });
-    EXPECT_FALSE(cache.recordSuccess(board("E", false)));
+    EXPECT_FALSE(cache.recordSuccess(cachedBoard("E", false)));
     EXPECT_FALSE(cache.read().has_value());
-    EXPECT_TRUE(cache.recordSuccess(board("E")));
-    EXPECT_FALSE(cache.recordSuccess(board("E")));
+    EXPECT_TRUE(cache.recordSuccess(cachedBoard("E")));
+    EXPECT_FALSE(cache.recordSuccess(cachedBoard("E")));
     ASSERT_TRUE(cache.read().has_value());
     EXPECT_EQ(cache.read()->confirmedAt, Timestamp::fromMSecs(5000));
     ASSERT_TRUE(prefs.writeText(EmergencyLayoutCacheStore::kKey, R"({"layout":{"LayoutId":"E","ItemSets":[]}})"));

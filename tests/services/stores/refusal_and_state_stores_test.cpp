@@ -31,7 +31,7 @@ Presence staff(const QString& name, Timestamp movedAt, bool gone = false) {
                      .gone = gone});
 }
 
-Presence patient(int n, Timestamp movedAt) {
+Presence storedPatient(int n, Timestamp movedAt) {
     return Presence({.kind = PresenceKind::patient,
                      .n = n,
                      .room = QStringLiteral("Room 2"),
@@ -129,8 +129,8 @@ TEST(PresenceStore, PatientsMovedBeforeANumbersResetAreRefused) {
     MemoryPreferenceStore prefs;
     PresenceStore store(prefs, [] { return kNow; });
     ASSERT_TRUE(store.put(Presence::reset(hoursAgo(2))));
-    EXPECT_FALSE(store.apply(patient(4, hoursAgo(2))).value()) << "at the marker's time";
-    EXPECT_TRUE(store.apply(patient(4, hoursAgo(1))).value());
+    EXPECT_FALSE(store.apply(storedPatient(4, hoursAgo(2))).value()) << "at the marker's time";
+    EXPECT_TRUE(store.apply(storedPatient(4, hoursAgo(1))).value());
     EXPECT_TRUE(store.apply(staff("Bo", hoursAgo(3))).value()) << "staff are not affected by the marker";
     EXPECT_TRUE(store.clear());
     EXPECT_TRUE(store.all().isEmpty());

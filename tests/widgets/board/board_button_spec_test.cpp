@@ -22,7 +22,7 @@ TEST(BoardButtonSpec, WindowClassesPickTheButtonLook) {
         {{-5, -5}, {true, true, true}, {22, 12, 400, 44, false, true}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+        SCOPED_TRACE(::testing::Message() << c.window.width() << "x" << c.window.height());
         EXPECT_EQ(windowClassOf(c.window), c.expected);
         EXPECT_EQ(boardButtonSpec(c.expected), c.spec);
     }

@@ -24,7 +24,7 @@ using models::Timestamp;
 namespace {
 
 // 2026-03-02 11:00 in Berlin.
-const Timestamp kNow = Timestamp::fromMSecs(1772445600000);
+const Timestamp kStaffNow = Timestamp::fromMSecs(1772445600000);
 
 QStringList labels(const QList<StaffDayChip>& chips, bool selectedOnly = false) {
     QStringList out;
@@ -66,7 +66,7 @@ TEST(StaffDayButtons, OffersTheChoicesThatFitTheStatus) {
 TEST(StaffDayButtons, TapsCallTheHostAndAwayAsksFirst) {
     QWidget context;
     new ui::AppThemeScope(&context, ui::themeFor(models::ThemePack::classicDaylight), {});
-    const StaffDays days = StaffDays().lunch(QStringLiteral("Ana"), kNow.addSecs(-600));
+    const StaffDays days = StaffDays().lunch(QStringLiteral("Ana"), kStaffNow.addSecs(-600));
     struct Call {
         QString name;
         StaffDayAction action;
@@ -75,7 +75,7 @@ TEST(StaffDayButtons, TapsCallTheHostAndAwayAsksFirst) {
     QList<Call> actions;
     QList<std::tuple<QString, QDate, QString>> aways;
     const auto controls = staffDayButtons(
-        choiceChipMaker(&context), &context, days, QStringLiteral("Ana"), kNow,
+        choiceChipMaker(&context), &context, days, QStringLiteral("Ana"), kStaffNow,
         [&](const QString& n, StaffDayAction a, bool announce) {
             actions.append({n, a, announce});
         },
@@ -113,7 +113,7 @@ TEST(StaffDayButtons, TapsCallTheHostAndAwayAsksFirst) {
 
 TEST(StaffAwayDialog, StartsAtTodayAndTheFirstReasonAndPicksADayWithinAYear) {
     QWidget context;
-    auto task = showStaffAwayDialog(&context, QStringLiteral("Ana"), kNow, StaffDays::defaultReasons());
+    auto task = showStaffAwayDialog(&context, QStringLiteral("Ana"), kStaffNow, StaffDays::defaultReasons());
     auto* dialog = context.findChild<StaffAwayDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("staff-away-title"))->text(), QStringLiteral("Ana is away"));
@@ -145,7 +145,7 @@ TEST(StaffAwayDialog, StartsAtTodayAndTheFirstReasonAndPicksADayWithinAYear) {
 
 TEST(StaffAwayDialog, WithoutReasonsShowsNoneAndAnswersAway) {
     QWidget context;
-    auto task = showStaffAwayDialog(&context, QStringLiteral("Ben"), kNow, {});
+    auto task = showStaffAwayDialog(&context, QStringLiteral("Ben"), kStaffNow, {});
     auto* dialog = context.findChild<StaffAwayDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->findChildren<ChoiceChip*>().isEmpty());

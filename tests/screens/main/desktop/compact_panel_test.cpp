@@ -36,8 +36,8 @@ namespace {
 
 constexpr qint64 kNowMs = 1772445600000;
 
-NotifySignalBroadcasted pageOn(const QString& id, QStringList channels, const QString& fromDevice = {},
-                               const QString& message = {}, QString tag = {}) {
+NotifySignalBroadcasted panelPageOn(const QString& id, QStringList channels, const QString& fromDevice = {},
+                                    const QString& message = {}, QString tag = {}) {
     NotifySignalBroadcasted base = corvane::testing::page(id, std::move(channels), kNowMs - 120000, tag);
     SignalFields f = base.fields();
     f.originDeviceId = fromDevice;
@@ -69,14 +69,14 @@ QStringList idsOf(const QList<corvane::widgets::CompactSignalRow>& rows) {
 
 TEST(CompactRows, WaitingPagesAreListenedUnansweredAndNotOurOwn) {
     CompactRowInputs in = inputs({
-        pageOn("wait", {"front"}),
-        pageOn("acked1", {"front"}),
-        pageOn("sos", {"front", "emergency"}),
-        pageOn("mine", {"front"}, "me"),
-        pageOn("other", {"back"}),
-        pageOn("deleted", {"gone"}),
-        pageOn("state", {"front"}, {}, {}, "status;room=Room 1;state=ready;"),
-        pageOn("alerting", {"front"}, {}, {}, "status;alert;room=Room 1;state=ready;"),
+        panelPageOn("wait", {"front"}),
+        panelPageOn("acked1", {"front"}),
+        panelPageOn("sos", {"front", "emergency"}),
+        panelPageOn("mine", {"front"}, "me"),
+        panelPageOn("other", {"back"}),
+        panelPageOn("deleted", {"gone"}),
+        panelPageOn("state", {"front"}, {}, {}, "status;room=Room 1;state=ready;"),
+        panelPageOn("alerting", {"front"}, {}, {}, "status;alert;room=Room 1;state=ready;"),
     });
     const auto rows = compactRows(in);
     EXPECT_EQ(idsOf(rows), (QStringList{"wait", "alerting"}));
@@ -88,19 +88,19 @@ TEST(CompactRows, WaitingPagesAreListenedUnansweredAndNotOurOwn) {
 
 TEST(CompactRows, AttemptsAndSentRows) {
     CompactRowInputs in = inputs({
-        pageOn("wait", {"front"}),
-        pageOn("sent", {"front"}, "me", QStringLiteral("   ")),
-        pageOn("reply", {"front"}, "me", QStringLiteral("On my way")),
-        pageOn("ackedSent", {"front"}, "me"),
+        panelPageOn("wait", {"front"}),
+        panelPageOn("sent", {"front"}, "me", QStringLiteral("   ")),
+        panelPageOn("reply", {"front"}, "me", QStringLiteral("On my way")),
+        panelPageOn("ackedSent", {"front"}, "me"),
     });
     // A quick reply has no composed items.
     SignalFields reply = in.recent[2].fields();
     reply.composedMessage.clear();
     in.recent[2] = NotifySignalBroadcasted(reply, "reply");
     in.attempts = {{in.recent[0], CompactAckDelivery::sending},
-                   {pageOn("sosAck", {"emergency"}), CompactAckDelivery::failed},
-                   {pageOn("otherAck", {"back"}), CompactAckDelivery::awaitingEcho},
-                   {pageOn("acked9", {"front"}), CompactAckDelivery::awaitingEcho}};
+                   {panelPageOn("sosAck", {"emergency"}), CompactAckDelivery::failed},
+                   {panelPageOn("otherAck", {"back"}), CompactAckDelivery::awaitingEcho},
+                   {panelPageOn("acked9", {"front"}), CompactAckDelivery::awaitingEcho}};
     const auto waiting = compactRows(in);
     ASSERT_EQ(idsOf(waiting), QStringList{"wait"});
     EXPECT_EQ(waiting[0].delivery, CompactAckDelivery::sending);
@@ -209,7 +209,7 @@ TEST(CompactPanelView, HeaderDragMovesTheWindowAndButtonsReachTheIntents) {
     int pushes = 0;
     CompactPanelHostDeps hostDeps;
     hostDeps.desktop = &intents;
-    hostDeps.rowInputs = [] { return inputs({pageOn("wait", {"front"})}); };
+    hostDeps.rowInputs = [] { return inputs({panelPageOn("wait", {"front"})}); };
     hostDeps.startDragging = [&] {
         corvane::platform::startUnawaited(window.ops.startDragging(), QStringLiteral("test: start dragging"));
     };
@@ -250,7 +250,7 @@ TEST(CompactPanelView, HeaderDragMovesTheWindowAndButtonsReachTheIntents) {
 TEST(CompactPanelView, RetriedAcknowledgementWalksItsStatesAndLeavesOnTheEcho) {
     corvane::services::DeliveryCoordinator coordinator;
     corvane::services::SignalStore store(&coordinator, [] { return QStringLiteral("emergency"); });
-    const NotifySignalBroadcasted waiting = pageOn("w1", {"front"});
+    const NotifySignalBroadcasted waiting = panelPageOn("w1", {"front"});
     store.seed({corvane::models::SeededSignal(waiting, false, {})});
     corvane::models::AckAttempts attempts;
     const corvane::models::AckCommand command{"w1", "front", 1};

@@ -30,20 +30,20 @@ namespace {
 
 constexpr int kWhoColumn = 0;
 
-bool waitFor(const std::function<bool()>& done) { return TwoSessionHarness::waitFor(done); }
+bool waitForReopen(const std::function<bool()>& done) { return TwoSessionHarness::waitFor(done); }
 
 // Settings, then "Setup", as the user opens it.
 void pressSetup(OfficeSession& s) {
     s.mainScreen->header()->settingsButton()->click();
     ui::AppDialog* chooser = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (chooser = s.mainScreen->findChild<ui::AppDialog*>("configChooser")); }));
+    ASSERT_TRUE(waitForReopen([&] { return (chooser = s.mainScreen->findChild<ui::AppDialog*>("configChooser")); }));
     QTest::mouseClick(chooser->findChild<widgets::CorvButton*>(QStringLiteral("config-Setup")), Qt::LeftButton);
 }
 
 // The setup shown, once its board has loaded.
 screens::SetupScreen* shownSetup(OfficeSession& s) {
     screens::SetupScreen* setup = nullptr;
-    waitFor([&] {
+    waitForReopen([&] {
         setup = qobject_cast<screens::SetupScreen*>(s.navigator->current());
         return setup && !setup->buttons().mainLoading() && !s.navigator->isAnimating();
     });
@@ -84,18 +84,18 @@ TEST(SetupReopen, WaitsForTheSetupAnEmergencyTookAwayAndKeepsItsEdit) {
     // One board write is out, its answer held; the edit made meanwhile waits for it.
     office.backend().setRouteRule(QStringLiteral("/command#ReplaceLayoutItemSets"), backend::RouteRule::parkAnswer());
     addWho(*first, QStringLiteral("Dr. Kim"));
-    ASSERT_TRUE(waitFor([&] { return office.backend().parkedAnswers() == 1; }));
+    ASSERT_TRUE(waitForReopen([&] { return office.backend().parkedAnswers() == 1; }));
     addWho(*first, QStringLiteral("Edit made first"));
 
     // The other computer's emergency takes the screen over: setup goes, hidden, still writing.
     ASSERT_FALSE(office.sendEmergency(b, QStringLiteral("Fire in room 2")).isEmpty());
-    ASSERT_TRUE(waitFor([&] { return a.incoming->takeoverShowing() && a.navigator->current() == a.screen; }));
+    ASSERT_TRUE(waitForReopen([&] { return a.incoming->takeoverShowing() && a.navigator->current() == a.screen; }));
     ASSERT_TRUE(first) << "kept, hidden, until its saves end";
     a.takeoverView->takeover()->acknowledgeButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !a.incoming->takeoverShowing(); }));
+    ASSERT_TRUE(waitForReopen([&] { return !a.incoming->takeoverShowing(); }));
 
     pressSetup(a);
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitForReopen([&] {
         return a.bars.contains(
             QStringLiteral("Setup is still saving the changes made before it closed. It opens once they are saved."));
     }));
@@ -106,13 +106,13 @@ TEST(SetupReopen, WaitsForTheSetupAnEmergencyTookAwayAndKeepsItsEdit) {
     office.backend().releaseParkedAnswers();
     screens::SetupScreen* second = shownSetup(a);
     ASSERT_TRUE(second);
-    EXPECT_TRUE(waitFor([&] { return first.isNull(); })) << "the hidden setup went once quiet";
+    EXPECT_TRUE(waitForReopen([&] { return first.isNull(); })) << "the hidden setup went once quiet";
     QStringList shown;
     for (const auto& one : second->buttons().mainSets()[kWhoColumn].items) shown << one.value();
     EXPECT_TRUE(shown.contains(QStringLiteral("Edit made first"))) << shown.join(", ").toStdString();
 
     addWho(*second, QStringLiteral("Added after"));
-    ASSERT_TRUE(waitFor([&] { return second->buttons().mainLoop().isQuiet(); }));
+    ASSERT_TRUE(waitForReopen([&] { return second->buttons().mainLoop().isQuiet(); }));
     const QStringList stored = storedWho(office.backend());
     EXPECT_TRUE(stored.contains(QStringLiteral("Edit made first"))) << stored.join(", ").toStdString();
     EXPECT_TRUE(stored.contains(QStringLiteral("Added after"))) << stored.join(", ").toStdString();

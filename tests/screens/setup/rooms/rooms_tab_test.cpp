@@ -62,7 +62,7 @@ models::LayoutItem button(const QString& label, const QString& tag = {}) {
     return models::LayoutItem(label, 0, QStringLiteral("none"), tag);
 }
 
-QStringList labelsOf(const QList<RoomStateButton>& states) {
+QStringList tabLabelsOf(const QList<RoomStateButton>& states) {
     QStringList out;
     for (const auto& s : states) out << s.label();
     return out;
@@ -158,7 +158,7 @@ TEST_F(RoomsTabTest, StateEditorAddsWithFreshIdsUpToTheCapAndKeepsOneRoomState) 
     settle(rooms);
     ASSERT_EQ(rooms.states().roomStates().size(), 6);
     EXPECT_EQ(rooms.states().roomStates().last().id(), QStringLiteral("s5"));
-    EXPECT_EQ(labelsOf(storedStates().buttons()).last(), QStringLiteral("Cleaning")) << "reached the backend";
+    EXPECT_EQ(tabLabelsOf(storedStates().buttons()).last(), QStringLiteral("Cleaning")) << "reached the backend";
 
     // At six the kit offers no add; a seventh through the call is ignored too.
     auto* add = visibleChild<QPushButton>(rooms, QStringLiteral("setup-section-add"));
@@ -181,7 +181,7 @@ TEST_F(RoomsTabTest, LoopsTrimBlankLabelsAndCoalesceEditsIntoOneMorePass) {
                                      RoomStateButton({.id = "s1", .label = "   ", .tone = 1}),
                                      RoomStateButton({.id = "s2", .label = "In use", .tone = 2})});
     settle(rooms);
-    EXPECT_EQ(labelsOf(storedStates().buttons()), (QStringList{"Ready", "In use"}));
+    EXPECT_EQ(tabLabelsOf(storedStates().buttons()), (QStringList{"Ready", "In use"}));
     EXPECT_EQ(rooms.states().roomStates().size(), 3) << "the blank state stays in the editor";
 
     rooms.listActions().addSeededList(
@@ -195,7 +195,7 @@ TEST_F(RoomsTabTest, LoopsTrimBlankLabelsAndCoalesceEditsIntoOneMorePass) {
     EXPECT_EQ(rooms.states().statusListsLoop().passes() - before, 1) << "five edits during one write: one more write";
     const QList<StatusList> stored = storedLists();
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(labelsOf(stored[0].states()), QStringList{"Edit 5"});
+    EXPECT_EQ(tabLabelsOf(stored[0].states()), QStringList{"Edit 5"});
 
     // Emptying a status list writes it with no states; emptying the room states writes nothing.
     rooms.states().setEditingStates({});
@@ -206,7 +206,7 @@ TEST_F(RoomsTabTest, LoopsTrimBlankLabelsAndCoalesceEditsIntoOneMorePass) {
     rooms.states().setEditingStates({RoomStateButton({.id = "s0", .label = "  ", .tone = 0})});
     settle(rooms);
     EXPECT_EQ(commandCount(), writes);
-    EXPECT_EQ(labelsOf(storedStates().buttons()), (QStringList{"Ready", "In use"}));
+    EXPECT_EQ(tabLabelsOf(storedStates().buttons()), (QStringList{"Ready", "In use"}));
 }
 
 TEST_F(RoomsTabTest, ListDialogRefusesTheBuiltInNameCreatesSelectsAndDeletes) {
@@ -227,7 +227,7 @@ TEST_F(RoomsTabTest, ListDialogRefusesTheBuiltInNameCreatesSelectsAndDeletes) {
     settle(rooms);
     ASSERT_EQ(namesOf(rooms.states().statusLists()), QStringList{"Staff"});
     EXPECT_EQ(rooms.states().editingListId(), QStringLiteral("l0"));
-    EXPECT_EQ(labelsOf(rooms.states().editingStates()), QStringList{"Free"});
+    EXPECT_EQ(tabLabelsOf(rooms.states().editingStates()), QStringList{"Free"});
     EXPECT_EQ(rooms.states().editingStates().first().id(), QStringLiteral("l0s0"));
     EXPECT_TRUE(visibleChild<QWidget>(rooms, QStringLiteral("status-list-row-picker"))) << "the row pickers show";
     EXPECT_EQ(namesOf(storedLists()), QStringList{"Staff"});
@@ -407,7 +407,7 @@ TEST_F(RoomsTabTest, EditsReachASecondComputer) {
     auto other = secondComputer();
     const auto config = corvane::testing::awaitTask(other->settingsLayouts().roomStateConfigChecked());
     ASSERT_TRUE(config);
-    EXPECT_EQ(labelsOf(config->buttons()), (QStringList{"Ready", "Turning over"}));
+    EXPECT_EQ(tabLabelsOf(config->buttons()), (QStringList{"Ready", "Turning over"}));
     EXPECT_EQ(config->roomColumnTitle(), QStringLiteral("Rooms"));
     const auto lists = corvane::testing::awaitTask(other->settingsLayouts().statusListsChecked());
     ASSERT_TRUE(lists);

@@ -36,8 +36,8 @@ using models::StarterKind;
 using models::StarterMode;
 using screens::setup::StartTab;
 
-const QString kLayoutA = QString::fromLatin1(TestOffice::layoutA);
-const QString kEmergencyLayout = QStringLiteral("10000000-0000-4000-8000-0000000000e0");
+const QString kStartLayoutA = QString::fromLatin1(TestOffice::layoutA);
+const QString kStartEmergencyLayout = QStringLiteral("10000000-0000-4000-8000-0000000000e0");
 
 models::LayoutItemSet setOf(const QString& name, const QStringList& labels) {
     QList<models::LayoutItem> items;
@@ -90,11 +90,11 @@ struct StartTabTest : SetupFixture {
 
     // The emergency buttons on their own layout, or on the board's.
     void openOn(const QList<models::LayoutItemSet>& board, bool sharedEmergency = false) {
-        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kLayoutA, board)));
-        const QString emergency = sharedEmergency ? kLayoutA : kEmergencyLayout;
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kStartLayoutA, board)));
+        const QString emergency = sharedEmergency ? kStartLayoutA : kStartEmergencyLayout;
         if (!sharedEmergency) {
             ASSERT_TRUE(corvane::testing::awaitTask(
-                service->layouts().createLayout(kEmergencyLayout, QStringLiteral("Emergency"),
+                service->layouts().createLayout(kStartEmergencyLayout, QStringLiteral("Emergency"),
                                                 {setOf(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
         }
         ASSERT_TRUE(corvane::testing::awaitTask(
@@ -119,12 +119,12 @@ struct StartTabTest : SetupFixture {
     int boardWrites() const {
         int count = 0;
         for (const auto& request : replaces())
-            if (request.body.contains(kLayoutA.toUtf8())) ++count;
+            if (request.body.contains(kStartLayoutA.toUtf8())) ++count;
         return count;
     }
 
     QStringList boardColumn(int column) {
-        const auto layout = corvane::testing::awaitTask(service->layouts().queryLayoutById(kLayoutA));
+        const auto layout = corvane::testing::awaitTask(service->layouts().queryLayoutById(kStartLayoutA));
         QStringList labels;
         if (layout && layout->itemSets().size() > column)
             for (const auto& item : layout->itemSets()[column].items()) labels << item.value();
@@ -316,7 +316,7 @@ TEST_F(StartTabTest, AReloadParkedUnderTheConfirmationWaitsForTheApply) {
     auto task = start->starterApply().apply(StarterKind::dentalOffice);
     auto* dialog = confirmation();
     ASSERT_NE(dialog, nullptr);
-    service->layouts().announceLayoutChanged(kLayoutA);
+    service->layouts().announceLayoutChanged(kStartLayoutA);
     EXPECT_TRUE(settle());
     ASSERT_TRUE(buttons.mainReloadParked());
     // Board reads are held, so the apply waits at its read-back after the write.
@@ -525,7 +525,7 @@ TEST(StarterCopy, GoldenTexts) {
 }
 
 TEST(StarterCopy, LandedCountCountsExactLabelsInTheTargetColumns) {
-    const models::Layout layout(kLayoutA, QString(), QStringLiteral("Main"), false, false,
+    const models::Layout layout(kStartLayoutA, QString(), QStringLiteral("Main"), false, false,
                                 {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. A")}),
                                  setOf(QStringLiteral("What"), {QStringLiteral("come")}),
                                  setOf(QStringLiteral("Where"), {QStringLiteral("Op 1")})});

@@ -44,7 +44,7 @@ QString kindName(Kind kind) {
 }
 
 // An action as one word, with what it is about.
-QString describe(const FloorPointerAction& a) {
+QString describeAction(const FloorPointerAction& a) {
     QString text = kindName(a.kind);
     if (a.kind == Kind::select || a.kind == Kind::refuse) text += QStringLiteral(":") + a.name;
     if (a.kind == Kind::commit && a.element) text += QStringLiteral(":") + a.element->name();
@@ -207,7 +207,7 @@ TEST(FloorPointerMachine, SequencesGiveTheirActions) {
                 case Step::cancel: out = machine.cancel(s.pointer); break;
             }
             QStringList words;
-            for (const FloorPointerAction& a : out) words << describe(a);
+            for (const FloorPointerAction& a : out) words << describeAction(a);
             steps << words.join(u' ');
         }
         EXPECT_EQ(steps.join(QStringLiteral(" / ")).toStdString(), c.actions.toStdString()) << c.what;

@@ -38,7 +38,7 @@ namespace {
 
 using P = ButtonPurpose;
 
-LayoutItemSet column(const QString& title, const QStringList& labels) {
+LayoutItemSet planColumn(const QString& title, const QStringList& labels) {
     QList<LayoutItem> items;
     for (const auto& label : labels) items.append(LayoutItem(label, items.size()));
     return LayoutItemSet(title, 1, {}, {}, {}, items);
@@ -46,8 +46,8 @@ LayoutItemSet column(const QString& title, const QStringList& labels) {
 
 // Where | Who | What: the columns in another order than the send's arguments.
 Board officeBoard() {
-    return Board({column("Where", {"Room 1", "Room 2"}), column("Who", {"Ana (RN)", "Dr. Bo"}),
-                  column("What", {"Exam", "Help"})},
+    return Board({planColumn("Where", {"Room 1", "Room 2"}), planColumn("Who", {"Ana (RN)", "Dr. Bo"}),
+                  planColumn("What", {"Exam", "Help"})},
                  {{P::where, P::where}, {P::who, P::who}, {P::what, P::what}});
 }
 
