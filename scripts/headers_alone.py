@@ -131,7 +131,8 @@ def check(build, headers, jobs_at_once):
         return [], checked, orphans
     compiler = todo[0][1][0]
     if not clang_units.load(compiler):
-        return [f"no libclang of {compiler}'s version (Debian: libclang1-N) to parse the headers"], checked, orphans
+        return [f"check-includes: no libclang of {compiler}'s version (Debian: libclang1-N) to parse the headers"], \
+            checked, orphans
     inputs = {pch: _pch_inputs(build, pch) for _, pch in kept.values()}
     problems = []
     # Forked after libclang is loaded: the workers share it and start at once.
