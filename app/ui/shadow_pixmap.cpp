@@ -29,18 +29,20 @@ std::array<int, 3> boxSizes(double sigma) {
 // One running-sum box pass over `count` values spaced `stride` apart.
 void boxPass(uchar* data, int count, int stride, int radius, std::vector<int>& scratch) {
     if (radius <= 0 || count <= 0) return;
-    scratch.resize(count);
-    for (int i = 0; i < count; ++i) scratch[i] = data[i * stride];
+    scratch.resize(std::size_t(count));
+    // Through a plain pointer: unoptimised builds call a function for each indexing of a vector.
+    int* const line = scratch.data();
+    for (int i = 0; i < count; ++i) line[i] = data[i * stride];
     const int window = 2 * radius + 1;
     int sum = 0;
     // Outside the image counts as transparent.
-    for (int i = 0; i <= radius && i < count; ++i) sum += scratch[i];
+    for (int i = 0; i <= radius && i < count; ++i) sum += line[i];
     for (int i = 0; i < count; ++i) {
         data[i * stride] = uchar((sum + window / 2) / window);
         const int add = i + radius + 1;
         const int drop = i - radius;
-        if (add < count) sum += scratch[add];
-        if (drop >= 0) sum -= scratch[drop];
+        if (add < count) sum += line[add];
+        if (drop >= 0) sum -= line[drop];
     }
 }
 
@@ -55,11 +57,12 @@ void blurAlpha(QImage& alpha8, double sigma) {
     const int w = alpha8.width();
     const int h = alpha8.height();
     std::vector<int> scratch;
+    uchar* const bits = alpha8.bits();
+    const int stride = int(alpha8.bytesPerLine());
     for (int box : boxSizes(sigma)) {
         const int radius = (box - 1) / 2;
-        for (int y = 0; y < h; ++y) boxPass(alpha8.scanLine(y), w, 1, radius, scratch);
-        const int stride = int(alpha8.bytesPerLine());
-        for (int x = 0; x < w; ++x) boxPass(alpha8.bits() + x, h, stride, radius, scratch);
+        for (int y = 0; y < h; ++y) boxPass(bits + qsizetype(y) * stride, w, 1, radius, scratch);
+        for (int x = 0; x < w; ++x) boxPass(bits + x, h, stride, radius, scratch);
     }
 }
 

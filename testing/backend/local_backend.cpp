@@ -205,9 +205,17 @@ void LocalBackend::record(const HttpRequest& r) {
 }
 
 std::optional<RouteRule> LocalBackend::takeRule(const HttpRequest& r) {
+    if (_rules.isEmpty()) return std::nullopt;
     QStringList keys;
-    if (r.method == "POST" && (r.path == u"/command" || r.path == u"/query"))
-        if (const auto body = parseJson(r.body)) keys << r.path + u'#' + textOf(*body, "MessageName");
+    // The body is read for its message's name only when a rule names one on this route: a
+    // board or a state can be megabytes, and most requests meet no rule.
+    const QString messagePrefix = r.path + u'#';
+    const auto namesMessage = [&] {
+        return std::any_of(_rules.keyBegin(), _rules.keyEnd(),
+                           [&](const QString& key) { return key.startsWith(messagePrefix); });
+    };
+    if (r.method == "POST" && (r.path == u"/command" || r.path == u"/query") && namesMessage())
+        if (const auto body = parseJson(r.body)) keys << messagePrefix + textOf(*body, "MessageName");
     keys << r.path;
     for (const QString& key : keys) {
         auto it = _rules.find(key);

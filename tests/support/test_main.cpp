@@ -12,8 +12,12 @@
 
 #if defined(CORVANE_ADDRESS_SANITIZER)
 // A small quarantine keeps freed memory from counting as resident in the tests that
-// bound how much a hostile client can make the local backend hold.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+// bound how much a hostile client can make the local backend hold. Freed pages stay with
+// the allocator rather than going back to the system every few seconds: each return cost
+// a TLB flush on every core and the pages' faults again, a fifth of the tests' system time.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=32:allocator_release_to_os_interval_ms=-1";
+}
 #endif
 
 int main(int argc, char** argv) {

@@ -4,12 +4,19 @@
 
 #include "day_plan.h"
 #include "office_day.h"
+#include "support/address_sanitizer.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QTextStream>
 
 #include <cstdio>
+
+#if defined(CORVANE_ADDRESS_SANITIZER)
+// Freed pages stay with the allocator rather than going back to the system every few
+// seconds (a cross-core TLB flush and the pages' faults again at each return).
+extern "C" const char* __asan_default_options() { return "allocator_release_to_os_interval_ms=-1"; }
+#endif
 
 int main(int argc, char** argv) {
     // Full sessions need a window system; off screen unless one is named.
