@@ -84,13 +84,10 @@ FloorViewInputs floorHostInputs(FloorHost host) {
                       std::nullopt);
     });
     if (host.mayStartNewDay)
-        in.onNewDay = whileHostAlive(life, [life, change, after = host.afterNewDay] {
-            return changeThenFollow(
-                life, change,
-                [](services::FloorPeople& people, services::FloorPeopleContext context) {
-                    return people.resetNumbers(std::move(context));
-                },
-                std::nullopt, after);
+        in.onNewDay = whileHostAlive(life, [change] {
+            return change([](services::FloorPeople& people,
+                             services::FloorPeopleContext context) { return people.resetNumbers(std::move(context)); },
+                          std::nullopt);
         });
     return in;
 }

@@ -45,8 +45,6 @@ struct FloorHost {
     std::function<QCoro::Task<void>(FloorPeopleChange change, std::optional<models::Presence> person)> changePeople;
     // What the host does once a person was moved, while it lives; may be unset.
     FloorViewInputs::Pending<models::Presence, std::optional<QString>> afterMove;
-    // What the host does once the numbers were reset for a new day, while it lives; may be unset.
-    FloorViewInputs::Pending<> afterNewDay;
     FloorViewInputs::Pending<QString, models::RoomStateButton> setRoomState;
     // Unset: the view saves no plan (the room list).
     FloorViewInputs::Pending<models::FloorPlan> savePlan;

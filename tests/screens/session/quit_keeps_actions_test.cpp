@@ -1,5 +1,5 @@
 // A user's action is kept from its click, not from its first post: every screen's
-// account write (the staff register's "Out today" and "Away", the plan's edits and the
+// account write (the staff register's "Out today", "Away" and new day, the plan's edits and the
 // room buttons it sets, on the main screen and on the rooms surface; a room added,
 // renamed, given its status words or a state there; the account's local-network switch;
 // a channel's sound and a new channel; setup's room states, quick replies, account
@@ -354,6 +354,15 @@ void staffAway(ActionsTest& t) {
                              QStringLiteral("test"));
 }
 
+void staffNewDay(ActionsTest& t) {
+    const widgets::FloorViewInputs in = t.main->views()->hosting().planInputs();
+    ASSERT_TRUE(in.onNewDay) << "the owner may start a new day";
+    platform::startUnawaited(in.onNewDay(), QStringLiteral("test"));
+}
+
+// The register's own set goes in the write, whatever it holds after the new day.
+bool registerWritten(ActionsTest& t) { return t.layoutWritten(QStringLiteral("staffday")); }
+
 // The plan with one more room, Op 7.
 models::FloorPlan planWithOp7() {
     QList<models::FloorElement> elements = kPlan.elements();
@@ -529,6 +538,8 @@ const ActionCase kActions[] = {
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("list-77")); }},
     {"StaffAwayQuit", LeaveBy::quit, "/query", On::main, staffAway, QStringLiteral("Who's in today: Dr. Lee Away"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Dr. Lee")); }},
+    {"StaffNewDayQuit", LeaveBy::quit, "/query", On::main, staffNewDay, QStringLiteral("Who's in today: new day"),
+     registerWritten},
     {"PlanEditOnMainQuit", LeaveBy::quit, "/query", On::main, editPlanOnMain, QStringLiteral("Floor plan change"),
      [](ActionsTest& t) { return t.planHas("Op 7"); }},
     {"PlanEditOnRoomsQuit", LeaveBy::quit, "/query", On::rooms, editPlanOnRooms, QStringLiteral("Floor plan change"),
@@ -578,6 +589,8 @@ const ActionCase kActions[] = {
     {"StaffOutTodayWriteHeldQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", On::main, staffOut,
      QStringLiteral("Who's in today: Dr. Lee Out today"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Dr. Lee")); }},
+    {"StaffNewDayWriteHeldQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", On::main, staffNewDay,
+     QStringLiteral("Who's in today: new day"), registerWritten},
     {"LanSwitchWriteHeldBack", LeaveBy::back, "/command#ReplaceLayoutItemSets", On::account, lanSwitch,
      QStringLiteral("Local network for the account: on"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Local network delivery")); }},

@@ -1,6 +1,6 @@
 // The part of the floor views' inputs both hosts give alike: each people change
 // reaches the host's people service as itself, about its person, and the host
-// reports it; what the host does after a move or a new day comes after the change
+// reports it; what the host does after a move comes after the change
 // and only while the host lives; the gates set or leave each callback; and once the
 // host's life ended, every callback does nothing and answers the empty value.
 
@@ -93,10 +93,6 @@ struct HostInputsFixture {
             steps << QStringLiteral("after move of %1 to %2").arg(person.key(), room.value_or("nowhere"));
             return hostInputsDone();
         };
-        h.afterNewDay = [this] {
-            steps << QStringLiteral("after new day");
-            return hostInputsDone();
-        };
         h.mayStartNewDay = true;
         return h;
     }
@@ -140,7 +136,7 @@ TEST(FloorHostInputs, EachPeopleChangeReachesTheServiceAsItselfAndTheHostReports
         {"new day",
          [](const FloorViewInputs& in) { return in.onNewDay(); },
          {"reset, off the plan, gone"},
-         {"reported told about nobody", "after new day"}},
+         {"reported told about nobody"}},
     };
     for (const HostInputsCase& c : cases) {
         SCOPED_TRACE(c.name);

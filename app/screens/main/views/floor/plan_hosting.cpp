@@ -33,6 +33,15 @@ const QString kPlanAction = QStringLiteral("Floor plan change");
 
 QCoro::Task<bool> answerFalse() { co_return false; }
 
+// The numbers' reset, then the register's new day already under way: nothing here
+// touches the screen, which may go meanwhile.
+QCoro::Task<void> registerDayAlongside(QCoro::Task<void> registerDay, widgets::FloorPending<> resetNumbers) {
+    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<void> resetting = resetNumbers();
+    co_await std::move(resetting);
+    co_await std::move(registerDay);
+}
+
 }  // namespace
 
 const QColor& PlanHosting::redNoteColour() { return ui::sharedMarks().failure; }
@@ -112,7 +121,6 @@ widgets::FloorHost PlanHosting::_host(models::FloorPlan plan) {
     host.afterMove = [this](models::Presence person, std::optional<QString> room) {
         return _afterMove(std::move(person), std::move(room));
     };
-    host.afterNewDay = [this] { return _newDayOfRegister(); };
     host.setRoomState = _deps.setRoomState;
     host.mayStartNewDay = _deps.roleCan && _deps.roleCan(models::Capability::resetNumbers);
     return host;
@@ -144,6 +152,12 @@ void PlanHosting::_addMainInputs(widgets::FloorViewInputs& in) {
     in.onStaffAway = widgets::whileHostAlive(life, [this](QString name, QDate lastDay, QString reason) {
         return staffAway(std::move(name), lastDay, std::move(reason));
     });
+    if (in.onNewDay)
+        in.onNewDay = widgets::whileHostAlive(life, [this, resetNumbers = std::move(in.onNewDay)] {
+            // Begun at the click with the numbers' reset: the register's write keeps its own
+            // frame when the screen goes while the reset is on its way.
+            return registerDayAlongside(_newDayOfRegister(), resetNumbers);
+        });
 }
 
 QWidget* PlanHosting::_keptEmergencyButton(QPointer<QWidget>& kept) {

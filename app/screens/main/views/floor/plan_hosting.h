@@ -160,7 +160,7 @@ private:
     QCoro::Task<void> _afterPeople(QCoro::Task<bool> work);
     // A staff member moved into a room: the "Tell" bar, and marked in when the register has them out.
     QCoro::Task<void> _afterMove(models::Presence person, std::optional<QString> room);
-    // The numbers were reset: the register starts its new day too.
+    // A new day of the numbers: the register starts its new day too.
     QCoro::Task<void> _newDayOfRegister();
     QCoro::Task<void> _markDay(QString name, QString mark);
     QCoro::Task<void> _leaveRoom(QString name);
