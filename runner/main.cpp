@@ -17,8 +17,13 @@ int main(int argc, char* argv[]) {
 
     corvane::runner::MainWindow window(corvane::runner::applicationLibraryPath(app.applicationDirPath()), sinceStart);
     corvane::runner::TerminationSignals termination;
-    QObject::connect(&termination, &corvane::runner::TerminationSignals::terminationRequested, &window,
-                     &QWidget::close);
+    // A logout's SIGTERM ends the run even when something shows the window again after
+    // its close (start-up's restore): the quit that the last window's close posts would
+    // then be dropped.
+    QObject::connect(&termination, &corvane::runner::TerminationSignals::terminationRequested, &window, [&window] {
+        window.close();
+        QCoreApplication::quit();
+    });
     window.awake();
     window.show();
     return app.exec();

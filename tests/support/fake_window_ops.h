@@ -56,6 +56,11 @@ public:
     void release() { emit released(); }
     // The user moves or resizes the window.
     void userMoveTo(const QRectF& rect);
+    // The user (or the session's end) closes the window.
+    void userCloses() {
+        shown = false;
+        emit windowClosing();
+    }
 
     QCoro::Task<void> showAndFocus() override;
     QCoro::Task<bool> isFocused() override;

@@ -20,9 +20,20 @@ void logSkipped(std::exception_ptr failure) {
     qCWarning(lcWindow).noquote() << "window restore skipped (non-fatal):" << describeError(failure).message;
 }
 
+// Ends a connection with the coroutine that made it, at any of its returns.
+struct ScopedConnection {
+    QMetaObject::Connection connection;
+    ~ScopedConnection() { QObject::disconnect(connection); }
+};
+
 // Runs on its own once the window is ready to be shown.
 QCoro::Task<void> readySequence(QPointer<WindowService> service, std::optional<QRectF> stored) {
     std::exception_ptr failure;
+    // A close during start-up (the user's, or a logout's SIGTERM) is final: showing the
+    // window again would undo the quit it started, and the run would go on unseen.
+    const auto closed = std::make_shared<bool>(false);
+    const ScopedConnection watch{
+        QObject::connect(&service->ops(), &platform::WindowOps::windowClosing, [closed] { *closed = true; })};
     try {
         platform::FirstShowOptions options;
         options.size = stored ? stored->size() : defaultSizeOf(WindowMode::normal);
@@ -40,7 +51,7 @@ QCoro::Task<void> readySequence(QPointer<WindowService> service, std::optional<Q
         } else {
             co_await service->ops().setBounds(atLeastMinimum(fitToVisibleArea(*stored, areas), WindowMode::normal));
         }
-        if (!service) co_return;
+        if (!service || *closed) co_return;
         co_await service->ops().show();
         if (!service) co_return;
         co_await service->ops().focus();

@@ -113,6 +113,22 @@ TEST(WindowRestore, ReturnsBeforeTheFinalBoundsAreApplied) {
     EXPECT_TRUE(h.waitUntil([&] { return h.ops.calls.contains(QStringLiteral("focus")); }));
 }
 
+// A close while start-up prepares the window (the user's, or a logout's) is final: the
+// window is not shown again, or the quit it started would be dropped and the run go on.
+TEST(WindowRestore, AWindowClosedBeforeItsFirstShowStaysClosed) {
+    RestoreHarness h;
+    h.ops.stalled.insert(QStringLiteral("waitUntilReadyToShow"));
+    corvane::testing::awaitTask(initAndRestoreWindow(h.service));
+    h.ops.userCloses();
+    h.ops.release();
+    ASSERT_TRUE(h.waitUntil([&] { return h.ops.countOf(QStringLiteral("setBounds")) == 1; }))
+        << h.ops.calls.join(", ").toStdString();
+    ASSERT_TRUE(corvane::testing::runReadyEvents());
+    EXPECT_EQ(h.ops.countOf(QStringLiteral("show")), 0) << h.ops.calls.join(", ").toStdString();
+    EXPECT_FALSE(h.ops.shown);
+    EXPECT_FALSE(h.ops.focused);
+}
+
 TEST(WindowRestore, AStoreThatCannotBeReadSkipsTheRestLoudly) {
     WindowLogCapture log;
     RestoreHarness h;
