@@ -140,11 +140,12 @@ void NetTime::observe(const std::optional<QByteArray>& age, const std::optional<
     // The date has whole seconds: the server stamped it in [date, date + 1 s), between the
     // request leaving and the answer coming. An offset within that says the same; replacing
     // it would move the clock back and forth by up to a second from one answer to the next,
-    // and pages stamped a moment apart would sort out of order.
+    // and pages stamped a moment apart would sort out of order. One outside it moves only to
+    // its nearest edge, so the clock steps no further than the answer proves.
     const microseconds lowest = serverTime - received.time_since_epoch();
     const microseconds highest = serverTime + seconds(1) - sent.time_since_epoch();
     if (_observed && _offset >= lowest && _offset <= highest) return;
-    const microseconds newOffset = serverTime - midpoint;
+    const microseconds newOffset = !_observed ? serverTime - midpoint : _offset < lowest ? lowest : highest;
     const microseconds change = newOffset > _offset ? newOffset - _offset : _offset - newOffset;
     const bool first = !_observed;
     _offset = newOffset;

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST(NetTimeTest, NowAddsTheOffsetAndLaterAnswersReplaceIt) {
+TEST(NetTimeTest, NowAddsTheOffsetAndLaterAnswersCorrectIt) {
     NetTime::TimePoint local = at(utc(2026, 3, 1, 12, 0, 0));
     NetTime time([&local] { return local; });
     EXPECT_EQ(time.now(), local);  // no answer yet: the local clock
@@ -88,14 +88,43 @@ TEST(NetTimeTest, NowAddsTheOffsetAndLaterAnswersReplaceIt) {
     EXPECT_EQ(time.offset(), seconds(30));
     EXPECT_EQ(time.now(), local + seconds(30));
 
+    // Stamped within 11:59:55's second: the nearest offset that says so.
     time.observe(std::nullopt, QByteArray("Sun, 01 Mar 2026 11:59:55 GMT"), local, local);
-    EXPECT_EQ(time.offset(), seconds(-5));
-    EXPECT_EQ(time.nowDateTime().toMSecsSinceEpoch(), utc(2026, 3, 1, 11, 59, 55).toMSecsSinceEpoch());
+    EXPECT_EQ(time.offset(), seconds(-4));
+    EXPECT_EQ(time.nowDateTime().toMSecsSinceEpoch(), utc(2026, 3, 1, 11, 59, 56).toMSecsSinceEpoch());
+}
+
+// A server whose clock is the local one, stamping at every fraction of its second, with
+// round trips long and short: after the first answer the clock never steps back by more
+// than that answer's half round trip, and it ends within the answers' bounds.
+TEST(NetTimeTest, WholeSecondDatesDoNotMoveTheClockBackAndForth) {
+    // The first answer is stamped on a second's edge as it comes: its midpoint is ahead.
+    NetTime::TimePoint local = at(utc(2026, 3, 1, 12, 0, 0)) - milliseconds(400);
+    NetTime time([&local] { return local; });
+    const milliseconds firstRoundTrip(400);
+    microseconds backMost{0};
+    NetTime::TimePoint lastStamp{};
+    for (int i = 0; i < 200; ++i) {
+        const milliseconds roundTrip = i == 0 ? firstRoundTrip : milliseconds(5 + (i * 37) % 300);
+        const NetTime::TimePoint sent = local;
+        const NetTime::TimePoint stamped = sent + roundTrip * ((i * 7 + 9) % 10) / 9;  // somewhere in the trip
+        local = sent + roundTrip;
+        const QDateTime date = QDateTime::fromMSecsSinceEpoch(
+            duration_cast<milliseconds>(stamped.time_since_epoch()).count() / 1000 * 1000, QTimeZone::utc());
+        time.observe(std::nullopt, date.toString(u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1(), local, sent);
+        const NetTime::TimePoint stamp = time.now();
+        if (i > 0 && stamp < lastStamp) backMost = std::max(backMost, duration_cast<microseconds>(lastStamp - stamp));
+        lastStamp = stamp;
+        local += milliseconds(13 + (i * 53) % 170);  // the next page a moment later
+    }
+    EXPECT_LE(backMost, duration_cast<microseconds>(firstRoundTrip / 2));
+    EXPECT_LE(time.offset(), microseconds(0) + duration_cast<microseconds>(firstRoundTrip / 2));
+    EXPECT_GE(time.offset(), -duration_cast<microseconds>(milliseconds(300)));
 }
 
 // Dates have whole seconds: an answer that agrees with the offset within its second keeps
 // it, so the clock does not step back by the fraction of a second the date leaves out.
-TEST(NetTimeTest, AnAnswerWithinTheDatesSecondKeepsTheOffsetAndOneOutsideReplacesIt) {
+TEST(NetTimeTest, AnAnswerWithinTheDatesSecondKeepsTheOffsetAndOneOutsideMovesIt) {
     NetTime::TimePoint local = at(utc(2026, 3, 1, 12, 0, 0));
     NetTime time([&local] { return local; });
     time.observe(std::nullopt, QByteArray("Sun, 01 Mar 2026 12:00:10 GMT"), local, local);

@@ -7,6 +7,7 @@
 #include "services/lan/lan_transport.h"
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QStringList>
 #include <QTcpServer>
@@ -58,13 +59,15 @@ inline services::LanKey lanKey(int keyId, char fill) {
     return services::LanCrypto::keyFromPersistedMaterial(keyId, QByteArray(32, fill));
 }
 
-// A port free for TCP and UDP on the given loopback addresses.
+// A port free for TCP and UDP on the given loopback addresses. A test holds it only from
+// its first bind, seconds later, so it is taken below the kernel's ephemeral range (where
+// no other socket lands by chance) from a stretch of its own per process: tests running
+// beside each other do not pick the same one.
 inline int freeLoopbackPort(const QStringList& addresses) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress(addresses.first()), 0)) continue;
-        const quint16 port = probe.serverPort();
-        probe.close();
+    static int next = 0;
+    const int base = 20000 + static_cast<int>(QCoreApplication::applicationPid() % 600) * 20;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const auto port = static_cast<quint16>(base + (next++ % 20));
         bool free = true;
         for (const QString& address : addresses) {
             QTcpServer tcp;
