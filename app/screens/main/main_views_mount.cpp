@@ -268,9 +268,7 @@ PlanHostingDeps MainViewsMount::_hostingDeps() {
     hosting.patientButtons = [actions] {
         return actions ? actions->patientButtons() : QList<models::RoomStateButton>{};
     };
-    hosting.setRoomState = [actions](QString room, models::RoomStateButton state) {
-        return setRoomStateIfAlive(actions, std::move(room), std::move(state));
-    };
+    hosting.setRoomState = _parts.rooms.actions().roomStateSetter();
     hosting.bookkeepingPlan = [actions] { return actions ? actions->bookkeepingPlan() : models::FloorPlan(); };
     // The board mounts after the views: both are looked up when used.
     const std::function<BoardPane*()> board = _parts.board;

@@ -11,6 +11,7 @@
 #include "services/rooms/room_state_recorder.h"
 #include "ui/bottom_bars.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/floor/floor_host_guard.h"
 #include "widgets/rooms/patient_label_dialog.h"
 #include "widgets/rooms/timer_length_dialog.h"
 
@@ -277,10 +278,7 @@ services::FloorPeopleContext RoomStateActions::peopleContext() {
     context.onLocalPresence = [self, recorder](const Presence& presence) {
         if (self) recorder->applyLocalPresence(presence);
     };
-    // Not a coroutine: a coroutine lambda's captures die at its first suspension.
-    context.setRoomState = [self](QString room, RoomStateButton state) {
-        return setRoomStateIfAlive(self, std::move(room), std::move(state));
-    };
+    context.setRoomState = roomStateSetter();
     context.patientButtons = patientButtons();
     return context;
 }
@@ -337,12 +335,10 @@ QList<Presence> RoomStateActions::peopleIn(const QString& room) const {
     return models::presentIn(models::knownPeople(_recorder.presence().values(), staff), room);
 }
 
-// A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<void> setRoomStateIfAlive(QPointer<RoomStateActions> actions, QString room, RoomStateButton state) {
-    if (!actions) co_return;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<void> setting = actions->setRoomState(room, state);
-    co_await std::move(setting);
+std::function<QCoro::Task<void>(QString, RoomStateButton)> RoomStateActions::roomStateSetter() {
+    return widgets::whileHostAlive(_life.watch(), [this](QString room, RoomStateButton state) {
+        return setRoomState(std::move(room), std::move(state));
+    });
 }
 
 }  // namespace corvane::screens

@@ -96,6 +96,9 @@ public:
 
     // Room states and timers.
     QCoro::Task<void> setRoomState(QString name, models::RoomStateButton state);
+    // setRoomState for hooks that may outlive these actions: called after they went, it
+    // does nothing.
+    std::function<QCoro::Task<void>(QString, models::RoomStateButton)> roomStateSetter();
     QCoro::Task<void> setRoomTimer(QString room, std::optional<std::chrono::seconds> length);
     QCoro::Task<void> customRoomTimer(QString room);
     std::optional<std::chrono::seconds> roomTimerOf(const QString& room) const;
@@ -159,8 +162,5 @@ private:
     std::optional<QString> _pickedPresenceId;
     platform::LifeToken _life;
 };
-
-// Sets the room's state through the actions while they live.
-QCoro::Task<void> setRoomStateIfAlive(QPointer<RoomStateActions> actions, QString room, models::RoomStateButton state);
 
 }  // namespace corvane::screens
