@@ -245,6 +245,10 @@ void followScreen(MainShell& screen, const BoardMountParts& parts, BoardPane* pa
 
 BoardPane* mountBoard(MainShell& shell, const BoardMountParts& parts) {
     auto* pane = new BoardPane(boardDeps(shell, parts));
+    parts.rooms.setMainLayout([board = QPointer<BoardPane>(pane)]() -> std::optional<models::Layout> {
+        if (!board) return std::nullopt;
+        return board->layoutController().layout();
+    });
     placeBoard(shell, parts, pane);
     followScreen(shell, parts, pane);
     return pane;

@@ -6,7 +6,6 @@
 #include "platform/timers/timer_source.h"
 #include "platform/unawaited_task.h"
 #include "screens/main/board/board_pane.h"
-#include "screens/main/desktop/desktop_intents.h"
 #include "screens/main/header/main_header.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
@@ -19,7 +18,6 @@
 #include "screens/main/startup/main_cloud_probe.h"
 #include "screens/main/startup/main_settings_loader.h"
 #include "screens/main/startup/main_wake_lock.h"
-#include "screens/main/views/floor/plan_hosting.h"
 #include "screens/main/views/view_area.h"
 #include "screens/main/views/view_modes.h"
 #include "services/alerts/audio_primer.h"
@@ -102,64 +100,6 @@ QCoro::Task<void> reloadSettingsOf(QPointer<MainScreen> screen) {
     screen->shell().requestMainLayout();
 }
 
-// A going answer on the floor: the rooms part moves the paged staff member, the
-// views part keeps the staff register. Both are reached at call time.
-// A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<void> followOnFloor(QPointer<MainScreen> screen, models::NotifySignalBroadcasted page) {
-    if (!screen || !screen->rooms()) co_return;
-    const std::optional<QString> moved = co_await screen->rooms()->followPagedTarget(page);
-    if (!moved || !screen || screen->isDisposed() || !screen->views()) co_return;
-    co_await screen->views()->hosting().markInIfAbsent(*moved);
-}
-
-// What the desktop window and the floor do for incoming pages.
-IncomingHooks incomingHooksOf(MainScreen& screen) {
-    IncomingHooks hooks;
-    QPointer<MainScreen> guard(&screen);
-    // The desktop intents live in the views part, made after this one: reached at call time.
-    hooks.showsPanel = [guard] { return guard && guard->views() && guard->views()->desktop().showsPanel(); };
-    hooks.fullDesktop = [guard] {
-        return !guard || !guard->views() || std::holds_alternative<FullDesktop>(guard->views()->desktop().intent());
-    };
-    hooks.suspendMiniForEmergency = [guard](const models::NotifySignalBroadcasted& page) {
-        if (guard && guard->views()) {
-            platform::startUnawaited(guard->views()->desktop().suspendMiniForEmergency(page),
-                                     QStringLiteral("main screen: mini window suspend"));
-        }
-    };
-    hooks.resumeMiniAfterEmergency = [guard](const models::NotifySignalBroadcasted& page) {
-        if (guard && guard->views()) {
-            platform::startUnawaited(guard->views()->desktop().resumeMiniAfterEmergency(page),
-                                     QStringLiteral("main screen: mini window resume"));
-        }
-    };
-    hooks.hasPagedTarget = [guard](const models::NotifySignalBroadcasted& page) {
-        return guard && guard->rooms() && guard->rooms()->hasPagedTarget(page);
-    };
-    hooks.followTarget = [guard](models::NotifySignalBroadcasted page) {
-        return followOnFloor(guard, std::move(page));
-    };
-    return hooks;
-}
-
-// The page in the banner, for the header's sender label.
-std::function<std::optional<models::NotifySignalBroadcasted>()> incomingPageOf(MainScreen& screen) {
-    QPointer<MainScreen> guard(&screen);
-    return [guard]() -> std::optional<models::NotifySignalBroadcasted> {
-        if (!guard || !guard->incoming()) return std::nullopt;
-        return guard->incoming()->controller().incoming();
-    };
-}
-
-// The board's layout, for the rooms' pick-up meanings; the board mounts after the rooms.
-std::function<std::optional<models::Layout>()> mainLayoutOf(MainScreen& screen) {
-    QPointer<MainScreen> guard(&screen);
-    return [guard]() -> std::optional<models::Layout> {
-        if (!guard || !guard->board()) return std::nullopt;
-        return guard->board()->layoutController().layout();
-    };
-}
-
 }  // namespace
 
 // The screen as its parts see it.
@@ -221,9 +161,11 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     // The screen's parts, before initialisation so they see its first events.
     _settings = new MainSettingsLoader(*_shell);
     _cloudProbe = new MainCloudProbe(*_shell);
-    _header = new MainHeader(*_shell, incomingPageOf(*this));
-    _incoming = new MainIncoming(*_shell, incomingHooksOf(*this));
-    _rooms = new MainRooms(*_shell, mainLayoutOf(*this));
+    _incoming = new MainIncoming(*_shell);
+    _header = new MainHeader(*_shell, [incoming = QPointer<IncomingController>(&_incoming->controller())] {
+        return incoming ? incoming->incoming() : std::nullopt;
+    });
+    _rooms = new MainRooms(*_shell);
     _views = new MainViewsMount(*_shell, MainViewsParts{.rooms = *_rooms,
                                                         .incoming = _incoming->controller(),
                                                         .board = [this] { return _board; },

@@ -164,6 +164,33 @@ QCoro::Task<void> reloadPlanAndDays(QPointer<PlanHosting> plan) {
     if (plan) co_await plan->loadStaffDays();
 }
 
+// A going answer on the floor: the rooms part moves the paged staff member, the
+// register marks them in.
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<void> followOnFloor(QPointer<MainRooms> rooms, QPointer<PlanHosting> hosting,
+                                models::NotifySignalBroadcasted page) {
+    if (!rooms) co_return;
+    const std::optional<QString> moved = co_await rooms->followPagedTarget(std::move(page));
+    if (!moved || !hosting) co_return;
+    co_await hosting->markInIfAbsent(*moved);
+}
+
+// What the desktop window does for incoming pages, while it lives.
+IncomingDesktopHooks desktopHooksOf(QPointer<DesktopIntents> desktop) {
+    IncomingDesktopHooks hooks;
+    hooks.showsPanel = [desktop] { return desktop && desktop->showsPanel(); };
+    hooks.fullDesktop = [desktop] { return !desktop || std::holds_alternative<FullDesktop>(desktop->intent()); };
+    hooks.suspendMiniForEmergency = [desktop](const models::NotifySignalBroadcasted& page) {
+        if (desktop)
+            platform::startUnawaited(desktop->suspendMiniForEmergency(page), QStringLiteral("mini window suspend"));
+    };
+    hooks.resumeMiniAfterEmergency = [desktop](const models::NotifySignalBroadcasted& page) {
+        if (desktop)
+            platform::startUnawaited(desktop->resumeMiniAfterEmergency(page), QStringLiteral("mini window resume"));
+    };
+    return hooks;
+}
+
 QWidget* roomsSurface(QPointer<MainShell> screen);
 
 // The full-screen board the rooms surface switches to: only the page service and the store.
@@ -232,6 +259,7 @@ MainViewsMount::MainViewsMount(MainShell& shell, MainViewsParts parts)
     _mountHeaderItems();
     _mountStrip();
     _mountDesktop();
+    _attachIncoming();
     _follow();
     _widget.installEventFilter(this);
     // The saved mini window comes back now, before any choice the user makes here.
@@ -497,6 +525,20 @@ void MainViewsMount::_mountDesktop() {
     _compact = new CompactPanelHost(_panelDeps(), &_widget);
     _compact->setObjectName(QStringLiteral("compact-panel-host"));
     _forgetWhenGone(_compact);
+}
+
+// The incoming part, made before the views, acts through the desktop window and the floor.
+void MainViewsMount::_attachIncoming() {
+    QPointer<MainRooms> rooms(&_parts.rooms);
+    QPointer<PlanHosting> hosting(_hosting);
+    IncomingFloorHooks floor;
+    floor.hasPagedTarget = [rooms](const models::NotifySignalBroadcasted& page) {
+        return rooms && rooms->hasPagedTarget(page);
+    };
+    floor.followTarget = [rooms, hosting](models::NotifySignalBroadcasted page) {
+        return followOnFloor(rooms, hosting, std::move(page));
+    };
+    _parts.incoming.attachViews(desktopHooksOf(_desktop), std::move(floor));
 }
 
 // The parts follow the screen's state, the rooms' pick, the incoming page and the floor.

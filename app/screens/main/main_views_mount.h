@@ -92,6 +92,7 @@ private:
     void _mountHeaderItems();
     void _mountStrip();
     void _mountDesktop();
+    void _attachIncoming();
     void _follow();
 
     void _applyDeviceOptions();

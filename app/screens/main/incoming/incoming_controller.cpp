@@ -54,8 +54,7 @@ IncomingController::IncomingController(IncomingDeps deps, IncomingHooks hooks, Q
 
     QuickReplyHooks replyHooks;
     replyHooks.undoBarLive = _hooks.undoBarLive;
-    replyHooks.hasPagedTarget = _hooks.hasPagedTarget;
-    replyHooks.followTarget = _hooks.followTarget;
+    replyHooks.floor = _hooks.floor;
     replyHooks.nowMs = [this] { return _nowMs(); };
     _replies = std::make_unique<IncomingQuickReplies>(*this, *_acks, _d.pageService, bars, std::move(replyHooks));
     connect(_replies.get(), &IncomingQuickReplies::quickRepliesChanged, this, &IncomingController::quickRepliesChanged);
@@ -87,6 +86,11 @@ IncomingController::IncomingController(IncomingDeps deps, IncomingHooks hooks, Q
             if (mounted() && ours) platform::startUnawaited(onIncomingAck(ack), logIncomingStepFailure);
         });
     }
+}
+
+void IncomingController::attachViews(IncomingDesktopHooks desktop, IncomingFloorHooks floor) {
+    _hooks.desktop = std::move(desktop);
+    _replies->setFloor(std::move(floor));
 }
 
 IncomingController::~IncomingController() {
@@ -275,8 +279,8 @@ void IncomingController::_setIncoming(std::optional<NotifySignalBroadcasted> pag
                 _cameUpAfterEmergency = _incoming->signalId();
             }
         }
-        if ((!_incoming || !isEmergency(*_incoming)) && _hooks.resumeMiniAfterEmergency)
-            _hooks.resumeMiniAfterEmergency(*previous);
+        if ((!_incoming || !isEmergency(*_incoming)) && _hooks.desktop.resumeMiniAfterEmergency)
+            _hooks.desktop.resumeMiniAfterEmergency(*previous);
     }
     _updateBackBlock();
     emit incomingChanged();
@@ -309,7 +313,7 @@ void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
     if (emergency) {
         _revealTakeover();
         _countdown->cancel();
-        if (_hooks.suspendMiniForEmergency) _hooks.suspendMiniForEmergency(page);
+        if (_hooks.desktop.suspendMiniForEmergency) _hooks.desktop.suspendMiniForEmergency(page);
     } else if (!waits) {
         _startDismissCountdown(page);
     }
@@ -318,7 +322,7 @@ void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
 void IncomingController::_alertFor(const NotifySignalBroadcasted& page) {
     platform::startUnawaited(_alerts->playAlert(page), logIncomingStepFailure);
     const bool emergency = isEmergency(page);
-    const bool fullDesktop = !_hooks.fullDesktop || _hooks.fullDesktop();
+    const bool fullDesktop = !_hooks.desktop.fullDesktop || _hooks.desktop.fullDesktop();
     const bool suppress = emergency && !_d.touchLook && (!fullDesktop || showsPanel());
     // No captures: a coroutine lambda's captures die at its first suspension.
     auto toastThenRaise = [](QPointer<IncomingAlerts> alerts, NotifySignalBroadcasted page,

@@ -23,6 +23,7 @@
 #include "platform/life_token.h"
 #include "platform/notify/toast_ops.h"
 #include "platform/timers/timer_source.h"
+#include "screens/main/incoming/incoming_hooks.h"
 #include "screens/main/incoming/incoming_page_source.h"
 #include "services/assistant/reply_read_pass.h"
 
@@ -63,26 +64,6 @@ class IncomingAcks;
 class IncomingAlerts;
 class IncomingQuickReplies;
 class IncomingReadPass;
-
-// What the rest of the main screen tells the controller; every member may be left empty.
-struct IncomingHooks {
-    // The compact panel is showing.
-    std::function<bool()> showsPanel;
-    // The desktop intent is the full desktop window.
-    std::function<bool()> fullDesktop;
-    // Leaves the compact panel for an emergency, and returns to it once acknowledged.
-    std::function<void(const models::NotifySignalBroadcasted&)> suspendMiniForEmergency;
-    std::function<void(const models::NotifySignalBroadcasted&)> resumeMiniAfterEmergency;
-    // The patient undo bar is live (then a sent quick reply shows nothing).
-    std::function<bool()> undoBarLive;
-    // The page names one staff member and one room.
-    std::function<bool(const models::NotifySignalBroadcasted&)> hasPagedTarget;
-    // Carries out a going answer on the floor: picks up, moves the paged staff
-    // member to the paged room and marks them in.
-    std::function<QCoro::Task<void>(models::NotifySignalBroadcasted)> followTarget;
-    // The signed-in role may edit quick replies.
-    std::function<bool()> mayEditQuickReplies;
-};
 
 struct IncomingDeps {
     services::SignalRPageService* pageService = nullptr;
@@ -134,6 +115,10 @@ public:
     // Taking pages: not disposed, and its screen has not left the navigator's stack.
     bool mounted() const override { return _mounted && !_left; }
 
+    // The desktop window's and the floor's parts, made after this one, hand in
+    // what they do for incoming pages; until then pages act as in the full window.
+    void attachViews(IncomingDesktopHooks desktop, IncomingFloorHooks floor);
+
     IncomingAlerts& alerts() const { return *_alerts; }
     IncomingAcks& acks() const { return *_acks; }
     IncomingQuickReplies& replies() const { return *_replies; }
@@ -168,7 +153,7 @@ public:
     QCoro::Task<void> acknowledge();
     bool acknowledgeInsteadOfReplies() const;
     bool quickReplyMode() const;
-    bool showsPanel() const override { return _hooks.showsPanel && _hooks.showsPanel(); }
+    bool showsPanel() const override { return _hooks.desktop.showsPanel && _hooks.desktop.showsPanel(); }
 
 signals:
     // The incoming page was set, replaced or cleared.

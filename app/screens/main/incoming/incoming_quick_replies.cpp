@@ -125,8 +125,8 @@ QCoro::Task<void> IncomingQuickReplies::sendQuickReply(QString reply, std::optio
 
 QCoro::Task<void> IncomingQuickReplies::followPage(NotifySignalBroadcasted page, QString reply) {
     if (!_pages.mounted() || !_quickReplies.meansGoing(reply)) co_return;
-    if (!_hooks.followTarget) co_return;
-    co_await _hooks.followTarget(page);
+    if (!_hooks.floor.followTarget) co_return;
+    co_await _hooks.floor.followTarget(page);
 }
 
 void IncomingQuickReplies::noteArrival(const NotifySignalBroadcasted& page, bool answerable) {
@@ -138,7 +138,7 @@ void IncomingQuickReplies::noteArrival(const NotifySignalBroadcasted& page, bool
 std::optional<NotifySignalBroadcasted> IncomingQuickReplies::typedAnswerTarget() const {
     if (!_typedAnswerPage || !_typedAnswerPageAt) return std::nullopt;
     if (!models::typedAnswerOpen(*_typedAnswerPageAt, _hooks.nowMs())) return std::nullopt;
-    if (!_hooks.hasPagedTarget || !_hooks.hasPagedTarget(*_typedAnswerPage)) return std::nullopt;
+    if (!_hooks.floor.hasPagedTarget || !_hooks.floor.hasPagedTarget(*_typedAnswerPage)) return std::nullopt;
     return _typedAnswerPage;
 }
 

@@ -9,6 +9,7 @@
 #include "models/signals/signal_notification.h"
 #include "platform/life_token.h"
 #include "screens/main/incoming/incoming_bars.h"
+#include "screens/main/incoming/incoming_hooks.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -30,10 +31,7 @@ class IncomingPageSource;
 struct QuickReplyHooks {
     // The patient undo bar is live (then a sent quick reply shows nothing).
     std::function<bool()> undoBarLive;
-    // The page names one staff member and one room.
-    std::function<bool(const models::NotifySignalBroadcasted&)> hasPagedTarget;
-    // Carries out a going answer on the floor.
-    std::function<QCoro::Task<void>(models::NotifySignalBroadcasted)> followTarget;
+    IncomingFloorHooks floor;
     // Local wall clock, epoch milliseconds.
     std::function<qint64()> nowMs;
 };
@@ -49,6 +47,8 @@ public:
     void setThemePack(models::ThemePack pack);
     void setQuickRepliesShown(bool shown);
     void setOfferReplies(bool offer);
+    // The floor's parts are made after the incoming part: they hand their hooks in then.
+    void setFloor(IncomingFloorHooks floor) { _hooks.floor = std::move(floor); }
 
     QCoro::Task<void> loadQuickReplies();
     const models::QuickReplySet& quickReplies() const { return _quickReplies; }

@@ -52,8 +52,9 @@ IncomingDeps depsOf(MainShell& screen) {
     return deps;
 }
 
-// Completes what the root filled in (the desktop window's and the floor's hooks).
-IncomingHooks hooksOf(MainShell& screen, IncomingHooks hooks) {
+// What the shell answers for incoming pages.
+IncomingHooks hooksOf(MainShell& screen) {
+    IncomingHooks hooks;
     QPointer<MainShell> guard(&screen);
     // The patients' undo bars are the screen's bottom bars.
     hooks.undoBarLive = [guard] { return guard && !guard->isDisposed() && guard->bottomBars().undoBarLive(); };
@@ -66,10 +67,10 @@ IncomingHooks hooksOf(MainShell& screen, IncomingHooks hooks) {
 
 }  // namespace
 
-MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
+MainIncoming::MainIncoming(MainShell& screen)
     : QObject(&screen.widget()),
       _screen(screen),
-      _controller(new IncomingController(depsOf(screen), hooksOf(screen, std::move(hooks)), this)),
+      _controller(new IncomingController(depsOf(screen), hooksOf(screen), this)),
       _banner(new IncomingBannerView(*_controller)),
       _takeover(new IncomingTakeoverView(*_controller)),
       _grid(nullptr) {

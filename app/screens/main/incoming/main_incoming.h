@@ -22,9 +22,8 @@ class MainIncoming final : public QObject {
     Q_OBJECT
 
 public:
-    // `hooks` carries what the other parts do for incoming pages (the desktop
-    // window's and the floor's), filled by the screen.
-    MainIncoming(MainShell& screen, IncomingHooks hooks);
+    // The desktop window's and the floor's parts attach theirs to the controller once made.
+    explicit MainIncoming(MainShell& screen);
     ~MainIncoming() override;
 
     IncomingController& controller() const { return *_controller; }

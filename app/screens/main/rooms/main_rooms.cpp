@@ -15,11 +15,8 @@
 
 namespace corvane::screens {
 
-MainRooms::MainRooms(MainShell& screen, std::function<std::optional<models::Layout>()> mainLayout)
-    : QObject(&screen.widget()),
-      _screen(screen),
-      _mainLayoutOf(std::move(mainLayout)),
-      _ticker(std::make_shared<widgets::SecondTicker>()) {
+MainRooms::MainRooms(MainShell& screen)
+    : QObject(&screen.widget()), _screen(screen), _ticker(std::make_shared<widgets::SecondTicker>()) {
     // People work may finish after the screen handed its services back: never
     // reach a page service that is gone.
     services::RoomStateRecorder& recorder = screen.roomStateRecorder();

@@ -40,9 +40,14 @@ class MainRooms final : public QObject {
     Q_OBJECT
 
 public:
-    // `mainLayout` is the board's layout, for what its buttons mean to the patients.
-    MainRooms(MainShell& screen, std::function<std::optional<models::Layout>()> mainLayout);
+    explicit MainRooms(MainShell& screen);
     ~MainRooms() override;
+
+    // The board's layout, for what its buttons mean to the patients; the board
+    // mounts after the rooms and hands it in then.
+    void setMainLayout(std::function<std::optional<models::Layout>()> mainLayout) {
+        _mainLayoutOf = std::move(mainLayout);
+    }
 
     RoomStateActions& actions() const { return *_actions; }
     PatientsFromPages& patients() const { return *_patients; }

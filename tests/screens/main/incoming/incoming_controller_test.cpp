@@ -161,7 +161,7 @@ protected:
             return replyIntentsFactory ? replyIntentsFactory() : nullptr;
         };
         hooks = std::move(extra);
-        if (!hooks.showsPanel) hooks.showsPanel = [this] { return panel; };
+        if (!hooks.desktop.showsPanel) hooks.desktop.showsPanel = [this] { return panel; };
         controller = std::make_unique<IncomingController>(std::move(deps), hooks);
         overlay = new IncomingOverlay(*controller, screen);
         if (beforeStart) beforeStart(*controller);
@@ -384,7 +384,7 @@ TEST_F(IncomingControllerTest, MutedChannelStaysSilentAndStillShows) {
 TEST_F(IncomingControllerTest, OwnPageSoundsButNeverRaisesNorAwaitsATypedAnswer) {
     EXPECT_TRUE(corvane::testing::awaitTask(services::DeviceStore(prefs).setBringToFrontOnSignal(true)));
     IncomingHooks extra;
-    extra.hasPagedTarget = [](const NotifySignalBroadcasted&) { return true; };
+    extra.floor.hasPagedTarget = [](const NotifySignalBroadcasted&) { return true; };
     make(std::move(extra));
     controller->onIncomingPage(pageOn(QStringLiteral("own"), {kMaster}, {}, kMe));
     ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
@@ -643,8 +643,8 @@ TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
     panel = true;
     QStringList calls;
     IncomingHooks extra;
-    extra.suspendMiniForEmergency = [&](const NotifySignalBroadcasted& p) { calls << "suspend " + p.signalId(); };
-    extra.resumeMiniAfterEmergency = [&](const NotifySignalBroadcasted&) { calls << QStringLiteral("resume"); };
+    extra.desktop.suspendMiniForEmergency = [&](const NotifySignalBroadcasted& p) { calls << "suspend " + p.signalId(); };
+    extra.desktop.resumeMiniAfterEmergency = [&](const NotifySignalBroadcasted&) { calls << QStringLiteral("resume"); };
     make(std::move(extra));
     // A dialog open over the screen is closed by the takeover.
     auto* dialog = new QDialog(&root);
@@ -676,7 +676,7 @@ TEST_F(IncomingControllerTest, TheStartKeepsTheOfferItWasTold) {
 TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
     QList<QString> followed;
     IncomingHooks extra;
-    extra.followTarget = [&](NotifySignalBroadcasted p) -> QCoro::Task<void> {
+    extra.floor.followTarget = [&](NotifySignalBroadcasted p) -> QCoro::Task<void> {
         followed << p.signalId();
         co_return;
     };
