@@ -75,6 +75,8 @@ std::unique_ptr<services::SignalRPageService> MainScreenFixture::makePageService
     auto coordinator = std::make_unique<services::DeliveryCoordinator>();
     services::PageServiceEnvironment env;
     env.apiBase = QUrl(backend->baseUrl());
+    // The reconnect record's long outage runs on the test's clock.
+    env.hub.timers = timers;
     auto service = std::make_unique<services::SignalRPageService>(std::move(coordinator),
                                                                   std::make_unique<services::Session>(), prefs, env);
     services::Session& session = service->session();

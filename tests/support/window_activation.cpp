@@ -13,4 +13,14 @@ void leaveAndReturnToForeground(QWindow* window) {
     QWindowSystemInterface::handleWindowActivated<Now>(window, Qt::ActiveWindowFocusReason);
 }
 
+void leaveApplication() {
+    QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(
+        Qt::ApplicationInactive);
+}
+
+void returnToApplication() {
+    QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(
+        Qt::ApplicationActive);
+}
+
 }  // namespace corvane::testing

@@ -11,4 +11,9 @@ namespace corvane::testing {
 // Delivers both reports at once; `window` is the one the user comes back to.
 void leaveAndReturnToForeground(QWindow* window);
 
+// The application as a whole goes to the background, and comes back: the report of a
+// platform that tracks application states.
+void leaveApplication();
+void returnToApplication();
+
 }  // namespace corvane::testing

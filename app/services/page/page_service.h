@@ -65,10 +65,9 @@ struct PageServiceEnvironment {
     const AccountCurrent* account = nullptr;
     // Told every query status; may be null.
     BackendRefusal* refusal = nullptr;
-    // The hub side: heartbeat, token refresher, timers of the connected session.
+    // The hub side: heartbeat, token refresher, timers of the connected session
+    // (the reconnect record's long-outage timer too).
     PageHubEnvironment hub;
-    // The reconnect record's wall clock; null: the system's.
-    ReconnectHealth::Clock healthClock;
 };
 
 class SignalRPageService final : public QObject {

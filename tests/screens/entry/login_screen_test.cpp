@@ -10,6 +10,7 @@
 #include "services/device/device_store.h"
 #include "services/lan/lan_key_store.h"
 #include "services/lan/lan_shared_ring.h"
+#include "support/drop_down_choice.h"
 #include "support/loopback_http_server.h"
 #include "support/token_test_util.h"
 #include "support/wait_until.h"
@@ -300,7 +301,7 @@ TEST(LoginScreen, ThemeChooserNeedsAPackSetterAndSignupLinkFailureIsShown) {
     EXPECT_EQ(drop->itemText(3), QStringLiteral("Spa Daylight"));
     EXPECT_EQ(drop->currentText(), QStringLiteral("Spa Dim"));
     EXPECT_TRUE(drop->isEnabled());
-    emit drop->activated(1);
+    ASSERT_TRUE(corvane::testing::chooseInDropDown(drop, 1));
     EXPECT_EQ(chosen, models::ThemePack::classicDaylight);
 
     screen->openSignupWeb();

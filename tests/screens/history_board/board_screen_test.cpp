@@ -16,6 +16,7 @@
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_task.h"
+#include "widgets/corv_button.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -248,7 +249,9 @@ TEST_F(BoardScreenTest, TappingACardOpensTheSheetOnItsChannelAndAcknowledges) {
     EXPECT_EQ(service->sendChannelId(), std::optional<QString>(QString::fromLatin1(TestOffice::userChannelA)));
     EXPECT_EQ(screen->sheet()->replies(), QStringList{QStringLiteral("On my way")});
     QSignalSpy acked(screen, &screens::BoardScreen::ackFinished);
-    emit screen->sheet()->acknowledgeChosen();
+    auto* ack = screen->sheet()->findChild<widgets::CorvButton*>(QStringLiteral("board-sheet-ack"));
+    ASSERT_TRUE(ack);
+    QTest::mouseClick(ack, Qt::LeftButton);
     ASSERT_TRUE(corvane::testing::waitForCount(acked, 1));
     EXPECT_TRUE(acked.first().first().toBool());
     EXPECT_EQ(commands("AcknowledgeSignal").size(), 1);

@@ -72,7 +72,7 @@ struct MainBoardMountTest : corvane::testing::MainScreenFixture {
              setOf(QStringLiteral("What"), {QStringLiteral("Please come"), QStringLiteral("Call")}),
              setOf(QStringLiteral("Where"), {QStringLiteral("Room 1"), QStringLiteral("Room 4")})})));
         made->pageService().layouts().invalidateChannelCache();
-        emit made->shell().mainLayoutWanted();
+        made->shell().requestMainLayout();
         ASSERT_TRUE(waitUntil([&] { return made->board()->boardButton(2, 1) != nullptr; }));
     }
 
@@ -125,7 +125,7 @@ TEST_F(MainBoardMountTest, TheBoardFillsItsSlotsLoadsAndSendsFromTheScreen) {
         QString::fromLatin1(TestOffice::layoutA), {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
                                                    setOf(QStringLiteral("Where"), {QStringLiteral("Room 4")})})));
     made->pageService().layouts().invalidateChannelCache();
-    emit made->shell().mainLayoutWanted();
+    made->shell().requestMainLayout();
     ASSERT_TRUE(waitUntil([&] { return board->boardButton(1, 0) != nullptr; }));
 
     board->select(0, QStringLiteral("Dr. Lee"), 0);
@@ -298,7 +298,7 @@ TEST_F(MainBoardMountTest, ASentPageTellsTheRoomsPartWhichPlacesAPatient) {
          setOf(QStringLiteral("What"), {QStringLiteral("Ready")}),
          setOf(QStringLiteral("Where"), {waiting, QStringLiteral("Room 4")})})));
     made->pageService().layouts().invalidateChannelCache();
-    emit made->shell().mainLayoutWanted();
+    made->shell().requestMainLayout();
     screens::BoardPane* board = made->board();
     ASSERT_TRUE(waitUntil([&] { return board->boardButton(2, 1) != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return made->roomStateRecorder().rooms().contains(waiting); }));

@@ -11,6 +11,7 @@
 #include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
+#include "support/window_activation.h"
 #include "ui/navigator.h"
 #include "widgets/update_notice.h"
 
@@ -53,10 +54,12 @@ TEST_F(MainScreenTest, TheStateFollowsTheServiceStreams) {
 
     pageService->events().publishConnectionState(PageConnectionState::reconnecting);
     EXPECT_EQ(state.connectionState(), PageConnectionState::reconnecting);
-    emit pageService->health().levelChanged(3);
+    services::ReconnectHealth& health = pageService->health();
+    health.connectSucceeded();
+    while (health.level() < 3) health.episodeStarted();
     EXPECT_EQ(state.reconnectLevel(), 3);
-    EXPECT_EQ(level.count(), 1);
-    emit pageService->health().longOutageChanged(true);
+    EXPECT_EQ(level.count(), 3);
+    timers->advance(60'000);
     EXPECT_TRUE(state.longOutage());
     EXPECT_EQ(connection.count(), 1);
     EXPECT_EQ(outage.count(), 1);
@@ -66,7 +69,8 @@ TEST_F(MainScreenTest, TheStateFollowsTheServiceStreams) {
     QSignalSpy channels(&screen->shell(), &screens::MainShell::channelsChanged);
     navigator->push(new QWidget);
     pageService->events().publishConnectionState(PageConnectionState::connected);
-    emit pageService->health().levelChanged(0);
+    health.connectSucceeded();
+    health.episodeStarted();
     pageService->events().publishChannelUpdates();
     pageService->events().publishSendChannelRebound(QStringLiteral("x"));
     EXPECT_EQ(state.connectionState(), PageConnectionState::reconnecting);
@@ -194,8 +198,8 @@ TEST_F(MainScreenLifecycleTest, AnExpiryWhileCoveredStillSignsOut) {
 TEST_F(MainScreenLifecycleTest, AReturnToTheForegroundClearsTheToasts) {
     open();
     ASSERT_TRUE(waitUntil([this] { return toasts->initialised == 1 && toasts->cancels == 1; }));
-    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
-    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    corvane::testing::leaveApplication();
+    corvane::testing::returnToApplication();
     ASSERT_TRUE(waitUntil([this] { return toasts->cancels == 2; }));
 }
 
@@ -217,8 +221,8 @@ TEST_F(MainScreenLifecycleTest, TheSweepOnReturnRunsAtMostOnceAMinute) {
                              [](const QString& line) { return line.contains(u"sweep done"); });
     };
     const auto focus = [] {
-        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
-        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        corvane::testing::leaveApplication();
+        corvane::testing::returnToApplication();
     };
     focus();
     ASSERT_TRUE(waitUntil([&] { return sweeps() == 1; }));
@@ -269,9 +273,9 @@ TEST_F(MainScreenLifecycleTest, AReturnToTheForegroundProbesTheCloudOfAResumedSe
         };
     });
     QSignalSpy resumed(&screen->shell(), &screens::MainShell::resumed);
-    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    corvane::testing::leaveApplication();
     EXPECT_EQ(resumed.count(), 0);
-    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    corvane::testing::returnToApplication();
     EXPECT_EQ(resumed.count(), 1);
     ASSERT_TRUE(waitUntil([&] { return probes == 1; }));
 }

@@ -188,7 +188,7 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     fields.message = QStringLiteral("EMERGENCY");
     fields.channels = {made->pageService().session().emergencyChannelId.value_or(QStringLiteral("emergency"))};
     const models::NotifySignalBroadcasted sos(fields, fields.signalId);
-    emit made->shell().incomingPage(sos);
+    made->pageService().coordinator().deliverSignal(sos);
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
     EXPECT_TRUE(std::holds_alternative<screens::EmergencyReturningToPanel>(views->desktop().intent()));
     EXPECT_FALSE(views->compactPanel()->isVisible()) << "the takeover wins";
@@ -198,7 +198,7 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     models::SignalFields ackFields;
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
     ackFields.signalId = fields.signalId;
-    emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
+    made->pageService().coordinator().deliverAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
     EXPECT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
     EXPECT_FALSE(made->incoming()->controller().incoming());
@@ -293,7 +293,7 @@ TEST_F(MainEmergencyTest, AKnownEmergencyChannelLeavesTheMiniWindowForTheTakeove
     ASSERT_TRUE(corvane::testing::awaitTask(views->desktop().chooseDesktopMode(WindowMode::mini)));
     ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
 
-    emit made->shell().incomingPage(pageOn(QStringLiteral("sos-2"), former, QStringLiteral("EMERGENCY")));
+    made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("sos-2"), former, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
     ASSERT_TRUE(corvane::testing::settle());
     EXPECT_TRUE(controller.takeoverShowing());
@@ -304,7 +304,7 @@ TEST_F(MainEmergencyTest, AKnownEmergencyChannelLeavesTheMiniWindowForTheTakeove
     models::SignalFields ackFields;
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
     ackFields.signalId = QStringLiteral("sos-2");
-    emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
+    made->pageService().coordinator().deliverAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
     ASSERT_TRUE(waitUntil([&] { return !controller.takeoverShowing(); }));
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
@@ -328,19 +328,19 @@ TEST_F(MainEmergencyTest, AnEmergencyAcknowledgedElsewhereStopsTheAlarmAndReturn
     ASSERT_TRUE(corvane::testing::awaitTask(views->desktop().chooseDesktopMode(WindowMode::mini)));
     corvane::testing::FakeAlertPlayer& player = playerOf(made);
 
-    emit made->shell().incomingPage(pageOn(QStringLiteral("sos-3"), emergency, QStringLiteral("EMERGENCY")));
+    made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("sos-3"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
     ASSERT_TRUE(waitUntil([&] { return player.playing; }));
     ASSERT_TRUE(player.looping);
 
-    emit made->shell().incomingPage(pageOn(QStringLiteral("quiet-1"), quiet, QStringLiteral("Room 2")));
+    made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("quiet-1"), quiet, QStringLiteral("Room 2")));
     EXPECT_TRUE(player.playing) << "an ordinary page does not end the emergency";
     EXPECT_TRUE(made->incoming()->controller().takeoverShowing());
 
     models::SignalFields ackFields;
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
     ackFields.signalId = QStringLiteral("sos-3");
-    emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
+    made->pageService().coordinator().deliverAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
     ASSERT_TRUE(waitUntil([&] { return !player.playing; })) << "the alarm stopped with its emergency";
     EXPECT_FALSE(made->incoming()->controller().takeoverShowing());
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
@@ -358,17 +358,17 @@ TEST_F(MainEmergencyTest, AnEmergencyLeavingTheScreenAnyWayStopsItsAlarm) {
     const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
     corvane::testing::FakeAlertPlayer& player = playerOf(made);
     screens::IncomingController& controller = made->incoming()->controller();
-    emit made->shell().incomingPage(pageOn(QStringLiteral("sos-4"), emergency, QStringLiteral("EMERGENCY")));
+    made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("sos-4"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(waitUntil([&] { return player.playing; }));
     controller.dismissIncoming();
     EXPECT_FALSE(player.playing);
 
-    emit made->shell().incomingPage(pageOn(QStringLiteral("sos-5"), emergency, QStringLiteral("EMERGENCY")));
+    made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("sos-5"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(waitUntil([&] { return player.playing; }));
     models::SignalFields ackFields;
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
     ackFields.signalId = QStringLiteral("sos-5");
-    emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
+    made->pageService().coordinator().deliverAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
     ASSERT_TRUE(waitUntil([&] { return !player.playing; }));
     EXPECT_FALSE(controller.incoming());
 }
@@ -396,7 +396,7 @@ TEST_F(MainEmergencyTest, AnEmergencyTakenDownFromTheMiniWindowLeavesNothingBehi
 
         const QString id = QStringLiteral("sos-taken-%1").arg(++n);
         const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
-        emit made->shell().incomingPage(pageOn(id, emergency, QStringLiteral("EMERGENCY")));
+        made->pageService().coordinator().deliverSignal(pageOn(id, emergency, QStringLiteral("EMERGENCY")));
         ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
         ASSERT_TRUE(waitUntil([&] { return player.playing; }));
         ASSERT_TRUE(made->incoming()->takeoverView()->isVisible());
@@ -413,7 +413,7 @@ TEST_F(MainEmergencyTest, AnEmergencyTakenDownFromTheMiniWindowLeavesNothingBehi
             models::SignalFields ackFields;
             ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
             ackFields.signalId = id;
-            emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Front PC")));
+            made->pageService().coordinator().deliverAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Front PC")));
             ASSERT_TRUE(waitUntil([&] { return controller.acks().stateOf(id) == std::nullopt; }));
             ASSERT_TRUE(corvane::testing::settle());
             EXPECT_EQ(posted(), 1) << "acknowledged once";
@@ -472,7 +472,7 @@ TEST_F(MainEmergencyTest, AnEmergencyClosesTheHistoryBoardsSheetAndItsAcknowledg
 
         const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
         const QString id = QStringLiteral("sos-sheet-%1").arg(++n);
-        emit made->shell().incomingPage(pageOn(id, emergency, QStringLiteral("EMERGENCY")));
+        made->pageService().coordinator().deliverSignal(pageOn(id, emergency, QStringLiteral("EMERGENCY")));
         ASSERT_TRUE(waitUntil([&] {
             return made->incoming()->takeoverView()->isVisible() && navigator->current() == made &&
                    !navigator->isAnimating();
@@ -507,7 +507,7 @@ TEST_F(MainEmergencyTest, TheKeyboardDoesNotReachTheScreenUnderTheTakeover) {
     QSignalSpy submitted(compose, &widgets::BannerComposeField::submitted);
 
     const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
-    emit made->shell().incomingPage(pageOn(QStringLiteral("sos-6"), emergency, QStringLiteral("EMERGENCY")));
+    made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("sos-6"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(made->incoming()->takeoverView()->isVisible());
     EXPECT_FALSE(compose->hasFocus());
     EXPECT_FALSE(made->frame()->isEnabled());
@@ -520,7 +520,7 @@ TEST_F(MainEmergencyTest, TheKeyboardDoesNotReachTheScreenUnderTheTakeover) {
     EXPECT_EQ(compose->text(), "Room 4");
 
     // Acknowledged, the screen is usable again.
-    emit made->shell().incomingAck([] {
+    made->pageService().coordinator().deliverAck([] {
         models::SignalFields f;
         f.messageName = QStringLiteral("NotifySignalAcknowledged");
         f.signalId = QStringLiteral("sos-6");

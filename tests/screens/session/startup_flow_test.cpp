@@ -186,7 +186,7 @@ TEST_F(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
 
     backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(403));
     main->pageService().layouts().invalidateChannelCache();
-    emit main->shell().mainLayoutWanted();
+    main->shell().requestMainLayout();
     ASSERT_TRUE(ct::waitUntil([&] { return refusal.backendRefusesThisLogin(); }));
     // The board shows the refused card in place of its buttons.
     screens::BoardPane* board = main->board();

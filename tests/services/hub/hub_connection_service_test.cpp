@@ -8,7 +8,9 @@
 #include "platform/connect_failure.h"
 #include "platform/credential_store.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "services/auth/auth_service.h"
 #include "services/auth/token_refresher.h"
+#include "services/auth/token_store.h"
 #include "services/cloud/reconnect_health.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/hub/hub_message_handler.h"
@@ -150,8 +152,16 @@ TEST_F(HubConnectionServiceTest, NoAccountFailsBeforeAnythingIsPublished) {
 
 TEST_F(HubConnectionServiceTest, ADroppedSocketReconnectsWithTheRefreshedToken) {
     ASSERT_FALSE(connect().error);
-    const QString fresh = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA, 7200);
-    emit refresher->currentChanged(fresh);
+    // A signed-in session the refresher renews on the account service.
+    AuthService auth(netTime, backend->baseUrl() + QStringLiteral("/api/v1/authentication"), backend->baseUrl());
+    const SignInResult signedIn = corvane::testing::awaitTask(
+        auth.signIn(QString::fromLatin1(TestOffice::ownerA), QString::fromLatin1(TestOffice::password), "dev-1"));
+    ASSERT_TRUE(signedIn.refreshToken);
+    ASSERT_TRUE(
+        corvane::testing::awaitTask(TokenStore(credentials, prefs).setSession(signedIn.jwt, signedIn.refreshToken)).ok());
+    const std::optional<QString> renewed = corvane::testing::awaitTask(refresher->ensureFresh(true));
+    ASSERT_TRUE(renewed && *renewed != token);
+    const QString fresh = *renewed;
     EXPECT_EQ(service->jwt(), fresh);
 
     QSignalSpy reconnected(service.get(), &HubConnectionService::reconnected);

@@ -81,7 +81,7 @@ TEST_F(MiniWindowTest, ThePanelIsTheWholeWindowAndTheBoardIsOutOfReach) {
         {boardColumn(QStringLiteral("Who"), {QStringLiteral("Hygienist"), QStringLiteral("Assistant")}),
          boardColumn(QStringLiteral("Where"), {QStringLiteral("Op 1"), QStringLiteral("Op 2")})})));
     made->pageService().layouts().invalidateChannelCache();
-    emit made->shell().mainLayoutWanted();
+    made->shell().requestMainLayout();
     ASSERT_TRUE(waitUntil([&] { return made->board() && made->board()->boardButton(1, 1); }));
     QList<QPointer<widgets::CorvButton>> board;
     for (widgets::CorvButton* b : made->frame()->viewSlot()->findChildren<widgets::CorvButton*>())
@@ -97,13 +97,13 @@ TEST_F(MiniWindowTest, ThePanelIsTheWholeWindowAndTheBoardIsOutOfReach) {
 
     // An emergency takes the full window, and its acknowledgement gives the panel back.
     const QString channel = made->pageService().session().emergencyChannelId.value_or(QStringLiteral("emergency"));
-    emit made->shell().incomingPage(miniEmergency(channel));
+    made->pageService().coordinator().deliverSignal(miniEmergency(channel));
     ASSERT_TRUE(desk->waitUntil([&] { return desk->service.windowState().isSettledIn(WindowMode::normal); }));
     ASSERT_TRUE(waitUntil([&] { return !made->views()->compactPanel()->isVisible(); }));
     models::SignalFields ack;
     ack.messageName = QStringLiteral("NotifySignalAcknowledged");
     ack.signalId = QStringLiteral("sos-mini");
-    emit made->shell().incomingAck(models::NotifySignalAcknowledged(ack, QStringLiteral("Desk 2")));
+    made->pageService().coordinator().deliverAck(models::NotifySignalAcknowledged(ack, QStringLiteral("Desk 2")));
     ASSERT_TRUE(desk->waitUntil([&] { return desk->service.windowState().isSettledIn(WindowMode::mini); }));
     ASSERT_TRUE(waitUntil([&] { return made->views()->compactPanel()->isVisible(); }));
     ASSERT_FALSE(made->incoming()->controller().incoming());

@@ -91,6 +91,12 @@ TEST(ContextLook, SaysWherePagesGoOrWhoSentTheShownOne) {
     EXPECT_EQ(screens::channelSwitcherText({QStringLiteral("A"), QStringLiteral("B")}), QStringLiteral("A, B"));
 }
 
+// The hub drops again and again a moment after connecting, as the hub connection reports it.
+void dropUntilLevel(services::ReconnectHealth& health, int level) {
+    if (!health.lastConnectAt()) health.connectSucceeded();
+    while (health.level() < level) health.episodeStarted();
+}
+
 TEST_F(MainHeaderTest, TheIndicatorFollowsTheServiceStreams) {
     open(true);
     auto* indicator = screen->header()->connectionIndicator();
@@ -108,11 +114,12 @@ TEST_F(MainHeaderTest, TheIndicatorFollowsTheServiceStreams) {
          Role::warning, false},
         {[this] { pageService->events().publishConnectionState(PageConnectionState::connected); }, "Connected",
          Role::good, false},
-        {[this] { emit pageService->health().levelChanged(3); }, "Unstable", Role::warning, true},
-        {[this] { emit pageService->health().levelChanged(4); }, "Unstable", Role::bad, true},
+        {[this] { dropUntilLevel(pageService->health(), 3); }, "Unstable", Role::warning, true},
+        {[this] { dropUntilLevel(pageService->health(), 4); }, "Unstable", Role::bad, true},
         {[this] { pageService->events().publishConnectionState(PageConnectionState::reconnecting); }, "Reconnecting",
          Role::warning, true},
-        {[this] { emit pageService->health().longOutageChanged(true); }, "Disconnected", Role::bad, true},
+        // A minute without a connect.
+        {[this] { timers->advance(60'000); }, "Disconnected", Role::bad, true},
         {[this] { pageService->events().publishConnectionState(PageConnectionState::failed); }, "Disconnected",
          Role::bad, true},
     };

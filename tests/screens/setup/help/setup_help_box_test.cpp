@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_F(HelpBoxTest, BlankQuestionsSendNothing) {
     for (const QString& text : {QString(), QStringLiteral("   "), QStringLiteral("\t\n")}) {
         box->question()->setText(text);
         corvane::testing::awaitTask(box->ask());
-        emit box->question()->returnPressed();
+        QTest::keyClick(box->question(), Qt::Key_Return);
     }
     EXPECT_TRUE(assistant.asked.isEmpty());
     EXPECT_FALSE(box->busy());

@@ -3,6 +3,7 @@
 
 #include "screens/setup/shell/label_dialog.h"
 #include "models/layout/layout_item.h"
+#include "support/drop_down_choice.h"
 #include "support/wait_until.h"
 #include "widgets/corv_button.h"
 #include "widgets/setup/setup_cards.h"
@@ -207,8 +208,7 @@ TEST(LabelDialogTest, SwitchingWhatToWhereDropsTheMeaning) {
     inputs.meaningOverride = true;
     const Submitted s = submitWith(inputs, [](LabelDialog& d) {
         auto* pick = d.findChild<QComboBox*>("button-purpose");
-        pick->setCurrentIndex(4);
-        emit pick->activated(4);
+        ASSERT_TRUE(corvane::testing::chooseInDropDown(pick, 4));
     });
     ASSERT_TRUE(s.result);
     EXPECT_EQ(s.result->purpose, models::ButtonPurpose::where);

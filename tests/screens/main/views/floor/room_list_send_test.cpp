@@ -46,7 +46,7 @@ TEST_F(RoomListSendTest, ACallFromTheListReachesTheBackendWithWhoAndWhatInPlace)
          boardColumn(QStringLiteral("Who"), {QStringLiteral("Dr. Lee"), QStringLiteral("Nurse")}),
          boardColumn(QStringLiteral("Where"), {QStringLiteral("Room 1"), QStringLiteral("Room 4")})})));
     made->pageService().layouts().invalidateChannelCache();
-    emit made->shell().mainLayoutWanted();
+    made->shell().requestMainLayout();
     ASSERT_TRUE(waitUntil([&] { return made->board()->boardButton(2, 1) != nullptr; }));
 
     screens::MainViewsMount* views = made->views();
