@@ -58,6 +58,11 @@ public:
     }
     models::Timestamp netNow() const override { return now; }
 
+    // What the page service would pass on from the hub.
+    void hear(const models::NotifySignalBroadcasted& page) { emit roomStates(page); }
+    void hearChannelUpdates() { emit channelUpdates(); }
+    void hearLayoutUpdates() { emit layoutUpdates(); }
+
 signals:
     void releaseLayout();
 };

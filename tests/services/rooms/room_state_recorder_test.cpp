@@ -98,11 +98,11 @@ TEST_F(RoomStateRecorderTest, ReplayOfARecordedSequence) {
     QCoro::Task<void> starting = recorder.start();
 
     // Before the first resolution these queue, in arrival order.
-    emit source.roomStates(statePage(QStringLiteral("Room 1"), QStringLiteral("waiting"), QStringLiteral("W"), at(95)));
-    emit source.roomStates(
+    source.hear(statePage(QStringLiteral("Room 1"), QStringLiteral("waiting"), QStringLiteral("W"), at(95)));
+    source.hear(
         statePage(QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), at(100)));
-    emit source.roomStates(statePage(QStringLiteral("Ann"), QStringLiteral("away"), QStringLiteral("Away"), at(110)));
-    emit source.roomStates(presencePage(patient(1, QStringLiteral("Room 1"), at(120)), at(120)));
+    source.hear(statePage(QStringLiteral("Ann"), QStringLiteral("away"), QStringLiteral("Away"), at(110)));
+    source.hear(presencePage(patient(1, QStringLiteral("Room 1"), at(120)), at(120)));
     EXPECT_TRUE(recorder.roomStates().isEmpty());
     EXPECT_FALSE(recorder.isReady());
 
@@ -128,15 +128,15 @@ TEST_F(RoomStateRecorderTest, ReplayOfARecordedSequence) {
     const auto snapshot = recorder.roomStates();
     QSignalSpy changed(&recorder, &RoomStateRecorder::changed);
     source.now = at(130);
-    emit source.roomStates(
+    source.hear(
         statePage(QStringLiteral("Room 1"), QStringLiteral("turning~t600"), QStringLiteral("T"), std::nullopt));
     EXPECT_EQ(stateOf(recorder, "Room 1"), QStringLiteral("turning~t600@130"));
     EXPECT_EQ(snapshot.constFind("Room 1")->stateId(), QStringLiteral("inUse"));  // earlier map untouched
 
     // An older move, and a patient move at or before a numbers reset, change nothing.
-    emit source.roomStates(presencePage(patient(1, QStringLiteral("Room 2"), at(115)), at(115)));
-    emit source.roomStates(presencePage(Presence::reset(at(140)), at(140)));
-    emit source.roomStates(presencePage(patient(2, QStringLiteral("Room 1"), at(139)), at(139)));
+    source.hear(presencePage(patient(1, QStringLiteral("Room 2"), at(115)), at(115)));
+    source.hear(presencePage(Presence::reset(at(140)), at(140)));
+    source.hear(presencePage(patient(2, QStringLiteral("Room 1"), at(139)), at(139)));
     EXPECT_FALSE(recorder.presence().contains("p1"));
     EXPECT_FALSE(recorder.presence().contains("p2"));
     EXPECT_TRUE(recorder.presence().contains("reset"));
@@ -170,7 +170,7 @@ TEST_F(RoomStateRecorderTest, AnUnreadBoardKeepsTheRoomsAndTheCatchUpWaitsForOne
     source.layout.reset();
     corvane::testing::awaitTask(recorder.refresh());
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
-    emit source.roomStates(
+    source.hear(
         statePage(QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), at(100)));
     EXPECT_EQ(stateOf(recorder, "Room 1"), QStringLiteral("inUse@100"));
     EXPECT_EQ(source.historyReads, 1);
@@ -180,8 +180,8 @@ TEST_F(RoomStateRecorderTest, ChangesDuringAResolutionMakeExactlyOneMoreWithTheC
     source.holdLayout = true;
     RoomStateRecorder recorder(source, prefs);
     QCoro::Task<void> starting = recorder.start();
-    emit source.channelUpdates();
-    emit source.layoutUpdates();
+    source.hearChannelUpdates();
+    source.hearLayoutUpdates();
     QCoro::Task<void> refreshing = recorder.refresh();
     corvane::testing::awaitTask(std::move(refreshing));  // completes at once
     EXPECT_EQ(source.layoutReads, 1);
@@ -244,7 +244,7 @@ TEST_F(RoomStateRecorderTest, LocalChangesApplyAtOnceBeforeTheirEcho) {
     EXPECT_EQ(changed.size(), 2);
 
     // The echo replaces the local entry with the page's own time.
-    emit source.roomStates(
+    source.hear(
         statePage(QStringLiteral("Room 1"), QStringLiteral("turning~t600"), QStringLiteral("T"), at(5001)));
     EXPECT_EQ(stateOf(recorder, "Room 1"), QStringLiteral("turning~t600@5001"));
 
@@ -273,7 +273,7 @@ TEST_F(RoomStateRecorderTest, FailedReadsAndDisposal) {
     QCoro::Task<void> refreshing = recorder.refresh();
     QSignalSpy changed(&recorder, &RoomStateRecorder::changed);
     recorder.dispose();
-    emit source.roomStates(
+    source.hear(
         statePage(QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), at(100)));
     source.layout.reset();
     emit source.releaseLayout();
