@@ -293,7 +293,8 @@ TEST_F(MainEmergencyTest, AKnownEmergencyChannelLeavesTheMiniWindowForTheTakeove
     ASSERT_TRUE(corvane::testing::awaitTask(views->desktop().chooseDesktopMode(WindowMode::mini)));
     ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
 
-    made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("sos-2"), former, QStringLiteral("EMERGENCY")));
+    made->pageService().coordinator().deliverSignal(
+        pageOn(QStringLiteral("sos-2"), former, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
     ASSERT_TRUE(corvane::testing::settle());
     EXPECT_TRUE(controller.takeoverShowing());
@@ -328,7 +329,8 @@ TEST_F(MainEmergencyTest, AnEmergencyAcknowledgedElsewhereStopsTheAlarmAndReturn
     ASSERT_TRUE(corvane::testing::awaitTask(views->desktop().chooseDesktopMode(WindowMode::mini)));
     corvane::testing::FakeAlertPlayer& player = playerOf(made);
 
-    made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("sos-3"), emergency, QStringLiteral("EMERGENCY")));
+    made->pageService().coordinator().deliverSignal(
+        pageOn(QStringLiteral("sos-3"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
     ASSERT_TRUE(waitUntil([&] { return player.playing; }));
     ASSERT_TRUE(player.looping);
@@ -358,12 +360,14 @@ TEST_F(MainEmergencyTest, AnEmergencyLeavingTheScreenAnyWayStopsItsAlarm) {
     const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
     corvane::testing::FakeAlertPlayer& player = playerOf(made);
     screens::IncomingController& controller = made->incoming()->controller();
-    made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("sos-4"), emergency, QStringLiteral("EMERGENCY")));
+    made->pageService().coordinator().deliverSignal(
+        pageOn(QStringLiteral("sos-4"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(waitUntil([&] { return player.playing; }));
     controller.dismissIncoming();
     EXPECT_FALSE(player.playing);
 
-    made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("sos-5"), emergency, QStringLiteral("EMERGENCY")));
+    made->pageService().coordinator().deliverSignal(
+        pageOn(QStringLiteral("sos-5"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(waitUntil([&] { return player.playing; }));
     models::SignalFields ackFields;
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
@@ -413,7 +417,8 @@ TEST_F(MainEmergencyTest, AnEmergencyTakenDownFromTheMiniWindowLeavesNothingBehi
             models::SignalFields ackFields;
             ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
             ackFields.signalId = id;
-            made->pageService().coordinator().deliverAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Front PC")));
+            made->pageService().coordinator().deliverAck(
+                models::NotifySignalAcknowledged(ackFields, QStringLiteral("Front PC")));
             ASSERT_TRUE(waitUntil([&] { return controller.acks().stateOf(id) == std::nullopt; }));
             ASSERT_TRUE(corvane::testing::settle());
             EXPECT_EQ(posted(), 1) << "acknowledged once";
@@ -507,7 +512,8 @@ TEST_F(MainEmergencyTest, TheKeyboardDoesNotReachTheScreenUnderTheTakeover) {
     QSignalSpy submitted(compose, &widgets::BannerComposeField::submitted);
 
     const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
-    made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("sos-6"), emergency, QStringLiteral("EMERGENCY")));
+    made->pageService().coordinator().deliverSignal(
+        pageOn(QStringLiteral("sos-6"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(made->incoming()->takeoverView()->isVisible());
     EXPECT_FALSE(compose->hasFocus());
     EXPECT_FALSE(made->frame()->isEnabled());

@@ -158,7 +158,8 @@ TEST_F(HubConnectionServiceTest, ADroppedSocketReconnectsWithTheRefreshedToken) 
         auth.signIn(QString::fromLatin1(TestOffice::ownerA), QString::fromLatin1(TestOffice::password), "dev-1"));
     ASSERT_TRUE(signedIn.refreshToken);
     ASSERT_TRUE(
-        corvane::testing::awaitTask(TokenStore(credentials, prefs).setSession(signedIn.jwt, signedIn.refreshToken)).ok());
+        corvane::testing::awaitTask(TokenStore(credentials, prefs).setSession(signedIn.jwt, signedIn.refreshToken))
+            .ok());
     const std::optional<QString> renewed = corvane::testing::awaitTask(refresher->ensureFresh(true));
     ASSERT_TRUE(renewed && *renewed != token);
     const QString fresh = *renewed;

@@ -99,8 +99,7 @@ TEST_F(RoomStateRecorderTest, ReplayOfARecordedSequence) {
 
     // Before the first resolution these queue, in arrival order.
     source.hear(statePage(QStringLiteral("Room 1"), QStringLiteral("waiting"), QStringLiteral("W"), at(95)));
-    source.hear(
-        statePage(QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), at(100)));
+    source.hear(statePage(QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), at(100)));
     source.hear(statePage(QStringLiteral("Ann"), QStringLiteral("away"), QStringLiteral("Away"), at(110)));
     source.hear(presencePage(patient(1, QStringLiteral("Room 1"), at(120)), at(120)));
     EXPECT_TRUE(recorder.roomStates().isEmpty());
@@ -128,8 +127,7 @@ TEST_F(RoomStateRecorderTest, ReplayOfARecordedSequence) {
     const auto snapshot = recorder.roomStates();
     QSignalSpy changed(&recorder, &RoomStateRecorder::changed);
     source.now = at(130);
-    source.hear(
-        statePage(QStringLiteral("Room 1"), QStringLiteral("turning~t600"), QStringLiteral("T"), std::nullopt));
+    source.hear(statePage(QStringLiteral("Room 1"), QStringLiteral("turning~t600"), QStringLiteral("T"), std::nullopt));
     EXPECT_EQ(stateOf(recorder, "Room 1"), QStringLiteral("turning~t600@130"));
     EXPECT_EQ(snapshot.constFind("Room 1")->stateId(), QStringLiteral("inUse"));  // earlier map untouched
 
@@ -170,8 +168,7 @@ TEST_F(RoomStateRecorderTest, AnUnreadBoardKeepsTheRoomsAndTheCatchUpWaitsForOne
     source.layout.reset();
     corvane::testing::awaitTask(recorder.refresh());
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
-    source.hear(
-        statePage(QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), at(100)));
+    source.hear(statePage(QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), at(100)));
     EXPECT_EQ(stateOf(recorder, "Room 1"), QStringLiteral("inUse@100"));
     EXPECT_EQ(source.historyReads, 1);
 }
@@ -244,8 +241,7 @@ TEST_F(RoomStateRecorderTest, LocalChangesApplyAtOnceBeforeTheirEcho) {
     EXPECT_EQ(changed.size(), 2);
 
     // The echo replaces the local entry with the page's own time.
-    source.hear(
-        statePage(QStringLiteral("Room 1"), QStringLiteral("turning~t600"), QStringLiteral("T"), at(5001)));
+    source.hear(statePage(QStringLiteral("Room 1"), QStringLiteral("turning~t600"), QStringLiteral("T"), at(5001)));
     EXPECT_EQ(stateOf(recorder, "Room 1"), QStringLiteral("turning~t600@5001"));
 
     // After dispose a local state is still stored but the maps stay as they are.
@@ -273,8 +269,7 @@ TEST_F(RoomStateRecorderTest, FailedReadsAndDisposal) {
     QCoro::Task<void> refreshing = recorder.refresh();
     QSignalSpy changed(&recorder, &RoomStateRecorder::changed);
     recorder.dispose();
-    source.hear(
-        statePage(QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), at(100)));
+    source.hear(statePage(QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), at(100)));
     source.layout.reset();
     emit source.releaseLayout();
     corvane::testing::awaitTask(std::move(refreshing));

@@ -643,7 +643,9 @@ TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
     panel = true;
     QStringList calls;
     IncomingHooks extra;
-    extra.desktop.suspendMiniForEmergency = [&](const NotifySignalBroadcasted& p) { calls << "suspend " + p.signalId(); };
+    extra.desktop.suspendMiniForEmergency = [&](const NotifySignalBroadcasted& p) {
+        calls << "suspend " + p.signalId();
+    };
     extra.desktop.resumeMiniAfterEmergency = [&](const NotifySignalBroadcasted&) { calls << QStringLiteral("resume"); };
     make(std::move(extra));
     // A dialog open over the screen is closed by the takeover.
