@@ -1,6 +1,7 @@
 #include "models/people/presence.h"
 
 #include "models/core/whole_number.h"
+#include "models/people/presence_fields.h"
 
 #include <QHashFunctions>
 
@@ -34,6 +35,73 @@ std::optional<QString> optionalText(const Json& map, std::string_view key) {
     const QString t = textOf(exact(map, key)).trimmed();
     if (t.isEmpty()) return std::nullopt;
     return t;
+}
+
+// A field's value in the cached form; blank values of fields not always written are left out.
+bool isBlank(PresenceKind) { return false; }
+bool isBlank(int n) { return n == 0; }
+bool isBlank(bool b) { return !b; }
+bool isBlank(Timestamp) { return false; }
+bool isBlank(const QString& text) { return text.isEmpty(); }
+bool isBlank(const std::optional<QString>& text) { return !text; }
+template <typename T>
+bool isBlank(const QList<T>& list) {
+    return list.isEmpty();
+}
+
+Json stored(PresenceKind kind) { return toUtf8(presenceKindCode(kind)); }
+Json stored(int n) { return n; }
+Json stored(bool b) { return b; }
+Json stored(Timestamp t) { return toUtf8(t.toIsoUtc()); }
+Json stored(const QString& text) { return toUtf8(text); }
+Json stored(const std::optional<QString>& text) { return toUtf8(text.value_or(QString())); }
+template <typename T>
+Json stored(const QList<T>& list) {
+    Json out = Json::array();
+    for (const T& e : list) out.push_back(e.toJson());
+    return out;
+}
+
+// Reads a field back; false when it is missing or unusable (the member keeps its default,
+// or what could be read: a list keeps its readable entries).
+bool readStored(const Json& map, std::string_view key, PresenceKind& out) {
+    const auto kind = presenceKindFromCode(textOf(exact(map, key)));
+    if (kind) out = *kind;
+    return kind.has_value();
+}
+bool readStored(const Json& map, std::string_view key, int& out) {
+    // A number outside the int range is as unusable as one that does not parse.
+    const auto n = parseWholeNumber(textOf(exact(map, key)));
+    const bool fits = n && *n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max();
+    out = fits ? int(*n) : 0;
+    return fits;
+}
+bool readStored(const Json& map, std::string_view key, bool& out) {
+    // Only the JSON value true counts.
+    const Json* v = exact(map, key);
+    out = v && v->is_boolean() && v->get<bool>();
+    return v && v->is_boolean();
+}
+bool readStored(const Json& map, std::string_view key, Timestamp& out) {
+    const auto t = timeOf(map, key);
+    if (t) out = *t;
+    return t.has_value();
+}
+bool readStored(const Json& map, std::string_view key, QString& out) {
+    out = textOf(exact(map, key)).trimmed();
+    return !out.isEmpty();
+}
+bool readStored(const Json& map, std::string_view key, std::optional<QString>& out) {
+    out = optionalText(map, key);
+    return out.has_value();
+}
+template <typename T>
+bool readStored(const Json& map, std::string_view key, QList<T>& out) {
+    const Json* list = exact(map, key);
+    if (!list || !list->is_array()) return false;
+    for (const auto& e : *list)
+        if (auto entry = T::fromJson(e)) out.append(*entry);
+    return true;
 }
 
 template <typename T>
@@ -207,67 +275,25 @@ Presence Presence::movedTo(const std::optional<QString>& room, Timestamp at) con
 
 Json Presence::toJson() const {
     Json j = Json::object();
-    j["kind"] = toUtf8(presenceKindCode(_d().kind));
-    j["n"] = _d().n;
-    j["name"] = toUtf8(_d().name);
-    if (_d().room) j["room"] = toUtf8(*_d().room);
-    j["since"] = toUtf8(_d().since.toIsoUtc());
-    j["movedAt"] = toUtf8(_d().movedAt.toIsoUtc());
-    if (_d().gone) j["gone"] = true;
-    if (_d().state) j["state"] = toUtf8(*_d().state);
-    if (!_d().stateLabel.isEmpty()) j["stateLabel"] = toUtf8(_d().stateLabel);
-    if (!_d().trail.isEmpty()) {
-        Json list = Json::array();
-        for (const auto& stop : _d().trail) list.push_back(stop.toJson());
-        j["trail"] = std::move(list);
-    }
-    if (!_d().marks.isEmpty()) {
-        Json list = Json::array();
-        for (const auto& mark : _d().marks) list.push_back(mark.toJson());
-        j["marks"] = std::move(list);
-    }
+    forEachPresenceField([&](const auto& field) {
+        const auto& value = _d().*field.member;
+        if (field.always || !isBlank(value)) j[std::string(field.key)] = stored(value);
+    });
     return j;
 }
 
 std::optional<Presence> Presence::fromJson(const Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto kind = presenceKindFromCode(textOf(exact(value, "kind")));
-    const auto since = timeOf(value, "since");
-    const auto movedAt = timeOf(value, "movedAt");
-    if (!kind || !since || !movedAt) return std::nullopt;
-    if (*kind == PresenceKind::reset) return reset(*movedAt);
-
-    // A number outside the int range is as unusable as one that does not parse.
-    const auto parsedN = parseWholeNumber(textOf(exact(value, "n")));
-    const int n =
-        (parsedN && *parsedN >= std::numeric_limits<int>::min() && *parsedN <= std::numeric_limits<int>::max())
-            ? int(*parsedN)
-            : 0;
-    const QString name = textOf(exact(value, "name")).trimmed();
-    if (*kind == PresenceKind::staff && name.isEmpty()) return std::nullopt;
-    if (*kind == PresenceKind::patient && n <= 0) return std::nullopt;
-
-    const Json* gone = exact(value, "gone");
-    QList<PresenceStop> trail;
-    if (const Json* list = exact(value, "trail"); list && list->is_array())
-        for (const auto& e : *list)
-            if (auto stop = PresenceStop::fromJson(e)) trail.append(*stop);
-    QList<PresenceMark> marks;
-    if (const Json* list = exact(value, "marks"); list && list->is_array())
-        for (const auto& e : *list)
-            if (auto mark = PresenceMark::fromJson(e)) marks.append(*mark);
-
-    return Presence({.kind = *kind,
-                     .n = n,
-                     .name = name,
-                     .room = optionalText(value, "room"),
-                     .since = *since,
-                     .movedAt = *movedAt,
-                     .gone = gone && gone->is_boolean() && gone->get<bool>(),
-                     .state = optionalText(value, "state"),
-                     .stateLabel = textOf(exact(value, "stateLabel")).trimmed(),
-                     .trail = std::move(trail),
-                     .marks = std::move(marks)});
+    PresenceData d;
+    bool usable = true;
+    forEachPresenceField([&](const auto& field) {
+        if (!readStored(value, field.key, d.*field.member) && field.required) usable = false;
+    });
+    if (!usable) return std::nullopt;
+    if (d.kind == PresenceKind::reset) return reset(d.movedAt);
+    if (d.kind == PresenceKind::staff && d.name.isEmpty()) return std::nullopt;
+    if (d.kind == PresenceKind::patient && d.n <= 0) return std::nullopt;
+    return Presence(std::move(d));
 }
 
 size_t qHash(const Presence& p, size_t seed) {

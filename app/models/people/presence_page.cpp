@@ -1,5 +1,6 @@
 #include "models/people/presence_page.h"
 
+#include "models/core/field_count.h"
 #include "models/core/whole_number.h"
 #include "models/layout/tag_grammar.h"
 
@@ -7,6 +8,9 @@
 #include <limits>
 
 namespace corvane::models {
+
+static_assert(fieldCount<PresenceData>() == 11,
+              "a new field of PresenceData: give it its place in the presence tag, written and read here");
 
 namespace {
 

@@ -336,6 +336,7 @@ TEST_F(MainEmergencyTest, AnEmergencyAcknowledgedElsewhereStopsTheAlarmAndReturn
     ASSERT_TRUE(player.looping);
 
     made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("quiet-1"), quiet, QStringLiteral("Room 2")));
+    ASSERT_TRUE(corvane::testing::settle());
     EXPECT_TRUE(player.playing) << "an ordinary page does not end the emergency";
     EXPECT_TRUE(made->incoming()->controller().takeoverShowing());
 
@@ -514,7 +515,7 @@ TEST_F(MainEmergencyTest, TheKeyboardDoesNotReachTheScreenUnderTheTakeover) {
     const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
     made->pageService().coordinator().deliverSignal(
         pageOn(QStringLiteral("sos-6"), emergency, QStringLiteral("EMERGENCY")));
-    ASSERT_TRUE(made->incoming()->takeoverView()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return made->incoming()->takeoverView()->isVisible(); }));
     EXPECT_FALSE(compose->hasFocus());
     EXPECT_FALSE(made->frame()->isEnabled());
     QWidget* focus = QApplication::focusWidget();
