@@ -43,7 +43,7 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
                                        std::unique_ptr<Session> session, platform::PreferenceStore& prefs,
                                        PageServiceEnvironment environment, QObject* parent)
     : QObject(parent),
-      _health({}, {}, healthTimersOf(environment.hub.timers)),
+      _health(environment.healthClock, {}, healthTimersOf(environment.hub.timers)),
       _session(session ? std::move(session) : std::make_unique<Session>()),
       _hubUrl(environment.apiBase.resolved(QUrl(QStringLiteral("/messagehub"))).toString()),
       _netTime(environment.netTime ? environment.netTime : std::make_shared<platform::NetTime>()),

@@ -68,6 +68,8 @@ struct PageServiceEnvironment {
     // The hub side: heartbeat, token refresher, timers of the connected session
     // (the reconnect record's long-outage timer too).
     PageHubEnvironment hub;
+    // The reconnect record's wall clock; null: the system's.
+    ReconnectHealth::Clock healthClock;
 };
 
 class SignalRPageService final : public QObject {
