@@ -36,6 +36,7 @@
 #include "support/await_task.h"
 #include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
+#include "support/page_samples.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "ui/bottom_sheet.h"
@@ -257,16 +258,7 @@ TEST_F(MainViewsMountTest, APageIsAnsweredFromTheCompactPanel) {
 namespace {
 
 using MainEmergencyTest = corvane::testing::MainScreenFixture;
-
-models::NotifySignalBroadcasted pageOn(const QString& id, const QString& channel, const QString& message) {
-    models::SignalFields fields;
-    fields.messageName = QStringLiteral("NotifySignalBroadcasted");
-    fields.signalId = id;
-    fields.message = message;
-    fields.channels = {channel};
-    fields.originDeviceId = QStringLiteral("another-device");
-    return models::NotifySignalBroadcasted(fields, id);
-}
+using corvane::testing::pageFromElsewhere;
 
 int acknowledgementsPosted(const backend::LocalBackend& backend) {
     int n = 0;
@@ -294,7 +286,7 @@ TEST_F(MainEmergencyTest, AKnownEmergencyChannelLeavesTheMiniWindowForTheTakeove
     ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
 
     made->pageService().coordinator().deliverSignal(
-        pageOn(QStringLiteral("sos-2"), former, QStringLiteral("EMERGENCY")));
+        pageFromElsewhere(QStringLiteral("sos-2"), former, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
     ASSERT_TRUE(corvane::testing::settle());
     EXPECT_TRUE(controller.takeoverShowing());
@@ -330,12 +322,13 @@ TEST_F(MainEmergencyTest, AnEmergencyAcknowledgedElsewhereStopsTheAlarmAndReturn
     corvane::testing::FakeAlertPlayer& player = playerOf(made);
 
     made->pageService().coordinator().deliverSignal(
-        pageOn(QStringLiteral("sos-3"), emergency, QStringLiteral("EMERGENCY")));
+        pageFromElsewhere(QStringLiteral("sos-3"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
     ASSERT_TRUE(waitUntil([&] { return player.playing; }));
     ASSERT_TRUE(player.looping);
 
-    made->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("quiet-1"), quiet, QStringLiteral("Room 2")));
+    made->pageService().coordinator().deliverSignal(
+        pageFromElsewhere(QStringLiteral("quiet-1"), quiet, QStringLiteral("Room 2")));
     ASSERT_TRUE(corvane::testing::settle());
     EXPECT_TRUE(player.playing) << "an ordinary page does not end the emergency";
     EXPECT_TRUE(made->incoming()->controller().takeoverShowing());
@@ -362,13 +355,13 @@ TEST_F(MainEmergencyTest, AnEmergencyLeavingTheScreenAnyWayStopsItsAlarm) {
     corvane::testing::FakeAlertPlayer& player = playerOf(made);
     screens::IncomingController& controller = made->incoming()->controller();
     made->pageService().coordinator().deliverSignal(
-        pageOn(QStringLiteral("sos-4"), emergency, QStringLiteral("EMERGENCY")));
+        pageFromElsewhere(QStringLiteral("sos-4"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(waitUntil([&] { return player.playing; }));
     controller.dismissIncoming();
     EXPECT_FALSE(player.playing);
 
     made->pageService().coordinator().deliverSignal(
-        pageOn(QStringLiteral("sos-5"), emergency, QStringLiteral("EMERGENCY")));
+        pageFromElsewhere(QStringLiteral("sos-5"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(waitUntil([&] { return player.playing; }));
     models::SignalFields ackFields;
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
@@ -401,7 +394,7 @@ TEST_F(MainEmergencyTest, AnEmergencyTakenDownFromTheMiniWindowLeavesNothingBehi
 
         const QString id = QStringLiteral("sos-taken-%1").arg(++n);
         const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
-        made->pageService().coordinator().deliverSignal(pageOn(id, emergency, QStringLiteral("EMERGENCY")));
+        made->pageService().coordinator().deliverSignal(pageFromElsewhere(id, emergency, QStringLiteral("EMERGENCY")));
         ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
         ASSERT_TRUE(waitUntil([&] { return player.playing; }));
         ASSERT_TRUE(made->incoming()->takeoverView()->isVisible());
@@ -472,13 +465,14 @@ TEST_F(MainEmergencyTest, AnEmergencyClosesTheHistoryBoardsSheetAndItsAcknowledg
             return board && board->isVisible() && !board->columns().isEmpty() && !navigator->isAnimating();
         }));
         const models::ChannelItem channel = board->columns().first();
-        board->openResponseSheet(pageOn(QStringLiteral("p-1"), channel.channelId(), QStringLiteral("Room 2")), channel);
+        board->openResponseSheet(
+            pageFromElsewhere(QStringLiteral("p-1"), channel.channelId(), QStringLiteral("Room 2")), channel);
         QPointer<ui::BottomSheet> sheet = window->findChild<ui::BottomSheet*>();
         ASSERT_TRUE(sheet && sheet->isVisible());
 
         const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
         const QString id = QStringLiteral("sos-sheet-%1").arg(++n);
-        made->pageService().coordinator().deliverSignal(pageOn(id, emergency, QStringLiteral("EMERGENCY")));
+        made->pageService().coordinator().deliverSignal(pageFromElsewhere(id, emergency, QStringLiteral("EMERGENCY")));
         ASSERT_TRUE(waitUntil([&] {
             return made->incoming()->takeoverView()->isVisible() && navigator->current() == made &&
                    !navigator->isAnimating();
@@ -514,7 +508,7 @@ TEST_F(MainEmergencyTest, TheKeyboardDoesNotReachTheScreenUnderTheTakeover) {
 
     const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
     made->pageService().coordinator().deliverSignal(
-        pageOn(QStringLiteral("sos-6"), emergency, QStringLiteral("EMERGENCY")));
+        pageFromElsewhere(QStringLiteral("sos-6"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(waitUntil([&] { return made->incoming()->takeoverView()->isVisible(); }));
     EXPECT_FALSE(compose->hasFocus());
     EXPECT_FALSE(made->frame()->isEnabled());
