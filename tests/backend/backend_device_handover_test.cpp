@@ -82,10 +82,11 @@ TEST_F(BackendDeviceHandoverTest, NoLoginTakesAComputerItDoesNotHoldExceptAsTheP
         QString ownerRefresh;
         const QString ownerToken = setUpComputer(TestOffice::ownerA, "owner-pc", &ownerRefresh);
         const QString deskToken = setUpComputer(TestOffice::memberA, "desk-pc");
-        if (row.ownerSignedOut)
+        if (row.ownerSignedOut) {
             ASSERT_EQ(
                 http->postJson(QStringLiteral("/v1/token/revoke"), Json{{"refreshToken", toStd(ownerRefresh)}}).status,
                 200);
+        }
         const QByteArray ownerPc = stored("owner-pc");
         const QByteArray deskPc = stored("desk-pc");
 

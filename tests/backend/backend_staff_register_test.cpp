@@ -101,7 +101,7 @@ TEST_F(BackendStaffRegisterTest, AMemberWritesOnlyTheRegistersOwnSetsWithinItsBo
         EXPECT_EQ(memberWrites(true, row.sets).status, row.want);
         Layout* created = backend->state().account(kRegisterAccount)->layout(QStringLiteral("who-is-in"));
         EXPECT_EQ(created != nullptr, row.want == 200);
-        if (!created)
+        if (!created) {
             ASSERT_EQ(send(owner, QStringLiteral("owner-pc"),
                            {{"MessageName", "CreateLayout"},
                             {"LayoutId", "who-is-in"},
@@ -109,6 +109,7 @@ TEST_F(BackendStaffRegisterTest, AMemberWritesOnlyTheRegistersOwnSetsWithinItsBo
                             {"ItemSets", registerSets()}})
                           .status,
                       200);
+        }
         const QByteArray before =
             dumpJson(backend->state().account(kRegisterAccount)->layout(QStringLiteral("who-is-in"))->itemSets);
         EXPECT_EQ(memberWrites(false, row.sets).status, row.want);

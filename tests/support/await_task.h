@@ -71,7 +71,9 @@ auto awaitTask(Awaitable&& awaitable, std::chrono::milliseconds bound = kWaitBou
     using T = QCoro::detail::awaitable_return_type_t<Awaitable>;
     auto state = std::make_shared<detail::AwaitState<T>>();
     // Started before the loop: a task that ends without suspending needs no loop at all.
-    QCoro::Task<void> runner = detail::awaitInto<T, Awaitable>(std::forward<Awaitable>(awaitable), state);
+    // Held, never read: it owns the coroutine until the function returns.
+    [[maybe_unused]] QCoro::Task<void> runner =
+        detail::awaitInto<T, Awaitable>(std::forward<Awaitable>(awaitable), state);
     if (!state->done) {
         QEventLoop loop;
         QTimer limit;
