@@ -499,7 +499,9 @@ QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const m
     const QString id = services::newGuid();
     const QString name = selectedChannelName() + QStringLiteral(" Main");
     // Made to its end also when setup goes meanwhile: the copy written then follows it.
-    const bool ok = co_await forkBoard(service, {board.layoutId(), id, name, selected, sets}, _forks);
+    // Named first: GCC 12 destroys a braced temporary handed to a coroutine twice.
+    BoardFork fork{board.layoutId(), id, name, selected, sets};
+    const bool ok = co_await forkBoard(service, std::move(fork), _forks);
     if (!life.alive()) co_return ok;
     if (_forks->value(board.layoutId()) == id)
         _mainLayout = models::Layout(id, board.accountId(), name, false, board.horizontalControlButtons(), sets);
