@@ -1,35 +1,19 @@
 #include "services/cloud/reconnect_health.h"
 
-#include <QPointer>
 #include <QRandomGenerator>
-#include <QTimer>
 
 #include <algorithm>
 
 namespace corvane::services {
 
-ReconnectHealth::ReconnectHealth(Clock clock, Random random, TimerFactory timers, QObject* parent)
-    : QObject(parent), _clock(std::move(clock)), _random(std::move(random)), _timers(std::move(timers)) {
+ReconnectHealth::ReconnectHealth(Clock clock, Random random, std::shared_ptr<platform::TimerSource> timers,
+                                 QObject* parent)
+    : QObject(parent),
+      _clock(std::move(clock)),
+      _random(std::move(random)),
+      _timers(platform::timerSourceOr(std::move(timers))) {
     if (!_clock) _clock = [] { return QDateTime::currentDateTime(); };
     if (!_random) _random = [](int bound) { return static_cast<int>(QRandomGenerator::global()->bounded(bound)); };
-    if (!_timers) {
-        _timers = [this](std::chrono::milliseconds delay, std::function<void()> fire) -> std::function<void()> {
-            auto* timer = new QTimer(this);
-            timer->setSingleShot(true);
-            QObject::connect(timer, &QTimer::timeout, this, [timer, fire = std::move(fire)] {
-                timer->deleteLater();
-                fire();
-            });
-            timer->start(delay);
-            QPointer<QTimer> guard(timer);
-            return [guard] {
-                if (guard) {
-                    guard->stop();
-                    guard->deleteLater();
-                }
-            };
-        };
-    }
 }
 
 ReconnectHealth::~ReconnectHealth() { _stopOutageTimer(); }
@@ -52,8 +36,8 @@ int ReconnectHealth::episodeStarted() {
 
     _stopOutageTimer();
     if (!_disposed) {
-        _cancelOutageTimer =
-            _timers(std::chrono::duration_cast<std::chrono::milliseconds>(kLongOutage), [this] { _markLongOutage(); });
+        _cancelOutageTimer = _timers->start(std::chrono::duration_cast<std::chrono::milliseconds>(kLongOutage), false,
+                                            [this] { _markLongOutage(); });
     }
     if (_level != before) emit levelChanged(_level);
     return _level;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/timers/timer_source.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::services {
@@ -18,15 +21,15 @@ public:
     using Clock = std::function<QDateTime()>;
     // A whole number from 0 up to `bound`, exclusive.
     using Random = std::function<int(int bound)>;
-    // Starts a one-shot timer; answers the function that cancels it.
-    using TimerFactory = std::function<std::function<void()>(std::chrono::milliseconds, std::function<void()>)>;
 
     static constexpr int kMaxLevel = 5;
     static constexpr int kEpisodeMemory = 100;
     static constexpr std::chrono::seconds kLongOutage{60};
     static constexpr int kMaxWaitMs = 30000;
 
-    explicit ReconnectHealth(Clock clock = {}, Random random = {}, TimerFactory timers = {}, QObject* parent = nullptr);
+    // `timers` null: Qt timers of its own.
+    explicit ReconnectHealth(Clock clock = {}, Random random = {}, std::shared_ptr<platform::TimerSource> timers = {},
+                             QObject* parent = nullptr);
     ~ReconnectHealth() override;
 
     int level() const { return _level; }
@@ -56,7 +59,7 @@ private:
 
     Clock _clock;
     Random _random;
-    TimerFactory _timers;
+    std::shared_ptr<platform::TimerSource> _timers;
     int _level = 0;
     int _episodeCount = 0;
     std::optional<QDateTime> _lastConnectAt;

@@ -1,7 +1,6 @@
 #include "services/page/page_service.h"
 
 #include "platform/net_time_client.h"
-#include "platform/timers/timer_source.h"
 #include "platform/unawaited_task.h"
 #include "services/app/attribution.h"
 #include "services/auth/account_service.h"
@@ -23,14 +22,6 @@ constexpr std::chrono::milliseconds kQueryTimeout{10000};
 constexpr std::chrono::milliseconds kDisposeDrainStep{10};
 constexpr int kDisposeDrainTurns = 200;
 
-// The session's timers for the reconnect record; null: Qt timers of its own.
-ReconnectHealth::TimerFactory healthTimersOf(std::shared_ptr<platform::TimerSource> timers) {
-    if (!timers) return {};
-    return [timers](std::chrono::milliseconds delay, std::function<void()> fire) {
-        return timers->start(delay, false, std::move(fire));
-    };
-}
-
 }  // namespace
 
 QCoro::Task<void> SignalRPageService::timerDelay(std::chrono::milliseconds wait) { co_await QCoro::sleepFor(wait); }
@@ -43,7 +34,7 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
                                        std::unique_ptr<Session> session, platform::PreferenceStore& prefs,
                                        PageServiceEnvironment environment, QObject* parent)
     : QObject(parent),
-      _health(environment.healthClock, {}, healthTimersOf(environment.hub.timers)),
+      _health(environment.healthClock, {}, environment.hub.timers),
       _session(session ? std::move(session) : std::make_unique<Session>()),
       _hubUrl(environment.apiBase.resolved(QUrl(QStringLiteral("/messagehub"))).toString()),
       _netTime(environment.netTime ? environment.netTime : std::make_shared<platform::NetTime>()),

@@ -11,7 +11,7 @@ using corvane::services::ReconnectHealth;
 namespace {
 
 // A clock and a one-shot timer the test moves by hand.
-struct FakeTime {
+struct FakeTime final : corvane::platform::TimerSource {
     QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
     std::function<void()> pending;
     std::chrono::milliseconds pendingDelay{0};
@@ -19,13 +19,13 @@ struct FakeTime {
     ReconnectHealth::Clock clock() {
         return [this] { return now; };
     }
-    ReconnectHealth::TimerFactory timers() {
-        return [this](std::chrono::milliseconds delay, std::function<void()> fire) -> std::function<void()> {
-            pending = std::move(fire);
-            pendingDelay = delay;
-            return [this] { pending = nullptr; };
-        };
+    Cancel start(std::chrono::milliseconds delay, bool, std::function<void()> fire) override {
+        pending = std::move(fire);
+        pendingDelay = delay;
+        return [this] { pending = nullptr; };
     }
+    // This fake, not owned: it outlives the record under test.
+    std::shared_ptr<corvane::platform::TimerSource> timers() { return {std::shared_ptr<void>(), this}; }
     void fire() {
         auto f = std::move(pending);
         pending = nullptr;

@@ -4,6 +4,7 @@
 #include "services/hub/kiosk_retry_policy.h"
 
 #include "services/cloud/reconnect_health.h"
+#include "support/manual_timer_source.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(KioskRetryPolicyTest, WaitTable) {
                                        bound = b;
                                        return randomPart;
                                    },
-                                   [](std::chrono::milliseconds, std::function<void()>) { return [] {}; });
+                                   std::make_shared<testing::ManualTimerSource>());
             // Each quick drop after a connect raises the level by one.
             for (int i = 0; i < c.level; ++i) {
                 health.connectSucceeded();
