@@ -2,6 +2,7 @@
 
 #include "platform/net_time_client.h"
 #include "services/alerts/emergency_carry.h"
+#include "services/cloud/reconnect_health.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/device_options_service.h"
 #include "services/heartbeat/heartbeat_service.h"
@@ -108,6 +109,12 @@ screens::MainScreen* MainScreenFixture::open(bool startedWithoutCloud,
 bool MainScreenFixture::waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return testing::waitUntil(done,
                               std::max<std::chrono::milliseconds>(kWaitBound, std::chrono::milliseconds(timeoutMs)));
+}
+
+void MainScreenFixture::dropHubUntilLevel(int level) {
+    services::ReconnectHealth& health = pageService->health();
+    if (!health.lastConnectAt()) health.connectSucceeded();
+    while (health.level() < level) health.episodeStarted();
 }
 
 }  // namespace corvane::testing

@@ -73,6 +73,9 @@ struct MainScreenFixture : ::testing::Test {
     // Builds the services and puts a main screen as the navigator's root.
     screens::MainScreen* open(bool startedWithoutCloud = false,
                               std::function<void(screens::MainScreenDeps&)> adjust = {});
+    // The hub drops again and again a moment after connecting, as the hub connection
+    // reports it, until the reconnect record's level reaches `level`.
+    void dropHubUntilLevel(int level);
     // Runs the event loop until `done` holds (false after `timeoutMs`).
     static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 };

@@ -54,9 +54,7 @@ TEST_F(MainScreenTest, TheStateFollowsTheServiceStreams) {
 
     pageService->events().publishConnectionState(PageConnectionState::reconnecting);
     EXPECT_EQ(state.connectionState(), PageConnectionState::reconnecting);
-    services::ReconnectHealth& health = pageService->health();
-    health.connectSucceeded();
-    while (health.level() < 3) health.episodeStarted();
+    dropHubUntilLevel(3);
     EXPECT_EQ(state.reconnectLevel(), 3);
     EXPECT_EQ(level.count(), 3);
     timers->advance(60'000);
@@ -69,8 +67,8 @@ TEST_F(MainScreenTest, TheStateFollowsTheServiceStreams) {
     QSignalSpy channels(&screen->shell(), &screens::MainShell::channelsChanged);
     navigator->push(new QWidget);
     pageService->events().publishConnectionState(PageConnectionState::connected);
-    health.connectSucceeded();
-    health.episodeStarted();
+    pageService->health().connectSucceeded();
+    pageService->health().episodeStarted();
     pageService->events().publishChannelUpdates();
     pageService->events().publishSendChannelRebound(QStringLiteral("x"));
     EXPECT_EQ(state.connectionState(), PageConnectionState::reconnecting);

@@ -91,12 +91,6 @@ TEST(ContextLook, SaysWherePagesGoOrWhoSentTheShownOne) {
     EXPECT_EQ(screens::channelSwitcherText({QStringLiteral("A"), QStringLiteral("B")}), QStringLiteral("A, B"));
 }
 
-// The hub drops again and again a moment after connecting, as the hub connection reports it.
-void dropUntilLevel(services::ReconnectHealth& health, int level) {
-    if (!health.lastConnectAt()) health.connectSucceeded();
-    while (health.level() < level) health.episodeStarted();
-}
-
 TEST_F(MainHeaderTest, TheIndicatorFollowsTheServiceStreams) {
     open(true);
     auto* indicator = screen->header()->connectionIndicator();
@@ -114,8 +108,8 @@ TEST_F(MainHeaderTest, TheIndicatorFollowsTheServiceStreams) {
          Role::warning, false},
         {[this] { pageService->events().publishConnectionState(PageConnectionState::connected); }, "Connected",
          Role::good, false},
-        {[this] { dropUntilLevel(pageService->health(), 3); }, "Unstable", Role::warning, true},
-        {[this] { dropUntilLevel(pageService->health(), 4); }, "Unstable", Role::bad, true},
+        {[this] { dropHubUntilLevel(3); }, "Unstable", Role::warning, true},
+        {[this] { dropHubUntilLevel(4); }, "Unstable", Role::bad, true},
         {[this] { pageService->events().publishConnectionState(PageConnectionState::reconnecting); }, "Reconnecting",
          Role::warning, true},
         // A minute without a connect.
