@@ -51,6 +51,7 @@ ClassicIncomingBanner::ClassicIncomingBanner(QWidget* parent)
     _ack->setFixedSize(kAckWidth, kAckHeight);
     ui::setTextStyle(_note, ui::TextStyle::small);
     _note->setAlignment(Qt::AlignCenter);
+    _note->setWordWrap(true);
     connect(_ack, &QPushButton::clicked, this, &BannerFrame::acknowledgeRequested);
 
     auto* headerRow = new QHBoxLayout;
@@ -96,7 +97,10 @@ void ClassicIncomingBanner::_fitToHeight() {
     const bool button = state().offerAcknowledge;
     const int buttonHeight = std::clamp(content, 28, kAckHeight);
     _ack->setFixedSize(kAckWidth, buttonHeight);
-    _note->setVisible(!button || content >= kAckHeight + 6 + _note->sizeHint().height());
+    // In a narrow window the note wraps within a third of the width: the page's text keeps the rest.
+    const int noteWidth = std::min(_note->fontMetrics().horizontalAdvance(_note->text()) + 1, width() / 3);
+    _note->setFixedWidth(std::max(noteWidth, 1));
+    _note->setVisible(content >= (button ? kAckHeight + 6 : 0) + _note->heightForWidth(noteWidth));
 }
 
 void ClassicIncomingBanner::resizeEvent(QResizeEvent* event) {

@@ -106,6 +106,22 @@ TEST(ClassicIncomingBanner, LongTextShrinksToThreeLinesAndIsCutAtTheSmallestSize
     banner.render(&image);  // draws without hanging
 }
 
+TEST(ClassicIncomingBanner, InANarrowWindowTheNoteWrapsAndThePageKeepsItsWords) {
+    ClassicIncomingBanner banner;
+    banner.setState(ordinary(QStringLiteral("Doctor to room 3, please")));
+    showAt(banner, 1280, 140);
+    EXPECT_EQ(banner.note()->heightForWidth(banner.note()->width()), banner.note()->fontMetrics().height())
+        << "one line where there is room";
+
+    showAt(banner, 388, 140);
+    ASSERT_TRUE(banner.note()->isVisible());
+    EXPECT_LE(banner.note()->width(), 388 / 3);
+    EXPECT_GT(banner.body()->width(), 388 / 2);
+    for (const QString& line : banner.body()->linesShown())
+        EXPECT_FALSE(line.contains(QChar(0x2026))) << line.toStdString();
+    EXPECT_TRUE(banner.geometry().contains(banner.note()->geometry()));
+}
+
 TEST(CompactIncomingBanner, WideRowFrom560) {
     CompactIncomingBanner banner;
     banner.setState(ordinary(QStringLiteral("Room 3"), true));
