@@ -1,6 +1,7 @@
 #include "services/delivery/signal_store.h"
 
 #include "models/rooms/room_signals.h"
+#include "models/signals/incoming_rules.h"
 #include "services/delivery/delivery_coordinator.h"
 
 #include <QSet>
@@ -93,11 +94,12 @@ void SignalStore::_sortChannel(const QString& channelId) {
 
 void SignalStore::_onSignal(const NotifySignalBroadcasted& signal) {
     if (_disposed) return;
+    const QString emergency = _emergencyChannelId ? _emergencyChannelId() : QString();
     if (!models::isStatusSignal(signal) || models::isAlertingStatusSignal(signal)) {
         _heard.append({signal, _clock.elapsed()});
-        if (_heard.size() > kHeardMemory) _heard.removeFirst();
+        if (_heard.size() > kHeardMemory) _heard.removeAt(_heardToForget(emergency));
     }
-    const QStringList taken = _file(signal, _emergencyChannelId ? _emergencyChannelId() : QString());
+    const QStringList taken = _file(signal, emergency);
     if (taken.isEmpty()) return;
     for (const QString& channelId : taken) _capChannel(channelId);
     emit changed();
@@ -131,6 +133,18 @@ void SignalStore::_onAck(const NotifySignalAcknowledged& ack) {
     if (_disposed || ack.signalId().isEmpty() || _ackedBy.contains(ack.signalId())) return;
     _rememberAck(ack.signalId(), ack.acknowledgedFromDeviceName());
     emit changed();
+}
+
+qsizetype SignalStore::_heardToForget(const QString& emergency) const {
+    // The newest unanswered emergency stays, however many pages come after it: a main
+    // screen that starts later still raises it.
+    qsizetype kept = -1;
+    for (qsizetype i = 0; i < _heard.size(); ++i) {
+        const NotifySignalBroadcasted& page = _heard.at(i).page;
+        if (emergency.isEmpty() || !page.channels().contains(emergency) || _ackedBy.contains(page.signalId())) continue;
+        if (kept < 0 || !models::sentLater(_heard.at(kept).page, page)) kept = i;
+    }
+    return kept == 0 ? 1 : 0;
 }
 
 QList<SignalStore::Heard> SignalStore::heardLive() const {

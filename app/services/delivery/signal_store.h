@@ -30,7 +30,8 @@ public:
     // Acknowledgements of pages the store no longer holds (or not yet) are
     // remembered for the newest this many; held pages keep theirs.
     static constexpr int kAckMemory = 1000;
-    // Live arrivals remembered, emergencies included, for a main screen that mounts after them.
+    // Live arrivals remembered, emergencies included, for a main screen that mounts after
+    // them; the newest unanswered emergency among them is never pushed out.
     static constexpr int kHeardMemory = 30;
     using EmergencyChannelId = std::function<QString()>;
 
@@ -68,6 +69,9 @@ private:
     // Files a page under its channels; gives the channels that took it.
     QStringList _file(const models::NotifySignalBroadcasted& signal, const QString& emergency);
     void _capChannel(const QString& channelId);
+    // Which heard page goes when the list is full: the oldest but the newest unanswered
+    // emergency on `emergency`.
+    qsizetype _heardToForget(const QString& emergency) const;
     // One channel list no longer holds the signal; forgets its arrival number
     // when none does.
     void _release(const QString& signalId);

@@ -9,6 +9,8 @@
 #include <QCoroTask>
 #include <QSignalSpy>
 
+#include <functional>
+
 using corvane::models::NotifySignalBroadcasted;
 using corvane::models::SeededSignal;
 using corvane::services::DeliveryCoordinator;
@@ -143,4 +145,58 @@ TEST(SignalStore, ALongRunKeepsItsBookkeepingBounded) {
     g.arrive(page("early", {"c"}));
     g.settle();
     EXPECT_EQ(g.store.ackerName("early"), QString("Room 3"));
+}
+
+// The pages heard live before a main screen listens: however many ordinary pages come
+// after an unanswered emergency, the newest emergency stays among them; an answered one,
+// or one an emergency sent later ended, is pushed out like any page.
+TEST(SignalStore, TheLiveListKeepsTheNewestUnansweredEmergency) {
+    struct Row {
+        const char* name;
+        std::function<void(Fixture&)> before;  // what comes ahead of the thirty pages
+        QString kept;                          // the emergency still heard, or none
+        QStringList gone;
+    };
+    const Row rows[] = {
+        {"one emergency", [](Fixture& f) { f.arrive(page("sos", {"emergency"}, 1000)); }, "sos", {}},
+        {"two emergencies: the newer stays",
+         [](Fixture& f) {
+             f.arrive(page("sos-old", {"emergency"}, 1000));
+             f.arrive(page("sos-new", {"emergency"}, 2000));
+         },
+         "sos-new",
+         {"sos-old"}},
+        {"the newer by when it was sent, though it came first",
+         [](Fixture& f) {
+             f.arrive(page("sos-new", {"emergency"}, 2000));
+             f.arrive(page("sos-old", {"emergency"}, 1000));
+         },
+         "sos-new",
+         {"sos-old"}},
+        {"answered elsewhere",
+         [](Fixture& f) {
+             f.arrive(page("sos", {"emergency"}, 1000));
+             f.coordinator.deliverAck(ack("sos", "Desk"));
+         },
+         {},
+         {"sos"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        row.before(f);
+        for (int i = 0; i < 30; ++i) f.arrive(page(QString("p%1").arg(i), {"master"}, 3000 + i));
+        f.settle();
+        QStringList heard;
+        for (const SignalStore::Heard& h : f.store.heardLive()) heard << h.page.signalId();
+        EXPECT_LE(heard.size(), SignalStore::kHeardMemory);
+        EXPECT_TRUE(heard.contains("p29")) << "the newest page";
+        if (!row.kept.isEmpty()) {
+            EXPECT_TRUE(heard.contains(row.kept)) << heard.join(',').toStdString();
+            EXPECT_TRUE(heard.contains("p1")) << "only the oldest other page made room";
+            EXPECT_FALSE(heard.contains("p0"));
+        }
+        for (const QString& id : row.gone) EXPECT_FALSE(heard.contains(id)) << id.toStdString();
+        EXPECT_TRUE(f.store.signalsFor("emergency").isEmpty()) << "the emergency stays out of the history";
+    }
 }
