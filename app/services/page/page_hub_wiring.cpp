@@ -241,6 +241,12 @@ QCoro::Task<QString> PageHubWiring::prepareSession(QString deviceId, QString fal
         session.channelNames = names.value();
         _service.events().publishChannelUpdates();
     }
+    // The emergency channel this computer met before: its pages pass the filter from the
+    // first moment, not only once the hub's echo of this device names it.
+    if (!session.emergencyChannelId || session.emergencyChannelId->isEmpty()) {
+        const QSet<QString> known = KnownEmergencyIdsStore(_prefs).read();
+        if (known.size() == 1) session.emergencyChannelId = *known.cbegin();
+    }
     // Throws MissingAccountConnectException when neither the token nor the caller names an account.
     const QString account = _hub.prepareSession(deviceId, fallbackAccount, token);
     session.accountId = account;

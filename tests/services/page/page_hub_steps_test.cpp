@@ -11,6 +11,7 @@
 #include "services/page/page_hub_wiring.h"
 #include "services/stores/device_choice_stores.h"
 #include "support/await_task.h"
+#include "support/page_samples.h"
 
 #include <QSignalSpy>
 
@@ -233,6 +234,33 @@ TEST_F(PageHubStepsTest, PrepareSessionReadsTheStoresAndNeedsAnAccount) {
     EXPECT_THROW(std::rethrow_exception(error), platform::MissingAccountConnectException);
     EXPECT_TRUE(states.isEmpty());
     EXPECT_TRUE(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).isEmpty());
+}
+
+// Before the hub's echo of this device names the emergency channel, its pages pass the
+// channel filter when this computer stored the one emergency channel it met before.
+TEST_F(PageHubStepsTest, TheEmergencyChannelThisComputerStoredPassesTheFilterFromTheStart) {
+    struct Row {
+        const char* name;
+        QStringList stored;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {"none stored (a first sign-in)", {}, false},
+        {"the one met before", {kStepsEmergency}, true},
+        {"two met before: which is the account's now is not known", {kStepsEmergency, kStepsUserChannel}, false},
+    };
+    const models::NotifySignalBroadcasted page =
+        pageFromElsewhere(QStringLiteral("sos"), kStepsEmergency, QStringLiteral("EMERGENCY: Room 3"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        service->session() = services::Session();
+        services::KnownEmergencyIdsStore known(prefs);
+        known.clear();
+        for (const QString& id : row.stored) known.add(id);
+        EXPECT_FALSE(corvane::testing::awaitTask(tryPrepare(service.get(), token)).error);
+        EXPECT_EQ(service->session().allows(page), row.allowed);
+        EXPECT_FALSE(service->session().isSelected(kStepsEmergency)) << "nothing is selected for it";
+    }
 }
 
 TEST_F(PageHubStepsTest, AnAccountMismatchIsSurfaced) {
