@@ -120,6 +120,10 @@ struct TakeoverOnTopTest : corvane::testing::MainScreenFixture {
         navigator->setRoot(new QWidget);
         ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     }
+
+    // An emergency answered here after the session expired, the post failing: with the
+    // sign-out's last step held, or going on at once.
+    void ackFailsAfterExpiry(bool signOutHeld);
 };
 
 bool shows(const QWidget* widget) { return widget && widget->isVisible(); }
@@ -461,8 +465,9 @@ QCoro::Task<void> wakeLockLetGo(corvane::testing::TestGate* gate, int* asked) {
 
 // An expired session's sign-out waits for the emergency's answer. When that answer's post
 // fails, the session it could be retried in is gone: the note says so and offers no RETRY,
-// also once the login screen is there.
-TEST_F(TakeoverOnTopTest, AnAcknowledgementThatFailsAfterTheSessionExpiredOffersNoRetry) {
+// on whatever screen is up when the answer comes: the main screen while the sign-out's last
+// step is held, or the login screen the sign-out already put in its place.
+void TakeoverOnTopTest::ackFailsAfterExpiry(bool signOutHeld) {
     corvane::testing::CategoryLines signOutLines("corvane.signout");
     corvane::testing::TestGate wakeLock;
     int wakeLockAsked = 0;
@@ -471,7 +476,7 @@ TEST_F(TakeoverOnTopTest, AnAcknowledgementThatFailsAfterTheSessionExpiredOffers
                                   QStringLiteral("Ada"), models::Role::owner));
     screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) {
         d.account = &account;
-        d.signOut.releaseWakeLock = [&] { return wakeLockLetGo(&wakeLock, &wakeLockAsked); };
+        if (signOutHeld) d.signOut.releaseWakeLock = [&] { return wakeLockLetGo(&wakeLock, &wakeLockAsked); };
     });
     ASSERT_TRUE(waitUntil([&] { return navigator->current() == made && !navigator->isAnimating(); }));
     // A token within its last half minute, which nothing can renew.
@@ -484,23 +489,42 @@ TEST_F(TakeoverOnTopTest, AnAcknowledgementThatFailsAfterTheSessionExpiredOffers
     backend->setDeviceCut(QStringLiteral("dev-1"), true);
     ASSERT_TRUE(
         waitUntil([&] { return !signOutLines.lines().filter(QStringLiteral("waits until the emergency")).isEmpty(); }));
+    const auto onLoginScreen = [&] {
+        return navigator->current() && navigator->current()->objectName() == QLatin1String("loginScreen") &&
+               !navigator->isAnimating();
+    };
 
-    backend->setRouteRule(QStringLiteral("/command#AcknowledgeSignal"), RouteRule::forceStatus(500, 1));
+    RouteRule refused = RouteRule::forceStatus(500, 1);
+    // Not held: the answer comes only once the sign-out has replaced the screen.
+    refused.park = !signOutHeld;
+    backend->setRouteRule(QStringLiteral("/command#AcknowledgeSignal"), refused);
     ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made));
+    if (!signOutHeld) {
+        ASSERT_TRUE(waitUntil([&] { return onLoginScreen() && screen.isNull() && backend->parkedAnswers() == 1; }))
+            << "the sign-out went on at once";
+        EXPECT_FALSE(messenger->hasBar(screens::IncomingAcks::kSessionEndedText));
+        backend->releaseParkedAnswers();
+    }
     ASSERT_TRUE(waitUntil([&] { return messenger->hasBar(screens::IncomingAcks::kSessionEndedText); }));
     EXPECT_FALSE(messenger->hasBar(failed));
     ASSERT_TRUE(messenger->currentView());
     EXPECT_EQ(messenger->currentView()->actionButton(), nullptr) << "a retry that can only fail";
 
     wakeLock.open();
-    ASSERT_TRUE(waitUntil([&] {
-        return navigator->current() && navigator->current()->objectName() == QLatin1String("loginScreen") &&
-               !navigator->isAnimating();
-    }));
+    ASSERT_TRUE(waitUntil(onLoginScreen));
     EXPECT_FALSE(messenger->hasBar(failed));
+    if (!signOutHeld) {
+        EXPECT_EQ(wakeLockAsked, 0);
+    }
     backend->setDeviceCut(QStringLiteral("dev-1"), false);
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));
+}
+
+TEST_F(TakeoverOnTopTest, AnAcknowledgementThatFailsAfterTheSessionExpiredOffersNoRetry) { ackFailsAfterExpiry(true); }
+
+TEST_F(TakeoverOnTopTest, AnAcknowledgementThatFailsOnceTheSignOutReplacedTheScreenIsToldOnTheLoginScreen) {
+    ackFailsAfterExpiry(false);
 }
 
 // A board with a column to edit that is no untouched stock board (no first-run offer).

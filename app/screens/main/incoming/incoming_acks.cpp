@@ -7,7 +7,10 @@
 #include "services/delivery/signal_store.h"
 #include "services/page/page_events.h"
 #include "services/page/page_service.h"
+#include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"
+
+#include <QPointer>
 
 namespace corvane::screens {
 
@@ -40,7 +43,7 @@ IncomingAcks::IncomingAcks(IncomingPageSource& pages, services::SignalRPageServi
     connect(_poster.get(), &services::AckPoster::attemptChanged, this, &IncomingAcks::ackStateChanged);
     // Told once; the sign-out that follows waits for an emergency on screen to be answered.
     if (pageService)
-        connect(&pageService->events(), &services::PageEvents::sessionExpired, this, [this] { _sessionEnded = true; });
+        connect(&pageService->events(), &services::PageEvents::sessionExpired, this, [this] { *_sessionEnded = true; });
 }
 
 IncomingAcks::~IncomingAcks() { _life.end(); }
@@ -65,15 +68,22 @@ QCoro::Task<void> IncomingAcks::acknowledgeSignal(NotifySignalBroadcasted signal
     if (ackBlocked(signal)) co_return;
     _bars.hide();
     const platform::LifeWatch life = _life.watch();
+    // The window's bars and the session's end outlive this screen: the sign-out that
+    // followed an expiry may have replaced it before the post's answer came.
+    const QPointer<ui::SnackBarMessenger> windowBars = _bars.messenger();
+    const std::shared_ptr<bool> sessionEnded = _sessionEnded;
     const bool ok = co_await ackPost(signal);
-    if (!life.alive() || !_pages.mounted() || _pages.showsPanel()) co_return;
-    if (ok) {
-        _bars.show(QStringLiteral("Acknowledged"), std::chrono::seconds(1));
+    const bool here = life.alive() && _pages.mounted();
+    if (!ok && *sessionEnded) {
+        // A retry could only fail: the note says so on whatever screen is up (the compact
+        // panel's row shows the attempt itself).
+        if (windowBars && !(here && _pages.showsPanel()))
+            IncomingBars(windowBars, nullptr).show(kSessionEndedText, kSessionEndedNote, ui::sharedMarks().failure);
         co_return;
     }
-    if (_sessionEnded) {
-        // The session is gone (the login screen may already show): a retry could only fail.
-        _bars.show(kSessionEndedText, kSessionEndedNote, ui::sharedMarks().failure);
+    if (!here || _pages.showsPanel()) co_return;
+    if (ok) {
+        _bars.show(QStringLiteral("Acknowledged"), std::chrono::seconds(1));
         co_return;
     }
     _bars.showFailure(QStringLiteral("Acknowledge failed. Not recorded on the server"), [life, this, signal] {

@@ -59,7 +59,9 @@ private:
     services::SignalStore* _signalStore;
     IncomingBars _bars;
     std::unique_ptr<services::AckPoster> _poster;
-    bool _sessionEnded = false;  // the session expired: a failed post cannot be retried in it
+    // The session expired: a failed post cannot be retried in it. Shared with the posts
+    // under way, whose answer may come after this screen went.
+    std::shared_ptr<bool> _sessionEnded = std::make_shared<bool>(false);
     platform::LifeToken _life;
 };
 

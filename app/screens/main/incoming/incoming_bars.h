@@ -25,6 +25,8 @@ public:
     void show(const QString& text, std::chrono::milliseconds duration, std::optional<QColor> background = {}) const;
     void showFailure(const QString& text, std::function<void()> retry, bool small = false) const;
     void hide() const;
+    // The window's messenger: it outlives the screen.
+    ui::SnackBarMessenger* messenger() const { return _messenger; }
 
 private:
     ui::SnackBarMessenger* _messenger;
