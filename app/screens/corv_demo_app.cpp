@@ -60,7 +60,7 @@ QWidget* bootHome(const AppServices& services, const BootConnectSettings& connec
     startup.urlOpener = services.urlOpener;
     startup.window = services.window;
     startup.messenger = services.messenger;
-    startup.emergencyCarry = services.emergencyCarry;
+    startup.session.emergencyCarry = services.emergencyCarry;
     startup.wakeLock = services.wakeLock;
     startup.routeBackGate = std::make_shared<CloudRouteBackGate>();
     startup.connect = connect;

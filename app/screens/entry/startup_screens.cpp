@@ -68,7 +68,7 @@ MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* na
     if (services.session.netTime) deps.http = std::make_shared<platform::NetTimeClient>(services.session.netTime);
     deps.wakeLock = services.wakeLock;
     deps.routeBackGate = services.routeBackGate;
-    deps.emergencyCarry = services.emergencyCarry;
+    deps.emergencyCarry = services.session.emergencyCarry;
     deps.urlOpener = services.urlOpener;
     deps.makeAudioPlayer = services.makeAudioPlayer;
     deps.makeToastOps = services.makeToastOps;

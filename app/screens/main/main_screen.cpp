@@ -1,6 +1,7 @@
 #include "screens/main/main_screen.h"
 
 #include "platform/audio/qt_alert_player.h"
+#include "platform/bounded_task.h"
 #include "platform/last_work.h"
 #include "platform/net_time_client.h"
 #include "platform/timers/timer_source.h"
@@ -89,6 +90,37 @@ QCoro::Task<void> retireTransport(std::unique_ptr<services::LanTransport> lan) {
     if (lan) co_await lan->dispose();
 }
 
+// The route back: the session's roads hear on until a newer session hears or starts its
+// own transport, at most this long (the boot screen's whole connect and more)...
+constexpr std::chrono::milliseconds kHandOverBound{45000};
+// ...then the transport gets this long to close before the services go anyway.
+constexpr std::chrono::milliseconds kDepartingLanClose{2000};
+
+QCoro::Task<void> retireAfterHandOver(std::shared_ptr<services::EmergencyCarry::Departure> departure,
+                                      QPointer<services::EmergencyCarry> carry,
+                                      std::unique_ptr<services::LanTransport> lan,
+                                      std::unique_ptr<services::SignalStore> signalStore,
+                                      std::unique_ptr<services::SignalRPageService> pageService,
+                                      std::unique_ptr<services::HeartbeatService> heartbeat) {
+    // The history goes at once; the coordinator, the session and the transport hear on.
+    if (signalStore) signalStore->dispose();
+    try {
+        co_await platform::boundedBy(departure->handedOver(), kHandOverBound, QStringLiteral("hand-over"));
+    } catch (const platform::TimeoutError&) {
+        qCInfo(lcMain).noquote() << "no newer session heard: the departing roads close.";
+    }
+    if (lan) {
+        try {
+            co_await platform::boundedBy(retireTransport(std::move(lan)), kDepartingLanClose,
+                                         QStringLiteral("LAN transport close"));
+        } catch (const platform::TimeoutError&) {
+            // It goes on closing; the services go meanwhile.
+        }
+    }
+    if (carry) carry->departed(departure);
+    co_await retire(std::move(signalStore), std::move(pageService), std::move(heartbeat));
+}
+
 // The account's settings read again after the setup screen closed; the board's layout
 // last. The device options need no reading: the screen follows their service.
 QCoro::Task<void> reloadSettingsOf(QPointer<MainScreen> screen) {
@@ -111,7 +143,7 @@ public:
     services::SignalStore& signalStore() const override { return _screen.signalStore(); }
     services::HeartbeatService& heartbeat() const override { return _screen.heartbeat(); }
     services::LanTransport* lan() const override { return _screen.lan(); }
-    std::unique_ptr<services::LanTransport> takeLan() override { return _screen.takeLan(); }
+    void keepRoadsUntilHandedOver() override { _screen.keepRoadsUntilHandedOver(); }
     bool startedWithoutCloud() const override { return _screen.startedWithoutCloud(); }
     const MainScreenDeps& deps() const override { return _screen.deps(); }
     MainScreenState& state() const override { return _screen._state; }
@@ -189,7 +221,9 @@ MainScreen::~MainScreen() { _dispose(); }
 
 MainShell& MainScreen::shell() const { return *_shell; }
 
-std::unique_ptr<services::LanTransport> MainScreen::takeLan() { return std::move(_lan); }
+void MainScreen::keepRoadsUntilHandedOver() {
+    if (_deps.emergencyCarry && !_departure) _departure = _deps.emergencyCarry->departs();
+}
 
 std::chrono::milliseconds MainScreen::now() const { return _deps.monotonicNow(); }
 
@@ -450,8 +484,8 @@ void MainScreen::_dispose() {
     QObject::disconnect(_navigation);
     // 5. The room-state recorder.
     if (_roomStateRecorder) _roomStateRecorder->dispose();
-    // 6. The transport, not waited for.
-    if (_lan) _startLastWork(retireTransport(std::move(_lan)), QStringLiteral("Local network dispose"));
+    // 6. The transport, not waited for (after a route back, once the next session hears).
+    if (_lan && !_departure) _startLastWork(retireTransport(std::move(_lan)), QStringLiteral("Local network dispose"));
     // 7, 8. The probe's timer; the banner's and the layout retry stop with their parts.
     _cloudProbe->stop();
     // 9. Every stream subscription, in the order made.
@@ -480,6 +514,12 @@ void MainScreen::_retireServices() {
     // The recorder reads through the page service: it goes first.
     _roomStateRecorder.reset();
     _roomStateSource.reset();
+    if (_departure) {
+        _startLastWork(retireAfterHandOver(std::move(_departure), _deps.emergencyCarry, std::move(_lan),
+                                           std::move(_signalStore), std::move(_pageService), std::move(_heartbeat)),
+                       QStringLiteral("Session services dispose after the hand-over"));
+        return;
+    }
     _startLastWork(retire(std::move(_signalStore), std::move(_pageService), std::move(_heartbeat)),
                    QStringLiteral("Session services dispose"));
 }

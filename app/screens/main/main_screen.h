@@ -6,6 +6,7 @@
 #include "screens/main/shell/main_screen_deps.h"
 #include "screens/main/shell/main_screen_state.h"
 #include "screens/main/shell/main_shell.h"
+#include "services/alerts/emergency_carry.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -56,8 +57,10 @@ public:
     services::SignalRPageService& pageService() const { return *_pageService; }
     services::SignalStore& signalStore() const { return *_signalStore; }
     services::LanTransport* lan() const { return _lan.get(); }
-    // Hands the transport over to whoever closes it first (the route back).
-    std::unique_ptr<services::LanTransport> takeLan();
+    // The route back replaced the screen: its session and transport go on hearing after it
+    // went, until the next session hears (what they hear of an emergency is carried).
+    void keepRoadsUntilHandedOver();
+    bool keepsRoads() const { return static_cast<bool>(_departure); }
     bool startedWithoutCloud() const { return _startedWithoutCloud; }
     services::HeartbeatService& heartbeat() const { return *_heartbeat; }
     const MainScreenDeps& deps() const { return _deps; }
@@ -177,6 +180,8 @@ private:
     bool _layoutWantedMissed = false;
     QStringList _layoutsMissed;
     bool _expiryHandled = false;
+    // Held from the route back until the screen's roads close after the next session hears.
+    std::shared_ptr<services::EmergencyCarry::Departure> _departure;
     // The last return-to-the-foreground sweep of the local network.
     std::optional<std::chrono::milliseconds> _lastLanSweepAt;
     // Last: it goes first, so a part that holds it never reaches a screen half gone.

@@ -17,6 +17,7 @@
 
 namespace corvane::services {
 class DeliveryCoordinator;
+class EmergencyCatchUp;
 class LanTransport;
 class SignalRPageService;
 }  // namespace corvane::services
@@ -35,6 +36,8 @@ public:
     QPointer<services::DeliveryCoordinator> coordinator;
     QPointer<services::SignalRPageService> pageService;
     QPointer<services::LanTransport> transport;
+    // What the newest set owes itself of the emergency channel; null without the run's carry.
+    QPointer<services::EmergencyCatchUp> catchUp;
 
     void sendToPeers(const models::NotifySignalBroadcasted& signal) const;
     void sendAckToPeers(const models::NotifySignalAcknowledged& ack) const;

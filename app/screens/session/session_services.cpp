@@ -1,10 +1,13 @@
 #include "screens/session/session_services.h"
 
+#include "platform/bounded_task.h"
 #include "platform/exception_text.h"
 #include "platform/net_time_client.h"
 #include "platform/timers/timer_wait.h"
 #include "platform/unawaited_task.h"
 #include "screens/session/session_log.h"
+#include "services/alerts/emergency_carry.h"
+#include "services/alerts/emergency_catch_up.h"
 #include "services/auth/token_refresher.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
@@ -22,6 +25,9 @@
 
 namespace corvane::screens {
 namespace {
+
+// A departing transport closes in milliseconds; one that does not is not waited for longer.
+constexpr std::chrono::milliseconds kDepartingCloseBound{2500};
 
 std::unique_ptr<services::HeartbeatService> makeHeartbeat(const SessionEnvironment& env) {
     QPointer<services::TokenRefresher> refresher = env.refresher;
@@ -108,6 +114,11 @@ std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& 
         if (!pageService) return QString();
         return pageService->session().emergencyChannelId.value_or(QString());
     });
+    if (services::EmergencyCarry* carry = env.emergencyCarry) {
+        carry->sessionBuilt(set->pageService.get());
+        if (order == SessionBuildOrder::login) carry->sessionStarts();
+        state->catchUp = new services::EmergencyCatchUp(*set->pageService, set->signalStore.get(), carry);
+    }
     return set;
 }
 
@@ -133,6 +144,8 @@ QCoro::Task<void> disposeSessionServices(std::unique_ptr<SessionServices> set) {
 QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
     SessionEnvironment env, std::shared_ptr<SessionHookState> state, QPointer<services::SignalRPageService> pageService,
     std::optional<SettingsBound> settingsBound) {
+    // The set's, as it was when its transport was asked for.
+    const QPointer<services::EmergencyCatchUp> catchUp = state->catchUp;
     models::AccountSettings settings;
     if (pageService) {
         std::exception_ptr failure;
@@ -157,7 +170,18 @@ QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
                        platform::exceptionText(failure);
         }
     }
-    if (!env.prefs || !env.credentials || !env.lanRing) co_return std::unique_ptr<services::LanTransport>();
+    if (!env.prefs || !env.credentials || !env.lanRing) {
+        if (catchUp) catchUp->localNetworkStarted();
+        co_return std::unique_ptr<services::LanTransport>();
+    }
+    if (const QPointer<services::EmergencyCarry> carry = env.emergencyCarry; carry && carry->departing()) {
+        try {
+            co_await platform::boundedBy(carry->departingClosed(), kDepartingCloseBound,
+                                         QStringLiteral("departing transport close"));
+        } catch (const platform::TimeoutError&) {
+            qCWarning(lcSession).noquote() << state->tag() + QStringLiteral(" the departing transport did not close");
+        }
+    }
     services::DeviceStore devices(*env.prefs);
     services::LanStartContext context;
     context.deviceStore = &devices;
@@ -168,6 +192,7 @@ QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
         hooks.accountIdNow, settings, hooks.deliverFromLan, hooks.deliverAckFromLan, hooks.emergencyChannelIdNow,
         hooks.selectionNow, std::move(context));
     state->transport = transport.get();
+    if (catchUp) catchUp->localNetworkStarted();
     co_return std::move(transport);
 }
 

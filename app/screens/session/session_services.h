@@ -30,6 +30,7 @@ namespace corvane::services {
 class AccountCurrent;
 class BackendRefusal;
 class DeliveryCoordinator;
+class EmergencyCarry;
 class HeartbeatService;
 class LanSharedRing;
 class SignalRPageService;
@@ -59,6 +60,9 @@ struct SessionEnvironment {
     std::optional<services::LanTransportOptions> lanOptions;
     // Runs the disposal of a set that goes with its screen until the run ends; null: unawaited.
     platform::LastWork* lastWork = nullptr;
+    // What an unanswered emergency leaves for the next session, and the run's roads; the
+    // root keeps it across sessions. Null: no set asks for what it missed.
+    services::EmergencyCarry* emergencyCarry = nullptr;
 };
 
 // The boot screen builds coordinator, heartbeat, session; the login screen
@@ -81,7 +85,9 @@ struct SessionServices {
 };
 
 // A fresh set; its coordinator's peer-send hooks read the state, and the state
-// takes the set's coordinator and page service as the newest.
+// takes the set's coordinator and page service as the newest. With the run's carry, the
+// set is its newest session and asks for the emergencies it missed once its hub hears; a
+// sign-in's set starts the window it owes itself.
 std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& env,
                                                       const std::shared_ptr<SessionHookState>& state,
                                                       SessionBuildOrder order);
@@ -99,8 +105,9 @@ struct SettingsBound {
 };
 
 // Reads the account settings (their defaults when the backend cannot be read) and
-// starts the transport with the state's hooks; the state notes the transport.
-// Null when local-network delivery is off or cannot start. Never throws.
+// starts the transport with the state's hooks; the state notes the transport. A session
+// routed away closes its roads first (its transport holds the same port). Null when
+// local-network delivery is off or cannot start. Never throws.
 QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
     SessionEnvironment env, std::shared_ptr<SessionHookState> state, QPointer<services::SignalRPageService> pageService,
     std::optional<SettingsBound> settingsBound = std::nullopt);

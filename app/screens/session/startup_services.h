@@ -30,7 +30,6 @@ class UrlOpener;
 class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
-class EmergencyCarry;
 class WindowService;
 }  // namespace corvane::services
 namespace corvane::ui {
@@ -58,8 +57,6 @@ struct StartupServices {
     std::function<QCoro::Task<void>()> releaseWakeLock;
     // Spaces the main screen's routes back to the boot screen, across main screens.
     std::shared_ptr<CloudRouteBackGate> routeBackGate;
-    // What an unanswered emergency leaves for the next main screen; the root keeps it.
-    services::EmergencyCarry* emergencyCarry = nullptr;
     // The main screen's alert player and notification facility; null: the real ones. Tests replace them.
     std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
     std::function<std::unique_ptr<platform::ToastOps>()> makeToastOps;

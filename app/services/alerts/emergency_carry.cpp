@@ -11,13 +11,46 @@ namespace corvane::services {
 using models::NotifySignalAcknowledged;
 using models::NotifySignalBroadcasted;
 
-EmergencyCarry::EmergencyCarry(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("emergencyCarry")); }
+namespace {
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+QCoro::Task<void> EmergencyCarry::Departure::handedOver() { co_await _handedOver.wait(); }
+
+QCoro::Task<void> EmergencyCarry::Departure::closed() { co_await _closed.wait(); }
+
+EmergencyCarry::EmergencyCarry(QObject* parent, MonotonicMs clock)
+    : QObject(parent), _clock(clock ? std::move(clock) : MonotonicMs(&steadyMs)) {
+    setObjectName(QStringLiteral("emergencyCarry"));
+    // The run starts without a road: what is sent from now on is owed to this computer.
+    _cloudSilentSince = nowMs();
+}
+
+EmergencyCarry::~EmergencyCarry() {
+    // The run ends: departing roads close now, and nobody waits for them any more.
+    if (const std::shared_ptr<Departure> departure = std::exchange(_departure, nullptr)) {
+        departure->_handedOver.release();
+        departure->_closed.release();
+    }
+}
+
+qint64 EmergencyCarry::nowMs() const { return _clock(); }
 
 void EmergencyCarry::carryEmergency(const QString& accountId, const NotifySignalBroadcasted& page) {
     if (isAnswered(page.signalId())) return;
+    // An older emergency than the one carried is ended by it, as on screen.
+    if (_carried.emergency && _carried.accountId == accountId && page.created() && _carried.emergency->created() &&
+        *page.created() < *_carried.emergency->created())
+        return;
     if (_carried.accountId != accountId) _carried = Carried{};
     _carried.accountId = accountId;
     _carried.emergency = page;
+    _carried.heardAtMs = nowMs();
     // What came behind the older emergency waits behind this one as it would on screen.
     qCInfo(lcCarry).noquote()
         << QStringLiteral("[EmergencyCarry] emergency kept for the next session: signalId=%1").arg(page.signalId());
@@ -30,8 +63,7 @@ void EmergencyCarry::carryWaiting(const QString& accountId, const NotifySignalBr
     emit carried();
 }
 
-void EmergencyCarry::answered(const NotifySignalAcknowledged& ack) {
-    const QString id = ack.signalId();
+void EmergencyCarry::_rememberAnswered(const QString& id) {
     if (id.isEmpty()) return;
     if (!_answered.contains(id)) {
         _answered << id;
@@ -39,7 +71,28 @@ void EmergencyCarry::answered(const NotifySignalAcknowledged& ack) {
     }
     if (_carried.emergency && _carried.emergency->signalId() == id) _carried.emergency.reset();
     if (_carried.waiting && _carried.waiting->signalId() == id) _carried.waiting.reset();
+}
+
+void EmergencyCarry::answered(const NotifySignalAcknowledged& ack) {
+    if (ack.signalId().isEmpty()) return;
+    _rememberAnswered(ack.signalId());
     emit acknowledged(ack);
+}
+
+void EmergencyCarry::answeredId(const QString& signalId) { _rememberAnswered(signalId); }
+
+void EmergencyCarry::tookOver(const NotifySignalBroadcasted& page) {
+    const QString id = page.signalId();
+    if (!id.isEmpty() && !_tookOver.contains(id)) {
+        _tookOver << id;
+        if (_tookOver.size() > kAnsweredMemory) _tookOver.removeFirst();
+    }
+    if (page.created() && (!_newestTookOver || *_newestTookOver < *page.created())) _newestTookOver = page.created();
+}
+
+bool EmergencyCarry::endedHere(const NotifySignalBroadcasted& page) const {
+    if (!page.signalId().isEmpty() && _tookOver.contains(page.signalId())) return true;
+    return page.created() && _newestTookOver && *page.created() < *_newestTookOver;
 }
 
 bool EmergencyCarry::isAnswered(const QString& signalId) const {
@@ -53,7 +106,60 @@ std::optional<EmergencyCarry::Carried> EmergencyCarry::take(const QString& accou
         qCInfo(lcCarry).noquote() << "[EmergencyCarry] dropped: the next session is another account's.";
         return std::nullopt;
     }
+    if (taken.emergency && nowMs() - taken.heardAtMs > std::chrono::milliseconds(kReach).count()) {
+        qCInfo(lcCarry).noquote() << QStringLiteral("[EmergencyCarry] dropped: heard too long ago, signalId=%1")
+                                         .arg(taken.emergency->signalId());
+        return std::nullopt;
+    }
     return taken;
+}
+
+void EmergencyCarry::sessionBuilt(const QObject* session) { _newest = session; }
+
+void EmergencyCarry::sessionDeparts(const QObject* session) {
+    if (_newest == session) _newest = nullptr;
+    emit sessionLeft(session);
+}
+
+std::optional<qint64> EmergencyCarry::cloudHears() {
+    ++_hearing;
+    return std::exchange(_cloudSilentSince, std::nullopt);
+}
+
+void EmergencyCarry::cloudStops() {
+    if (_hearing > 0) --_hearing;
+    if (_hearing == 0 && !_cloudSilentSince) _cloudSilentSince = nowMs();
+}
+
+void EmergencyCarry::sessionStarts() {
+    if (_hearing == 0) _cloudSilentSince = nowMs();
+}
+
+std::shared_ptr<EmergencyCarry::Departure> EmergencyCarry::departs() {
+    if (!_departure) _departure = std::make_shared<Departure>();
+    ++_departure->_open;
+    return _departure;
+}
+
+void EmergencyCarry::departed(const std::shared_ptr<Departure>& departure) {
+    if (!departure) return;
+    if (departure->_open > 0) --departure->_open;
+    if (departure->_open > 0) return;
+    if (_departure == departure) _departure.reset();
+    // Held by the caller: the waiters resumed here may drop the carry's last reference.
+    departure->_handedOver.release();
+    departure->_closed.release();
+}
+
+void EmergencyCarry::handOver() {
+    if (const std::shared_ptr<Departure> departure = _departure) departure->_handedOver.release();
+}
+
+QCoro::Task<void> EmergencyCarry::departingClosed() {
+    const std::shared_ptr<Departure> departure = _departure;
+    if (!departure) co_return;
+    departure->_handedOver.release();
+    co_await departure->closed();
 }
 
 }  // namespace corvane::services

@@ -110,14 +110,14 @@ QCoro::Task<QList<models::ChannelItem>> QueryService::channelItems(QString accou
 
 QCoro::Task<QList<models::SeededSignal>> QueryService::querySignalList(QString accountId, QString channelId,
                                                                        int numberOfSignals, QString accessToken,
-                                                                       QString tenant) {
+                                                                       QString tenant, qint64 sinceSeconds) {
     Json message = Json::object();
     message["MessageName"] = "QuerySignalList";
     message["AccountId"] = toUtf8(accountId);
     message["TenantId"] = toUtf8(tenant);
     message["ChannelId"] = toUtf8(channelId);
     message["NumberOfLastSignals"] = numberOfSignals;
-    message["SinceCurrentTimeInSeconds"] = 0;
+    message["SinceCurrentTimeInSeconds"] = sinceSeconds;
     const auto answer = co_await _post("querySignalList", std::move(message), accessToken);
     if (!answer) co_return QList<models::SeededSignal>{};
     QList<models::SeededSignal> items = models::parseSignalListItems(*answer);

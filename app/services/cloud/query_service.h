@@ -44,8 +44,10 @@ public:
     QCoro::Task<LayoutRead> queryLayoutChecked(QString accessToken, QString layoutId);
     QCoro::Task<QList<models::Layout>> queryLayouts(QString accountId, QString accessToken);
     QCoro::Task<QList<models::ChannelItem>> channelItems(QString accountId, QString accessToken);
+    // `sinceSeconds`: only pages sent that many seconds before the backend's now; 0: any age.
     QCoro::Task<QList<models::SeededSignal>> querySignalList(QString accountId, QString channelId, int numberOfSignals,
-                                                             QString accessToken, QString tenant);
+                                                             QString accessToken, QString tenant,
+                                                             qint64 sinceSeconds = 0);
     QCoro::Task<QString> deviceName(QString accountId, QString deviceId, QString accessToken, QString tenant);
     QCoro::Task<std::optional<DevicePreferences>> device(QString accountId, QString deviceId, QString accessToken,
                                                          QString tenant);

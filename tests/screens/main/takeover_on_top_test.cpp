@@ -25,6 +25,7 @@
 #include "screens/setup/buttons/buttons_tab.h"
 #include "screens/setup/setup_screen.h"
 #include "services/activity/category_lines.h"
+#include "services/alerts/emergency_carry.h"
 #include "services/auth/account_service.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
@@ -725,7 +726,11 @@ TEST_F(TakeoverOnTopTest, RouteChangesWaitUntilTheEmergencyIsAnswered) {
 
         backend->setDeviceCut(QStringLiteral("dev-1"), false);
         navigator->setRoot(new QWidget);
-        ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));
+        // A route back's session hears on until the next session's hub does; the boot screen
+        // here is a stand-in that connects nothing, so its hub's word is given here.
+        ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
+        carry->handOver();
+        ASSERT_TRUE(waitUntil([this] { return pageService.isNull(); }));
     }
 }
 

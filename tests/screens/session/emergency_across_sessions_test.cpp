@@ -1,10 +1,11 @@
 // An emergency that comes while the session changes is not lost: a session resumed
-// without the cloud routes back through the boot screen once the cloud answers, and an
-// emergency heard as its local-network transport closes, or while the new session
-// connects (its hub's negotiation held), reaches the main screen as it departs. That screen
-// has left the stack: it takes no hold and sounds nothing, the boot screen hands over,
-// and the new main screen shows the takeover with its alarm (and, behind it, the page
-// that came after). An emergency the new session's hub sends after it connects, before the
+// without the cloud routes back through the boot screen once the cloud answers, and its
+// session and local-network transport hear on until the new session hears. An emergency
+// the departing session hears as the route back replaces its screen, or while the new
+// session connects (its hub's negotiation held), reaches the main screen as it departs.
+// That screen has left the stack: it takes no hold and sounds nothing, the boot screen
+// hands over, and the new main screen shows the takeover with its alarm (and, behind it,
+// the page that came after). An emergency the new session's hub sends after it connects, before the
 // main screen listens, takes over too. Acknowledge there posts the acknowledgement. On the
 // application's own start-up against the in-process local backend.
 
@@ -79,6 +80,20 @@ int alarmsIn(const ct::FakeAlertPlayer& player) {
                              [](const QString& asset) { return asset.contains(QStringLiteral("emergency")); }));
 }
 
+// A computer of the office with fake sound and toasts, signed in before this start, which
+// met the emergency channel in an earlier session.
+bool signedInBefore(ct::StartupComputer& c, backend::LocalBackend& backend) {
+    c.startup.makeAudioPlayer = []() -> std::unique_ptr<platform::AlertPlayer> {
+        return std::make_unique<ct::FakeAlertPlayer>();
+    };
+    auto toasts = std::make_shared<ct::FakeToastOps::Record>();
+    c.startup.makeToastOps = [toasts] { return std::make_unique<ct::FakeToastOps>(toasts); };
+    c.setUp(backend.baseUrl());
+    if (!c.storeSignedIn(backend.baseUrl(), QString::fromLatin1(TestOffice::ownerA))) return false;
+    services::KnownEmergencyIdsStore(c.prefs).add(QString::fromLatin1(TestOffice::emergencyA));
+    return true;
+}
+
 QString incomingId(MainScreen* screen) {
     const auto& page = screen->incoming()->controller().incoming();
     return page ? page->signalId() : QString();
@@ -92,7 +107,7 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         bool pageBehind;  // an ordinary page comes after it
     };
     const Row rows[] = {
-        {"as the route back replaces the screen, its transport just closed", When::closing, false},
+        {"as the route back replaces the screen", When::closing, false},
         {"while the new session connects, with a page behind it", When::connecting, true},
         {"from the new session's hub before the main screen mounts", When::mounting, false},
     };
@@ -106,15 +121,7 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         // The hub refuses both attempts: the session resumes from cache, without the cloud.
         backend->setRouteRule(kNegotiate, RouteRule::forceStatus(503));
         ct::StartupComputer c;
-        c.startup.makeAudioPlayer = []() -> std::unique_ptr<platform::AlertPlayer> {
-            return std::make_unique<ct::FakeAlertPlayer>();
-        };
-        auto toasts = std::make_shared<ct::FakeToastOps::Record>();
-        c.startup.makeToastOps = [toasts] { return std::make_unique<ct::FakeToastOps>(toasts); };
-        c.setUp(backend->baseUrl());
-        ASSERT_TRUE(c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)));
-        // This device met the emergency channel in an earlier session.
-        services::KnownEmergencyIdsStore(c.prefs).add(emergencyChannel);
+        ASSERT_TRUE(signedInBefore(c, *backend));
         c.open();
 
         MainScreen* first = c.waitForScreen<MainScreen>();
@@ -139,7 +146,7 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
                     ct::pageFromElsewhere(behind, frontDesk, QStringLiteral("Room 1 ready")));
         };
         if (row.when == When::closing) {
-            // Heard as the transport closed, published a turn later: by then the route
+            // Heard as the route back began, published a turn later: by then the route
             // back has replaced the screen.
             QObject::connect(c.nav(), &ui::Navigator::popped, first, [&](QWidget* screen) {
                 if (screen == departing) heard();
@@ -206,6 +213,63 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         c.close();
         ct::settle();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Thirty ordinary pages come behind an emergency after the new session's hub connects and
+// before the main screen listens (the boot's key request held): the emergency still takes
+// over when the main screen starts, with its alarm, and the newest page waits behind it.
+TEST(EmergencyAcrossSessions, ThirtyPagesBehindAnEmergencyBeforeTheMainScreenListensDoNotPushItOut) {
+    const QString emergencyChannel = QString::fromLatin1(TestOffice::emergencyA);
+    const QString master = QString::fromLatin1(TestOffice::masterA);
+    const QString account = QString::fromLatin1(TestOffice::accountA);
+    backend::BackendSettings settings;
+    settings.recordBodies = true;
+    auto backend = backend::testing::startBackend(settings);
+    ct::StartupComputer c;
+    ASSERT_TRUE(signedInBefore(c, *backend));
+    backend->setRouteRule(kLanKey, RouteRule::holdRequest());
+    c.open();
+    ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() == 1; })) << "the key is asked for";
+    ASSERT_EQ(backend->hub().connectionCount(account), 1);
+    auto* boot = qobject_cast<screens::BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    // The device's echo pinned the master channel: its pages are heard.
+    ASSERT_TRUE(ct::waitUntil([&] {
+        const QPointer<services::SignalRPageService> service = boot->hookState()->pageService;
+        return service && service->session().isSelected(master);
+    }));
+    int arrived = 0;
+    QObject::connect(&boot->hookState()->pageService->coordinator(), &services::DeliveryCoordinator::pages, boot,
+                     [&arrived] { ++arrived; });
+    backend->hub().pushToAccount(
+        account, hubPage(QStringLiteral("sos-30"), emergencyChannel, QStringLiteral("EMERGENCY: Room 3")));
+    for (int i = 0; i < 30; ++i)
+        backend->hub().pushToAccount(
+            account, hubPage(QStringLiteral("behind-%1").arg(i), master, QStringLiteral("Room %1 ready").arg(i)));
+    // Not settle(): it would wait for the held key request's answer.
+    ASSERT_TRUE(ct::waitUntil([&] { return arrived == 31; })) << "the session heard them all";
+    EXPECT_NE(qobject_cast<screens::BootScreen*>(c.current()), nullptr) << "no main screen listens yet";
+    backend->clearRouteRules();
+    // The boot's key request, and the heartbeat's when it came meanwhile.
+    ASSERT_GE(backend->releaseHeldRequests(), 1);
+
+    MainScreen* made = nullptr;
+    ASSERT_TRUE(ct::waitUntil([&] {
+        made = qobject_cast<MainScreen*>(c.current());
+        return made && made->incoming()->takeoverView()->isVisible() && !c.nav()->isAnimating();
+    })) << "the emergency takes over";
+    EXPECT_EQ(incomingId(made), QStringLiteral("sos-30"));
+    auto& player = dynamic_cast<ct::FakeAlertPlayer&>(made->audioPlayer());
+    EXPECT_TRUE(ct::waitUntil([&] { return player.playing && player.looping; })) << "its alarm sounds";
+    EXPECT_EQ(alarmsIn(player), 1);
+    const auto waiting = made->incoming()->controller().waitingPage();
+    ASSERT_TRUE(waiting.has_value());
+    EXPECT_EQ(waiting->signalId(), QStringLiteral("behind-29"));
+    EXPECT_TRUE(c.quit());
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ struct StartupComputer {
             [services](const screens::AppServices& app, const screens::BootConnectSettings&, QWidget* parent) {
                 screens::StartupServices s = services;
                 s.messenger = app.messenger;
-                s.emergencyCarry = app.emergencyCarry;
+                s.session.emergencyCarry = app.emergencyCarry;
                 return screens::makeBootScreen(s, parent);
             });
         app->resize(1280, 800);

@@ -51,6 +51,10 @@ IncomingController::IncomingController(IncomingDeps deps, IncomingHooks hooks, Q
     const IncomingBars bars(_d.messenger, _d.bars);
     _acks = std::make_unique<IncomingAcks>(*this, _d.pageService, _d.signalStore, bars);
     connect(_acks.get(), &IncomingAcks::ackStateChanged, this, &IncomingController::ackStateChanged);
+    // Answered here, even when the backend could not be told: no later session raises it again.
+    connect(_acks.get(), &IncomingAcks::ackStateChanged, this, [this](const QString& signalId) {
+        if (_d.carry && _acks->stateOf(signalId)) _d.carry->answeredId(signalId);
+    });
 
     QuickReplyHooks replyHooks;
     replyHooks.undoBarLive = _hooks.undoBarLive;
@@ -71,13 +75,12 @@ IncomingController::IncomingController(IncomingDeps deps, IncomingHooks hooks, Q
         connect(_d.navigator, &ui::Navigator::popped, this, [this](QWidget* screen) {
             if (screen && screen == _d.screen) _onLeftStack();
         });
-        // The hand-over puts the screen on the stack: what a departing session carried comes up.
+        // The hand-over puts the screen on the stack: what its session heard before comes up.
         connect(_d.navigator, &ui::Navigator::currentChanged, this, [this](QWidget* screen) {
-            if (screen && screen == _d.screen) _takeCarried();
+            if (screen && screen == _d.screen) _raiseHeardBeforeStart();
         });
     }
     if (_d.carry) {
-        connect(_d.carry, &services::EmergencyCarry::carried, this, &IncomingController::_takeCarried);
         // A departing session heard the answer of a page handed over here.
         connect(_d.carry, &services::EmergencyCarry::acknowledged, this, [this](const NotifySignalAcknowledged& ack) {
             const QString id = ack.signalId();
@@ -126,7 +129,7 @@ QCoro::Task<void> IncomingController::start() {
     co_await loadKnownEmergencyIds();
     if (!life.alive()) co_return;
     _heardReadable = true;
-    _takeCarried();
+    _raiseHeardBeforeStart();
     if (!_d.prefs) co_return;
     services::DeviceStore device(*_d.prefs);
     const platform::PrefResult<QString> id = co_await device.deviceId();
@@ -167,6 +170,8 @@ void IncomingController::dispose() {
 
 void IncomingController::_onLeftStack() {
     if (_left || !_mounted) return;
+    // What is carried from now on goes to a newer session, never back into this one.
+    if (_d.carry && _d.pageService) _d.carry->sessionDeparts(_d.pageService);
     if (_d.carry && takeoverShowing() && !(_d.signalStore && _d.signalStore->isAcked(_incoming->signalId()))) {
         // Taken away unanswered (only a new root does that): the next session shows it.
         const QString account = _accountId();
@@ -204,36 +209,18 @@ void IncomingController::_carryWhatStillArrives() {
             });
 }
 
-void IncomingController::_takeCarried() {
-    if (!mounted()) return;
+void IncomingController::_raiseHeardBeforeStart() {
+    if (!mounted() || !_heardReadable || !_heardBeforeStart) return;
     // Raised only once the screen is on the stack: before that it could not hold the window.
     if (_d.navigator && !_d.navigator->contains(_d.screen)) return;
-    _raiseHeardBeforeStart();
-    if (!_d.carry || !_d.carry->holds()) return;
-    const std::optional<services::EmergencyCarry::Carried> carried = _d.carry->take(_accountId());
-    if (!carried) return;
-    // This session may have heard it too (the hub reaches both sessions for a moment).
-    const auto shown = [this](const std::optional<NotifySignalBroadcasted>& page) {
-        return page && ((_incoming && _incoming->signalId() == page->signalId()) ||
-                        (_waiting && _waiting->page.signalId() == page->signalId()));
-    };
-    if (carried->emergency && !shown(carried->emergency)) {
-        qCInfo(lcIncoming).noquote() << QStringLiteral("emergency handed over from the last session: signalId=%1")
-                                            .arg(carried->emergency->signalId());
-        onIncomingPage(*carried->emergency);
-    }
-    if (carried->waiting && !shown(carried->waiting)) onIncomingPage(*carried->waiting);
-}
-
-void IncomingController::_raiseHeardBeforeStart() {
-    if (!_heardReadable || !_heardBeforeStart) return;
     const QList<Waiting> heard = *std::exchange(_heardBeforeStart, std::nullopt);
-    // An emergency heard since `start` is newer: it stays.
-    if (takeoverShowing()) return;
-    // Only the newest emergency counts, as on screen; once answered it raises nothing.
+    // Only the newest emergency counts, as on screen (by when it was sent, whichever road
+    // brought it first); once answered it raises nothing.
     qsizetype newest = -1;
     for (qsizetype i = 0; i < heard.size(); ++i)
-        if (isEmergency(heard.at(i).page)) newest = i;
+        if (isEmergency(heard.at(i).page) &&
+            (newest < 0 || !models::sentLater(heard.at(newest).page, heard.at(i).page)))
+            newest = i;
     if (newest < 0) return;
     const NotifySignalBroadcasted& emergency = heard.at(newest).page;
     const bool acked = _d.signalStore && _d.signalStore->isAcked(emergency.signalId());
@@ -300,6 +287,7 @@ void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
         return;
     }
     const bool emergency = isEmergency(page);
+    if (emergency && !_mayTakeOver(page)) return;
     // Only an acknowledgement or a newer emergency ends an emergency: an ordinary page
     // waits behind it, sounds nothing over the alarm and starts no countdown yet.
     const bool waits = !emergency && takeoverShowing();
@@ -333,6 +321,30 @@ void IncomingController::_alertFor(const NotifySignalBroadcasted& page) {
     };
     platform::startUnawaited(toastThenRaise(QPointer<IncomingAlerts>(_alerts.get()), page, suppress),
                              logIncomingStepFailure);
+}
+
+bool IncomingController::_mayTakeOver(const NotifySignalBroadcasted& page) {
+    const QString id = page.signalId();
+    // The newest emergency wins, whatever road brought it first: an older one that comes
+    // late (by the slower road, or handed over from another session) is ended by the one
+    // on screen, as it would have been had it come first.
+    if (takeoverShowing() && _incoming->signalId() != id && models::sentLater(*_incoming, page)) {
+        qCInfo(lcIncoming).noquote()
+            << QStringLiteral("emergency older than the one on screen, not raised: signalId=%1").arg(id);
+        return false;
+    }
+    // None takes over twice (its alarm started once), on this screen or an earlier one of the
+    // run, and none sent before one that took over.
+    if ((!id.isEmpty() && _tookOver.contains(id)) || (_d.carry && _d.carry->endedHere(page))) {
+        qCInfo(lcIncoming).noquote() << QStringLiteral("emergency already raised or ended here: signalId=%1").arg(id);
+        return false;
+    }
+    if (!id.isEmpty()) {
+        _tookOver.append(id);
+        if (_tookOver.size() > kTookOverMemory) _tookOver.removeFirst();
+    }
+    if (_d.carry) _d.carry->tookOver(page);
+    return true;
 }
 
 std::optional<NotifySignalBroadcasted> IncomingController::waitingPage() const {

@@ -8,16 +8,17 @@
 // `IncomingPageSource`; the banner, the takeover and the grid only draw what it says.
 //
 // Only an acknowledgement (here or from another computer) or a newer emergency ends
-// an emergency: an ordinary page that arrives meanwhile is kept (history, toast) but
-// waits, silent, behind the takeover, and becomes the incoming page when the
-// emergency ends, if it has not expired or been acknowledged by then. While the
-// takeover shows, the screen holds its window: nothing opens over it; once it ends, the
-// page that waited lingers, so a route change that waited for the answer lets it be seen.
+// an emergency (newer by when it was sent: one older than the emergency on screen that
+// comes late takes nothing over, and none takes over twice): an ordinary page that arrives meanwhile is kept (history,
+// toast) but waits, silent, behind the takeover, and becomes the incoming page when the emergency ends, if it has not
+// expired or been acknowledged by then. While the takeover shows, the screen holds its window: nothing opens over it;
+// once it ends, the page that waited lingers, so a route change that waited for the answer lets it be seen.
 //
 // A page whose acknowledgement is already held (it came first, by the other road)
 // takes nothing over and sounds nothing. The moment the screen leaves the navigator's
 // stack it takes no page any more: an emergency its session still hears goes to the
-// run's carry, and the next main screen of the account raises it with its alarm.
+// run's carry, and the next session of the account raises it once it can tell that it
+// is still unanswered.
 
 #include "models/signals/signal_notification.h"
 #include "platform/life_token.h"
@@ -184,11 +185,12 @@ private:
     // of an unanswered emergency goes to the carry.
     void _onLeftStack();
     void _carryWhatStillArrives();
-    // What a departing session carried, raised here once the screen is on the stack.
-    void _takeCarried();
     // An unanswered emergency this session heard before the screen listened (and the page
-    // behind it), raised once like a live arrival.
+    // behind it), raised once like a live arrival once the screen is on the stack. What a
+    // departing session carried reaches this session's coordinator the same way.
     void _raiseHeardBeforeStart();
+    // Not older than the emergency on screen, and not raised here before (noted if not).
+    bool _mayTakeOver(const models::NotifySignalBroadcasted& page);
     QString _accountId() const;
 
     IncomingDeps _d;
@@ -217,6 +219,9 @@ private:
     // What the session heard before `start`, with its arrival on this screen's clock;
     // raised once the emergency channels are read.
     std::optional<QList<Waiting>> _heardBeforeStart;
+    // The emergencies that took over this screen, newest last.
+    static constexpr int kTookOverMemory = 30;
+    QStringList _tookOver;
     bool _heardReadable = false;
     platform::LifeToken _life;
 };

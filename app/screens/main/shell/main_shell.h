@@ -53,8 +53,9 @@ public:
     virtual services::SignalStore& signalStore() const = 0;
     virtual services::HeartbeatService& heartbeat() const = 0;
     virtual services::LanTransport* lan() const = 0;
-    // Hands the transport over to whoever closes it first (the route back).
-    virtual std::unique_ptr<services::LanTransport> takeLan() = 0;
+    // The route back replaced the screen: its session and transport go on hearing after it
+    // went, until the next session hears (what they hear of an emergency is carried).
+    virtual void keepRoadsUntilHandedOver() = 0;
     virtual bool startedWithoutCloud() const = 0;
     virtual const MainScreenDeps& deps() const = 0;
 

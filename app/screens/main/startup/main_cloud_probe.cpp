@@ -1,11 +1,9 @@
 #include "screens/main/startup/main_cloud_probe.h"
 
-#include "platform/bounded_task.h"
 #include "platform/net_time_client.h"
 #include "platform/unawaited_task.h"
 #include "screens/main/shell/main_log.h"
 #include "screens/main/shell/main_shell.h"
-#include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -19,10 +17,6 @@ namespace {
 
 // Server errors come from a proxy or a hub that cannot take a session yet.
 constexpr int kFirstServerError = 500;
-
-QCoro::Task<void> closeTransport(std::unique_ptr<services::LanTransport> lan) {
-    if (lan) co_await lan->dispose();
-}
 
 }  // namespace
 
@@ -111,21 +105,12 @@ QCoro::Task<void> MainCloudProbe::_routeBackThroughBoot() {
     QPointer<ui::Navigator> navigator = screen->navigator();
     QPointer<ui::SnackBarMessenger> messenger = screen->messenger();
     _timer.cancel();
-    if (std::unique_ptr<services::LanTransport> lan = screen->takeLan()) {
-        try {
-            co_await platform::boundedBy(closeTransport(std::move(lan)), kLanCloseBound,
-                                         QStringLiteral("LAN transport close"));
-        } catch (const platform::TimeoutError&) {
-            // A transport slow to close does not hold up the route back; it goes on closing.
-        }
-    }
-    if (!screen || !navigator) co_return;
-    // An emergency that came while the transport closed is answered first.
+    // An emergency on screen is answered first.
     const bool free = co_await ui::Navigator::whenRoutesFree(navigator, screen.data());
     if (!free || !screen || !navigator) co_return;
     if (!screen->isShown()) {
         // Covered meanwhile: replacing the top would replace the other screen. The
-        // transport is gone, so the route back waits for the return.
+        // route back waits for the return.
         _routeBackPending = true;
         co_return;
     }
@@ -135,7 +120,8 @@ QCoro::Task<void> MainCloudProbe::_routeBackThroughBoot() {
         qCWarning(lcMain) << "[CloudProbe] no boot screen to route back through.";
         co_return;
     }
-    navigator->pushReplacement(makeBoot());
+    // The transport and the session hear on until the new session does: no moment without a road.
+    if (navigator->pushReplacement(makeBoot())) screen->keepRoadsUntilHandedOver();
 }
 
 }  // namespace corvane::screens

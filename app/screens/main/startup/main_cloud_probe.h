@@ -23,14 +23,14 @@ class MainShell;
 // For a session resumed from cache without the cloud: asks every 30 s (and on
 // every return to the foreground) whether the cloud answers, and once it does,
 // replaces the main screen with a boot screen for a real connect; during an
-// unanswered emergency that waits for the answer.
+// unanswered emergency that waits for the answer. The replaced screen's session and
+// transport hear on until the new session hears.
 class MainCloudProbe final : public QObject {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds kPeriod{30000};
     static constexpr std::chrono::milliseconds kProbeTimeout{3000};
-    static constexpr std::chrono::milliseconds kLanCloseBound{2000};
     // The boot screen's whole connect: 2 attempts of 15 s with 1 s between. A route
     // back no sooner than this after the last one lets that connect end first.
     static constexpr std::chrono::milliseconds kRouteBackSpacing{2 * 15000 + 1000};

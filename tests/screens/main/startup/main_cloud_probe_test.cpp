@@ -2,7 +2,9 @@
 
 #include "platform/net_time_client.h"
 #include "screens/main/main_screen.h"
+#include "services/alerts/emergency_carry.h"
 #include "services/lan/lan_transport.h"
+#include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/loopback_http_server.h"
 #include "support/main_screen_fixture.h"
@@ -77,10 +79,10 @@ TEST_F(MainCloudProbeTest, ARouteBackSoonAfterTheLastOneWaitsForTheBootScreensCo
     EXPECT_EQ(gate->lastRouteBackAt, std::chrono::milliseconds(timers->nowMs()));
 }
 
-// Another screen pushed while the route back closes the local-network transport:
-// the route back neither replaces that screen nor gives up; it goes on to the boot
-// screen once the main screen is on top again.
-TEST_F(MainCloudProbeTest, ARouteBackCoveredDuringTheTransportsCloseGoesOnOnTheReturn) {
+// The route back leaves no moment without a road: the replaced screen goes after its
+// slide, but its transport and its session hear on (what they hear of an emergency is
+// carried) until the next session hears, then close.
+TEST_F(MainCloudProbeTest, ARouteBackKeepsTheTransportAndSessionUntilTheNextSessionHears) {
     QPointer<services::LanTransport> lan;
     makeLan = [&lan] {
         services::LanTransportOptions options;
@@ -95,24 +97,19 @@ TEST_F(MainCloudProbeTest, ARouteBackCoveredDuringTheTransportsCloseGoesOnOnTheR
     };
     open(true, [](screens::MainScreenDeps& d) { d.cloudProbe = []() -> QCoro::Task<bool> { co_return true; }; });
     ASSERT_TRUE(lan);
-    auto* account = new QWidget;
-    account->setObjectName(QStringLiteral("accountScreen"));
-    // The transport goes at the end of its close, before the route back looks again.
-    QObject::connect(lan.data(), &QObject::destroyed, navigator, [this, account] { navigator->push(account); });
-
     corvane::testing::awaitTask(screen->cloudProbe()->probe());
-    EXPECT_TRUE(lan.isNull()) << "the close ran";
-    EXPECT_TRUE(screen->cloudProbe()->routedBack());
-    EXPECT_EQ(bootScreensMade, 0) << "the screen on top is not replaced";
-    EXPECT_EQ(navigator->current(), account);
-    EXPECT_FALSE(screen->cloudProbe()->armed()) << "no probe runs on a screen without its transport";
-    ASSERT_TRUE(waitUntil([&] { return !navigator->isAnimating(); }));
-
-    ASSERT_TRUE(navigator->pop());
     ASSERT_TRUE(waitUntil([&] { return bootScreensMade == 1; }));
-    ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull(); })) << "the screen goes after its slide";
     EXPECT_EQ(navigator->current()->objectName(), QStringLiteral("bootScreen"));
-    EXPECT_EQ(navigator->depth(), 1);
+    ASSERT_TRUE(corvane::testing::settle());
+    EXPECT_FALSE(lan.isNull()) << "its transport still hears";
+    EXPECT_FALSE(pageService.isNull()) << "and its session";
+    EXPECT_TRUE(carry->departing());
+
+    // The new session's hub hears.
+    carry->handOver();
+    ASSERT_TRUE(waitUntil([&] { return lan.isNull() && pageService.isNull(); }));
+    EXPECT_FALSE(carry->departing());
 }
 
 TEST(MainCloudProbe, AnyAnswerBelow500IsReachable) {

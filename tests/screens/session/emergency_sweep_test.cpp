@@ -1,0 +1,236 @@
+// An emergency reaches this computer whenever it is sent. Swept over evenly spaced moments
+// of the application's own start-up and of the route back through the boot screen (a
+// session resumed without the cloud finds it again), each moment on a fresh computer
+// against a local backend of its own, the emergency sent by another computer through the
+// backend alone, or through the backend and, first, the local network: it takes over
+// exactly once with its alarm, wherever the moment fell, and a real click on Acknowledge
+// posts it; one answered elsewhere at the moment it was sent never stays up, and is never
+// raised again. The moments are spread over the whole change as long as it took on this
+// machine, measured first on a computer of its own.
+
+#include "screens/entry/boot_screen.h"
+#include "screens/session/sweep_computer.h"
+#include "services/activity/category_lines.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+using namespace corvane;
+namespace ct = corvane::testing;
+using screens::MainScreen;
+
+namespace {
+
+// Moments per sweep, from the change's first instant to its last.
+constexpr int kMoments = 7;
+// Fewer for the emergencies answered elsewhere: they take the same roads.
+constexpr int kAnsweredMoments = 4;
+
+enum class Change { start, routeBack };
+enum class Roads { backendAlone, backendAndLan };
+
+const char* nameOf(Change change) { return change == Change::start ? "start" : "route back"; }
+const char* nameOf(Roads roads) { return roads == Roads::backendAlone ? "backend alone" : "backend and LAN"; }
+
+// A computer at the moment the change begins: at its start, or on the main screen of a
+// session resumed without the cloud, whose cloud now answers again.
+bool bringToChange(ct::SweepComputer& s, Change change) {
+    if (change == Change::start) return true;
+    s.open();
+    if (!ct::waitUntil([&] { return s.settledOn(false); })) return false;
+    s.backend->clearRouteRules();
+    // The other computer's transport dials this one's before the change.
+    return !s.other->hasLan() || ct::waitUntil([&] { return s.other->dialled(); });
+}
+
+// Starts the change; the route back is the cloud probe's, as its timer would run it.
+void beginChange(ct::SweepComputer& s, Change change) {
+    if (change == Change::start) {
+        s.open();
+        return;
+    }
+    platform::startUnawaited(s.mainScreen()->cloudProbe()->probe(), QStringLiteral("sweep: cloud probe"));
+}
+
+// How long the change takes here, from its first instant until the new main screen rests
+// with its question answered.
+std::chrono::milliseconds measure(Change change, Roads roads) {
+    ct::SweepComputer s;
+    if (!s.setUp(roads == Roads::backendAndLan, change == Change::routeBack) || !bringToChange(s, change)) return {};
+    QElapsedTimer clock;
+    clock.start();
+    beginChange(s, change);
+    const bool done = ct::waitUntil([&] { return s.settledOn(true); });
+    const auto took = std::chrono::milliseconds(clock.elapsed());
+    s.close();
+    return done ? took : std::chrono::milliseconds(0);
+}
+
+struct Moment {
+    Change change;
+    Roads roads;
+    std::chrono::milliseconds at;
+    bool answeredElsewhere;
+};
+
+// One moment on a fresh computer: the verdict as the user meets it. Counts the moments at
+// which the local network carried its copy to the computer's transport.
+void sweepOne(const Moment& moment, const QString& id, int* lanCopies) {
+    ct::CategoryLines lan("corvane.lan");
+    ct::SweepComputer s;
+    ASSERT_TRUE(s.setUp(moment.roads == Roads::backendAndLan, moment.change == Change::routeBack));
+    ASSERT_TRUE(bringToChange(s, moment.change));
+    bool sent = false;
+    // On the computer's own timer: a row that fails early takes its moment with it.
+    QTimer::singleShot(moment.at, &s.follower, [&] {
+        s.other->sendEmergency(id, QStringLiteral("EMERGENCY: Room 3"));
+        if (moment.answeredElsewhere) s.other->acknowledge(id);
+        sent = true;
+    });
+    beginChange(s, moment.change);
+
+    bool answeredHere = false;
+    for (;;) {
+        ASSERT_TRUE(ct::waitUntil([&] {
+            if (!sent) return false;
+            if (!s.takeover().isEmpty()) return !answeredHere && !moment.answeredElsewhere;
+            return s.settledOn(true) && (answeredHere || moment.answeredElsewhere);
+        })) << "takeover: "
+            << s.takeover().toStdString() << " alarms: " << s.alarms->started.join(',').toStdString();
+        if (!s.takeover().isEmpty()) {
+            EXPECT_EQ(s.takeover(), id);
+            EXPECT_TRUE(ct::waitUntil([&] { return s.alarmSounds(); })) << "its alarm sounds";
+            ASSERT_TRUE(s.clickAcknowledge());
+            ASSERT_TRUE(ct::waitUntil([&] { return s.acknowledgementsPostedHere(id) == 1; })) << "it posts";
+            answeredHere = true;
+            continue;
+        }
+        break;
+    }
+    ASSERT_TRUE(ct::settle());
+    EXPECT_EQ(s.takeover(), QString()) << "nothing takes over again";
+    EXPECT_FALSE(s.alarmSounds());
+    EXPECT_EQ(s.other->refused(), 0);
+    if (moment.answeredElsewhere) {
+        EXPECT_LE(s.alarms->count(id), 1) << "answered elsewhere, it never comes back";
+        EXPECT_EQ(s.acknowledgementsPostedHere(id), 0);
+    } else {
+        EXPECT_EQ(s.alarms->count(id), 1) << "it takes over exactly once, with its alarm";
+        EXPECT_EQ(s.acknowledgementsPostedHere(id), 1);
+    }
+    EXPECT_EQ(s.alarms->started.size(), s.alarms->count(id)) << "and no alarm for anything else";
+    if (!lan.lines().filter(QStringLiteral("[arrival] transport=lan outcome=delivered signalId=%1 ").arg(id)).isEmpty())
+        ++*lanCopies;
+    s.close();
+}
+
+void sweep(Change change, Roads roads, bool answeredElsewhere, int moments) {
+    const std::chrono::milliseconds length = measure(change, roads);
+    ASSERT_GT(length.count(), 0) << "the change completes on a computer of its own";
+    int lanCopies = 0;
+    for (int i = 0; i < moments; ++i) {
+        const auto at = std::chrono::milliseconds(length.count() * i / (moments - 1));
+        SCOPED_TRACE(QStringLiteral("%1, %2%3, %4 ms of %5 ms")
+                         .arg(QString::fromLatin1(nameOf(change)), QString::fromLatin1(nameOf(roads)),
+                              answeredElsewhere ? QStringLiteral(", answered elsewhere") : QString())
+                         .arg(at.count())
+                         .arg(length.count())
+                         .toStdString());
+        sweepOne({change, roads, at, answeredElsewhere}, QStringLiteral("sos-%1").arg(i), &lanCopies);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    // The local network brought its copy wherever a transport listened.
+    if (roads == Roads::backendAndLan) {
+        EXPECT_GT(lanCopies, 0);
+    }
+}
+
+// Two emergencies across the route back, each by the local network and the backend: the
+// newer shows, whatever road, question or carry brought the older; neither starts its
+// alarm twice, the older never after the newer (it may show before the newer came, and the
+// user answers it then), and once the user answered the newer, nothing comes up again.
+TEST(EmergencySweep, TwoEmergenciesAcrossTheRouteBackTheNewerWins) {
+    const std::chrono::milliseconds length = measure(Change::routeBack, Roads::backendAndLan);
+    ASSERT_GT(length.count(), 0);
+    const std::pair<int, int> sixths[] = {{0, 0}, {0, 3}, {1, 4}, {2, 6}, {3, 5}, {5, 6}};
+    int row = 0;
+    for (const auto& [first, second] : sixths) {
+        const auto older = std::chrono::milliseconds(length.count() * first / 6);
+        const auto newer = std::chrono::milliseconds(length.count() * second / 6);
+        SCOPED_TRACE(QStringLiteral("at %1 and %2 ms of %3 ms")
+                         .arg(older.count())
+                         .arg(newer.count())
+                         .arg(length.count())
+                         .toStdString());
+        const QString olderId = QStringLiteral("older-%1").arg(row);
+        const QString newerId = QStringLiteral("newer-%1").arg(row);
+        ++row;
+        ct::SweepComputer s;
+        ASSERT_TRUE(s.setUp(true, true));
+        ASSERT_TRUE(bringToChange(s, Change::routeBack));
+        int sent = 0;
+        QTimer::singleShot(older, &s.follower, [&] {
+            s.other->sendEmergency(olderId, QStringLiteral("EMERGENCY: Room 1"));
+            ++sent;
+            // The same moment: sent one after the other, the newer stamped later.
+            if (newer == older) {
+                s.other->sendEmergency(newerId, QStringLiteral("EMERGENCY: Room 2"), std::chrono::milliseconds(5));
+                ++sent;
+            }
+        });
+        if (newer != older) {
+            QTimer::singleShot(newer, &s.follower, [&] {
+                s.other->sendEmergency(newerId, QStringLiteral("EMERGENCY: Room 2"));
+                ++sent;
+            });
+        }
+        beginChange(s, Change::routeBack);
+        // The user answers whatever takes over, until the newer one was answered here.
+        for (;;) {
+            ASSERT_TRUE(ct::waitUntil([&] {
+                if (sent < 2) return false;
+                if (!s.takeover().isEmpty()) return true;
+                return s.settledOn(true) && s.acknowledgementsPostedHere(newerId) == 1;
+            })) << "alarms: "
+                << s.alarms->started.join(',').toStdString();
+            const QString shown = s.takeover();
+            if (shown.isEmpty()) break;
+            ASSERT_TRUE(s.clickAcknowledge());
+            ASSERT_TRUE(ct::waitUntil([&] { return s.acknowledgementsPostedHere(shown) == 1; }));
+        }
+        ASSERT_TRUE(ct::settle());
+        EXPECT_EQ(s.takeover(), QString());
+        EXPECT_EQ(s.alarms->count(newerId), 1) << "the newer one took over once, with its alarm";
+        EXPECT_LE(s.alarms->count(olderId), 1);
+        const QStringList& started = s.alarms->started;
+        EXPECT_TRUE(!started.contains(olderId) || started.indexOf(olderId) < started.indexOf(newerId))
+            << started.join(',').toStdString();
+        s.close();
+    }
+}
+
+TEST(EmergencySweep, AcrossAStartByTheBackendAlone) { sweep(Change::start, Roads::backendAlone, false, kMoments); }
+
+TEST(EmergencySweep, AcrossAStartByTheBackendAndTheLocalNetwork) {
+    sweep(Change::start, Roads::backendAndLan, false, kMoments);
+}
+
+TEST(EmergencySweep, AcrossAStartAnsweredElsewhere) {
+    sweep(Change::start, Roads::backendAndLan, true, kAnsweredMoments);
+}
+
+TEST(EmergencySweep, AcrossTheRouteBackByTheBackendAlone) {
+    sweep(Change::routeBack, Roads::backendAlone, false, kMoments);
+}
+
+TEST(EmergencySweep, AcrossTheRouteBackByTheBackendAndTheLocalNetwork) {
+    sweep(Change::routeBack, Roads::backendAndLan, false, kMoments);
+}
+
+TEST(EmergencySweep, AcrossTheRouteBackAnsweredElsewhere) {
+    sweep(Change::routeBack, Roads::backendAndLan, true, kAnsweredMoments);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// What an unanswered emergency leaves for the next session, and the run's account of
+// its roads, on a clock the test moves.
+
+#include "services/alerts/emergency_carry.h"
+
+#include "platform/unawaited_task.h"
+#include "support/page_samples.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using corvane::models::NotifySignalBroadcasted;
+using corvane::services::EmergencyCarry;
+using corvane::testing::ackFromElsewhere;
+
+namespace {
+
+const QString kCarryAccount = QStringLiteral("account-a");
+constexpr qint64 kCarryReachMs = std::chrono::milliseconds(EmergencyCarry::kReach).count();
+
+NotifySignalBroadcasted carriedEmergencyAt(const QString& id, qint64 createdMs) {
+    corvane::models::SignalFields fields;
+    fields.messageName = QStringLiteral("NotifySignalBroadcasted");
+    fields.signalId = id;
+    fields.channels = {QStringLiteral("emergency")};
+    fields.created = corvane::models::Timestamp::fromMSecs(createdMs);
+    return NotifySignalBroadcasted(fields, id);
+}
+
+struct CarryClock {
+    qint64 now = 1'000'000;
+    EmergencyCarry carry{nullptr, [this] { return now; }};
+};
+
+QString handedCarryId(const std::optional<EmergencyCarry::Carried>& taken) {
+    return taken && taken->emergency ? taken->emergency->signalId() : QString();
+}
+
+}  // namespace
+
+// What is handed to the next session: the newest unanswered emergency of the account,
+// heard within the carry's reach.
+TEST(EmergencyCarry, HandsOverOnlyTheNewestUnansweredRecentEmergencyOfTheAccount) {
+    struct Row {
+        const char* name;
+        std::function<void(CarryClock&)> steps;
+        QString account;  // the next session's
+        QString handed;   // empty: nothing
+    };
+    const Row rows[] = {
+        {"one heard a moment ago",
+         [](CarryClock& c) { c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("sos", 10)); }, kCarryAccount,
+         "sos"},
+        {"heard just within the reach",
+         [](CarryClock& c) {
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("sos", 10));
+             c.now += kCarryReachMs;
+         },
+         kCarryAccount, "sos"},
+        {"heard longer ago than the reach",
+         [](CarryClock& c) {
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("sos", 10));
+             c.now += kCarryReachMs + 1;
+         },
+         kCarryAccount,
+         {}},
+        {"answered by an acknowledgement the departing session heard",
+         [](CarryClock& c) {
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("sos", 10));
+             c.carry.answered(ackFromElsewhere(QStringLiteral("sos"), QStringLiteral("Desk")));
+         },
+         kCarryAccount,
+         {}},
+        {"answered before it came (the other road was faster)",
+         [](CarryClock& c) {
+             c.carry.answeredId(QStringLiteral("sos"));
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("sos", 10));
+         },
+         kCarryAccount,
+         {}},
+        {"a newer one replaces it",
+         [](CarryClock& c) {
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("old", 10));
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("new", 20));
+         },
+         kCarryAccount, "new"},
+        {"an older one that comes late does not",
+         [](CarryClock& c) {
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("new", 20));
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("old", 10));
+         },
+         kCarryAccount, "new"},
+        {"another account's session",
+         [](CarryClock& c) { c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("sos", 10)); },
+         "account-b",
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CarryClock c;
+        row.steps(c);
+        EXPECT_EQ(handedCarryId(c.carry.take(row.account)), row.handed);
+        EXPECT_FALSE(c.carry.holds()) << "handed over once";
+    }
+}
+
+// Since when no session has heard the hub: the run's start, then the moment the last one
+// stopped; a sign-in starts its own window; one that hears while another does owes nothing.
+TEST(EmergencyCarry, TellsASessionThatHearsSinceWhenNoneDid) {
+    CarryClock c;
+    const qint64 start = c.now;
+    c.now += 500;
+    EXPECT_EQ(c.carry.cloudHears(), std::optional<qint64>(start)) << "from the run's start";
+    c.now += 500;
+    EXPECT_EQ(c.carry.cloudHears(), std::nullopt) << "another already hears";
+    c.carry.cloudStops();
+    c.now += 500;
+    c.carry.cloudStops();
+    const qint64 lastStopped = c.now;
+    c.now += 500;
+    EXPECT_EQ(c.carry.cloudHears(), std::optional<qint64>(lastStopped)) << "from when the last one stopped";
+    c.carry.cloudStops();
+    c.now += 500;
+    c.carry.sessionStarts();
+    const qint64 signIn = c.now;
+    c.now += 500;
+    EXPECT_EQ(c.carry.cloudHears(), std::optional<qint64>(signIn)) << "a sign-in owes nothing from before it";
+}
+
+// A session routed away keeps its roads until the newest session hears, or until it is
+// about to start its own transport, which then waits for them to close.
+TEST(EmergencyCarry, ADepartingSessionHearsUntilTheNewestSessionTakesOver) {
+    CarryClock c;
+    QObject older;
+    QObject newer;
+    c.carry.sessionBuilt(&older);
+    EXPECT_TRUE(c.carry.isNewest(&older));
+    c.carry.sessionDeparts(&older);
+    EXPECT_FALSE(c.carry.isNewest(&older)) << "a session that left hands nothing to itself";
+    c.carry.sessionBuilt(&newer);
+    EXPECT_TRUE(c.carry.isNewest(&newer));
+
+    const std::shared_ptr<EmergencyCarry::Departure> departure = c.carry.departs();
+    EXPECT_TRUE(c.carry.departing());
+    bool handedOver = false;
+    bool closed = false;
+    corvane::platform::startUnawaited(
+        [](std::shared_ptr<EmergencyCarry::Departure> d, bool* done) -> QCoro::Task<void> {
+            co_await d->handedOver();
+            *done = true;
+        }(departure, &handedOver),
+        QStringLiteral("hand-over wait"));
+    corvane::platform::startUnawaited(
+        [](EmergencyCarry* carry, bool* done) -> QCoro::Task<void> {
+            co_await carry->departingClosed();
+            *done = true;
+        }(&c.carry, &closed),
+        QStringLiteral("departing close wait"));
+    EXPECT_TRUE(handedOver) << "a transport about to start hands over at once";
+    EXPECT_FALSE(closed) << "and waits until the departing roads closed";
+    c.carry.departed(departure);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(c.carry.departing());
+}
+
+// An emergency that took over a screen of the run never takes over again, and one sent
+// before it is ended by it, whichever road brings either later.
+TEST(EmergencyCarry, AnEmergencyThatTookOverEndsItselfAndOlderOnes) {
+    CarryClock c;
+    c.carry.tookOver(carriedEmergencyAt("shown", 2000));
+    EXPECT_TRUE(c.carry.endedHere(carriedEmergencyAt("shown", 2000)));
+    EXPECT_TRUE(c.carry.endedHere(carriedEmergencyAt("older", 1000)));
+    EXPECT_FALSE(c.carry.endedHere(carriedEmergencyAt("newer", 3000)));
+    corvane::models::SignalFields unstamped;
+    unstamped.signalId = QStringLiteral("unstamped");
+    EXPECT_FALSE(c.carry.endedHere(NotifySignalBroadcasted(unstamped, unstamped.signalId)));
+}

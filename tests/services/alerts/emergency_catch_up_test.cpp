@@ -1,0 +1,194 @@
+// What a session owes itself of the emergency channel, asked for once its hub hears: a
+// page service on the test office of the local backend, the run's carry on a clock the
+// test moves, and the emergencies another computer sent through the backend while no
+// session of this run heard it.
+
+#include "services/alerts/emergency_catch_up.h"
+
+#include "backend/backend_test_support.h"
+#include "platform/preferences/memory_preference_store.h"
+#include "services/alerts/emergency_carry.h"
+#include "services/delivery/delivery_coordinator.h"
+#include "services/delivery/signal_store.h"
+#include "services/page/page_service.h"
+#include "support/await_task.h"
+#include "support/page_samples.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+
+using namespace corvane;
+using backend::testing::TestOffice;
+namespace ct = corvane::testing;
+
+namespace {
+
+const QString kWindowPeer = QStringLiteral("window-peer-device");
+
+struct WindowSession {
+    std::unique_ptr<backend::LocalBackend> backend = backend::testing::startBackend();
+    qint64 clockMs = 5'000'000;
+    services::EmergencyCarry carry{nullptr, [this] { return clockMs; }};
+    platform::MemoryPreferenceStore prefs;
+    std::unique_ptr<services::SignalRPageService> service;
+    std::unique_ptr<services::SignalStore> store;
+    services::EmergencyCatchUp* catchUp = nullptr;
+    // What the session's coordinator let through, in order.
+    QStringList delivered;
+
+    WindowSession() {
+        backend->setRecordBodies(true);
+        services::PageServiceEnvironment env;
+        env.apiBase = QUrl(backend->baseUrl());
+        service = std::make_unique<services::SignalRPageService>(std::make_unique<services::DeliveryCoordinator>(),
+                                                                 std::make_unique<services::Session>(), prefs, env);
+        // This computer met the emergency channel before: the question goes out at once.
+        service->session().emergencyChannelId = QString::fromLatin1(TestOffice::emergencyA);
+        store = std::make_unique<services::SignalStore>(
+            &service->coordinator(), [this] { return service->session().emergencyChannelId.value_or(QString()); });
+        carry.sessionBuilt(service.get());
+        catchUp = new services::EmergencyCatchUp(*service, store.get(), &carry);
+        QObject::connect(&service->coordinator(), &services::DeliveryCoordinator::pages, &carry,
+                         [this](const models::NotifySignalBroadcasted& page) { delivered << page.signalId(); });
+    }
+    ~WindowSession() {
+        if (service) ct::awaitTask(service->dispose());
+        store.reset();
+        service.reset();
+    }
+
+    // Another computer's command as the backend takes it up, stamped `agoMs` before now.
+    void sendElsewhere(const models::Json& own, qint64 agoMs = 0) {
+        backend::HttpRequest request;
+        request.method = "POST";
+        request.target = "/command";
+        request.path = QStringLiteral("/command");
+        const QString token =
+            backend->issueAccessToken(QString::fromLatin1(TestOffice::memberA),
+                                      QString::fromLatin1(TestOffice::accountA), std::nullopt, kWindowPeer);
+        request.headers = {{"Authorization", "Bearer " + token.toLatin1()}, {"Content-Type", "application/json"}};
+        models::Json command = backend::testing::command(own, QString::fromLatin1(TestOffice::accountA), kWindowPeer);
+        command["Created"] = QDateTime::currentDateTimeUtc().addMSecs(-agoMs).toString(Qt::ISODateWithMs).toStdString();
+        request.body = QByteArray::fromStdString(command.dump());
+        ASSERT_EQ(backend->serve(request).status, 200);
+    }
+    void emergency(const QString& id, qint64 agoMs = 0) {
+        sendElsewhere({{"MessageName", "BroadcastSignal"},
+                       {"SignalId", id.toStdString()},
+                       {"Message", "EMERGENCY: Room 3"},
+                       {"ChannelIds", models::Json::array({TestOffice::emergencyA})}},
+                      agoMs);
+    }
+    void acknowledged(const QString& id) {
+        sendElsewhere({{"MessageName", "AcknowledgeSignal"},
+                       {"SignalId", id.toStdString()},
+                       {"ChannelId", TestOffice::emergencyA},
+                       {"ExpectedVersion", 1}});
+    }
+
+    // The hub hears; true once the question was answered and what it found went through.
+    bool connect() {
+        const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+        QCoro::Task<void> connecting =
+            service->connect(QStringLiteral("dev-1"), QString::fromLatin1(TestOffice::ownerA), QString(), token);
+        ct::awaitTask(std::move(connecting));
+        return ct::waitUntil([this] { return catchUp->settled(); }) && ct::settle();
+    }
+    int questions() const {
+        int n = 0;
+        for (const auto& r : backend->requestsTo(QStringLiteral("/query")))
+            if (r.messageName() == u"QuerySignalList") ++n;
+        return n;
+    }
+};
+
+models::NotifySignalBroadcasted carriedPage(const QString& id, qint64 agoMs) {
+    models::SignalFields f;
+    f.messageName = QStringLiteral("NotifySignalBroadcasted");
+    f.signalId = id;
+    f.channels = {QString::fromLatin1(TestOffice::emergencyA)};
+    f.created = models::Timestamp::fromDateTime(QDateTime::currentDateTimeUtc().addMSecs(-agoMs));
+    return models::NotifySignalBroadcasted(f, id);
+}
+
+// The window runs from the run's start (here, two seconds before the hub hears); only the
+// newest emergency of it still unanswered goes through, once; one sent before the run, or
+// answered elsewhere, does not; a carried one is weighed with them.
+TEST(EmergencyCatchUp, TheNewestUnansweredEmergencyOfTheWindowGoesThroughOnce) {
+    struct Row {
+        const char* name;
+        std::function<void(WindowSession&)> before;  // while no session heard
+        QStringList delivered;
+    };
+    const Row rows[] = {
+        {"one sent while nobody heard", [](WindowSession& w) { w.emergency("sos"); }, {"sos"}},
+        {"answered elsewhere meanwhile",
+         [](WindowSession& w) {
+             w.emergency("sos");
+             w.acknowledged("sos");
+         },
+         {}},
+        {"two: the newer",
+         [](WindowSession& w) {
+             w.emergency("older", 1000);
+             w.emergency("newer");
+         },
+         {"newer"}},
+        {"the newer answered: the older is not raised for it",
+         [](WindowSession& w) {
+             w.emergency("older", 1000);
+             w.emergency("newer");
+             w.acknowledged("newer");
+         },
+         {"older"}},
+        {"sent before the run began", [](WindowSession& w) { w.emergency("before", 60'000); }, {}},
+        {"carried, not on the backend (it came by the local network)",
+         [](WindowSession& w) {
+             w.carry.carryEmergency(QString::fromLatin1(TestOffice::accountA), carriedPage("carried", 500));
+         },
+         {"carried"}},
+        {"carried, answered elsewhere since",
+         [](WindowSession& w) {
+             w.emergency("carried", 500);
+             w.carry.carryEmergency(QString::fromLatin1(TestOffice::accountA), carriedPage("carried", 500));
+             w.acknowledged("carried");
+         },
+         {}},
+        {"carried, and a newer one sent meanwhile",
+         [](WindowSession& w) {
+             w.carry.carryEmergency(QString::fromLatin1(TestOffice::accountA), carriedPage("carried", 1500));
+             w.emergency("newer");
+         },
+         {"newer"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WindowSession w;
+        w.clockMs += 2000;
+        row.before(w);
+        ASSERT_TRUE(w.connect());
+        EXPECT_EQ(w.delivered, row.delivered);
+        EXPECT_EQ(w.questions(), 1) << "asked once";
+        EXPECT_TRUE(w.store->signalsFor(QString::fromLatin1(TestOffice::emergencyA)).isEmpty())
+            << "the emergency channel stays out of the history";
+    }
+}
+
+// Nothing owed (another session of the run hears) and nothing carried: no question.
+TEST(EmergencyCatchUp, ASessionThatHearsBesideAnotherAsksNothing) {
+    WindowSession w;
+    const std::optional<qint64> earlier = w.carry.cloudHears();
+    ASSERT_TRUE(earlier.has_value());
+    w.emergency("sos");
+    ASSERT_TRUE(w.connect());
+    EXPECT_EQ(w.questions(), 0);
+    EXPECT_TRUE(w.delivered.isEmpty());
+    w.carry.cloudStops();
+}
+
+}  // namespace
