@@ -149,6 +149,12 @@ struct StartupComputer {
     bool quit(std::chrono::milliseconds bound = screens::kLastWorkBound) {
         return screens::finishRun(app.release(), lastWork, bound);
     }
+
+    // A test that stopped at a failure still ends the run before the stores go: its
+    // sessions' last work reads them.
+    ~StartupComputer() {
+        if (app) quit();
+    }
 };
 
 }  // namespace corvane::testing
