@@ -116,7 +116,6 @@ std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& 
     });
     if (services::EmergencyCarry* carry = env.emergencyCarry) {
         carry->sessionBuilt(set->pageService.get());
-        if (order == SessionBuildOrder::login) carry->sessionStarts();
         state->catchUp = new services::EmergencyCatchUp(*set->pageService, set->signalStore.get(), carry);
     }
     return set;

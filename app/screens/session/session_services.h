@@ -86,8 +86,7 @@ struct SessionServices {
 
 // A fresh set; its coordinator's peer-send hooks read the state, and the state
 // takes the set's coordinator and page service as the newest. With the run's carry, the
-// set is its newest session and asks for the emergencies it missed once its hub hears; a
-// sign-in's set starts the window it owes itself.
+// set is its newest session and asks for the emergencies it missed once its hub hears.
 std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& env,
                                                       const std::shared_ptr<SessionHookState>& state,
                                                       SessionBuildOrder order);

@@ -131,10 +131,6 @@ void EmergencyCarry::cloudStops() {
     if (_hearing == 0 && !_cloudSilentSince) _cloudSilentSince = nowMs();
 }
 
-void EmergencyCarry::sessionStarts() {
-    if (_hearing == 0) _cloudSilentSince = nowMs();
-}
-
 std::shared_ptr<EmergencyCarry::Departure> EmergencyCarry::departs() {
     if (!_departure) _departure = std::make_shared<Departure>();
     ++_departure->_open;

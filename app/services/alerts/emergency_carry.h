@@ -98,8 +98,6 @@ public:
     // and whether that reaches back to a moment it owes a question for.
     std::optional<qint64> cloudHears();
     void cloudStops();
-    // A sign-in starts a session: what was sent before it is not owed to this computer.
-    void sessionStarts();
 
     // A session routed away keeps its roads hearing: it holds its departure until it closes them.
     std::shared_ptr<Departure> departs();

@@ -1,6 +1,6 @@
 // An emergency reaches this computer whenever it is sent. Swept over evenly spaced moments
-// of the application's own start-up and of the route back through the boot screen (a
-// session resumed without the cloud finds it again), each moment on a fresh computer
+// of the application's own start-up, of a first sign-in and of the route back through the
+// boot screen (a session resumed without the cloud finds it again), each moment on a fresh computer
 // against a local backend of its own, the emergency sent by another computer through the
 // backend alone, or through the backend and, first, the local network: it takes over
 // exactly once with its alarm, wherever the moment fell, and a real click on Acknowledge
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 using namespace corvane;
 namespace ct = corvane::testing;
@@ -28,17 +29,41 @@ constexpr int kMoments = 7;
 // Fewer for the emergencies answered elsewhere: they take the same roads.
 constexpr int kAnsweredMoments = 4;
 
-enum class Change { start, routeBack };
+enum class Change { start, signIn, routeBack };
 enum class Roads { backendAlone, backendAndLan };
 
-const char* nameOf(Change change) { return change == Change::start ? "start" : "route back"; }
+const char* nameOf(Change change) {
+    switch (change) {
+        case Change::start: return "start";
+        case Change::signIn: return "sign-in";
+        case Change::routeBack: return "route back";
+    }
+    return "";
+}
+
+ct::SweepStart startFor(Change change) {
+    switch (change) {
+        case Change::start: return ct::SweepStart::signedInBefore;
+        case Change::signIn: return ct::SweepStart::signingIn;
+        case Change::routeBack: return ct::SweepStart::cloudDown;
+    }
+    return ct::SweepStart::signedInBefore;
+}
 const char* nameOf(Roads roads) { return roads == Roads::backendAlone ? "backend alone" : "backend and LAN"; }
 
-// A computer at the moment the change begins: at its start, or on the main screen of a
-// session resumed without the cloud, whose cloud now answers again.
+// A computer at the moment the change begins: at its start; on the login screen, the
+// owner's e-mail and password typed; or on the main screen of a session resumed without the
+// cloud, whose cloud now answers again.
 bool bringToChange(ct::SweepComputer& s, Change change) {
     if (change == Change::start) return true;
     s.open();
+    if (change == Change::signIn) {
+        auto* login = s.c.waitForScreen<screens::LoginScreen>();
+        if (!login) return false;
+        login->emailField()->setText(QString::fromLatin1(backend::testing::TestOffice::ownerA));
+        login->passwordField()->setText(QString::fromLatin1(backend::testing::TestOffice::password));
+        return true;
+    }
     if (!ct::waitUntil([&] { return s.settledOn(false); })) return false;
     s.backend->clearRouteRules();
     // The other computer's transport dials this one's before the change.
@@ -51,6 +76,11 @@ void beginChange(ct::SweepComputer& s, Change change) {
         s.open();
         return;
     }
+    if (change == Change::signIn) {
+        auto* login = qobject_cast<screens::LoginScreen*>(s.c.current());
+        QTest::mouseClick(login->connectButton(), Qt::LeftButton, {}, login->connectButton()->rect().center());
+        return;
+    }
     platform::startUnawaited(s.mainScreen()->cloudProbe()->probe(), QStringLiteral("sweep: cloud probe"));
 }
 
@@ -58,7 +88,7 @@ void beginChange(ct::SweepComputer& s, Change change) {
 // with its question answered.
 std::chrono::milliseconds measure(Change change, Roads roads) {
     ct::SweepComputer s;
-    if (!s.setUp(roads == Roads::backendAndLan, change == Change::routeBack) || !bringToChange(s, change)) return {};
+    if (!s.setUp(roads == Roads::backendAndLan, startFor(change)) || !bringToChange(s, change)) return {};
     QElapsedTimer clock;
     clock.start();
     beginChange(s, change);
@@ -80,7 +110,7 @@ struct Moment {
 void sweepOne(const Moment& moment, const QString& id, int* lanCopies) {
     ct::CategoryLines lan("corvane.lan");
     ct::SweepComputer s;
-    ASSERT_TRUE(s.setUp(moment.roads == Roads::backendAndLan, moment.change == Change::routeBack));
+    ASSERT_TRUE(s.setUp(moment.roads == Roads::backendAndLan, startFor(moment.change)));
     ASSERT_TRUE(bringToChange(s, moment.change));
     bool sent = false;
     // On the computer's own timer: a row that fails early takes its moment with it.
@@ -168,7 +198,7 @@ TEST(EmergencySweep, TwoEmergenciesAcrossTheRouteBackTheNewerWins) {
         const QString newerId = QStringLiteral("newer-%1").arg(row);
         ++row;
         ct::SweepComputer s;
-        ASSERT_TRUE(s.setUp(true, true));
+        ASSERT_TRUE(s.setUp(true, ct::SweepStart::cloudDown));
         ASSERT_TRUE(bringToChange(s, Change::routeBack));
         int sent = 0;
         QTimer::singleShot(older, &s.follower, [&] {
@@ -220,6 +250,10 @@ TEST(EmergencySweep, AcrossAStartByTheBackendAndTheLocalNetwork) {
 TEST(EmergencySweep, AcrossAStartAnsweredElsewhere) {
     sweep(Change::start, Roads::backendAndLan, true, kAnsweredMoments);
 }
+
+// A first sign-in here: nothing stored names the emergency channel until the hub's echo of
+// this device does.
+TEST(EmergencySweep, AcrossASignInByTheBackendAlone) { sweep(Change::signIn, Roads::backendAlone, false, kMoments); }
 
 TEST(EmergencySweep, AcrossTheRouteBackByTheBackendAlone) {
     sweep(Change::routeBack, Roads::backendAlone, false, kMoments);

@@ -4,6 +4,8 @@
 // screens sound is logged with the emergency each showed as it sounded.
 #pragma once
 
+#include "platform/audio/alert_player.h"
+#include "screens/entry/login_screen.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
@@ -164,8 +166,12 @@ private:
     int _refused = 0;
 };
 
-// One fresh computer: a backend of its own, a session signed in before (its key, and the
-// emergency channel it met then), and another computer of the office.
+// How the computer comes to its change: signed in before (its key, and the emergency
+// channel it met then), the same with the hub refusing it (it resumes without the cloud),
+// or never signed in here (the login screen opens, and nothing is stored).
+enum class SweepStart { signedInBefore, cloudDown, signingIn };
+
+// One fresh computer: a backend of its own, and another computer of the office.
 struct SweepComputer {
     std::unique_ptr<backend::LocalBackend> backend;
     StartupComputer c;
@@ -174,7 +180,7 @@ struct SweepComputer {
     // Pairs the other computer with whatever transport this one runs now.
     QTimer follower;
 
-    bool setUp(bool withLan, bool cloudDown) {
+    bool setUp(bool withLan, SweepStart start) {
         backend::BackendSettings settings;
         settings.recordBodies = true;
         backend = backend::testing::startBackend(settings);
@@ -200,10 +206,12 @@ struct SweepComputer {
         c.startup.session.lanOptions = loopbackOptions(kSweepHere, port);
         // The second attempt comes at once: the rows do not wait a second for it.
         c.startup.connect.retryDelay = std::chrono::milliseconds(0);
-        if (!c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(backend::testing::TestOffice::ownerA)))
-            return false;
-        services::KnownEmergencyIdsStore(c.prefs).add(sweepEmergencyChannel());
-        if (cloudDown)
+        if (start != SweepStart::signingIn) {
+            if (!c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(backend::testing::TestOffice::ownerA)))
+                return false;
+            services::KnownEmergencyIdsStore(c.prefs).add(sweepEmergencyChannel());
+        }
+        if (start == SweepStart::cloudDown)
             backend->setRouteRule(QStringLiteral("/messagehub/negotiate"), backend::RouteRule::forceStatus(503));
         other =
             std::make_unique<SweepOtherComputer>(*backend, withLan ? std::optional<int>(port) : std::nullopt, &c.ring);

@@ -106,7 +106,7 @@ TEST(EmergencyCarry, HandsOverOnlyTheNewestUnansweredRecentEmergencyOfTheAccount
 }
 
 // Since when no session has heard the hub: the run's start, then the moment the last one
-// stopped; a sign-in starts its own window; one that hears while another does owes nothing.
+// stopped; one that hears while another does owes nothing.
 TEST(EmergencyCarry, TellsASessionThatHearsSinceWhenNoneDid) {
     CarryClock c;
     const qint64 start = c.now;
@@ -120,12 +120,6 @@ TEST(EmergencyCarry, TellsASessionThatHearsSinceWhenNoneDid) {
     const qint64 lastStopped = c.now;
     c.now += 500;
     EXPECT_EQ(c.carry.cloudHears(), std::optional<qint64>(lastStopped)) << "from when the last one stopped";
-    c.carry.cloudStops();
-    c.now += 500;
-    c.carry.sessionStarts();
-    const qint64 signIn = c.now;
-    c.now += 500;
-    EXPECT_EQ(c.carry.cloudHears(), std::optional<qint64>(signIn)) << "a sign-in owes nothing from before it";
 }
 
 // A session routed away keeps its roads until the newest session hears, or until it is
