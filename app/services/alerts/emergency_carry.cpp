@@ -50,6 +50,8 @@ void EmergencyCarry::carryEmergency(const QString& accountId, const NotifySignal
     if (_carried.accountId != accountId) _carried = Carried{};
     _carried.accountId = accountId;
     _carried.emergency = page;
+    // A screen taken away while it showed it: it is still unanswered, and may come up again.
+    _tookOver.removeAll(page.signalId());
     _carried.heardAtMs = nowMs();
     // What came behind the older emergency waits behind this one as it would on screen.
     qCInfo(lcCarry).noquote()

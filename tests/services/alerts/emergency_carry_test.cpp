@@ -170,3 +170,14 @@ TEST(EmergencyCarry, AnEmergencyThatTookOverEndsItselfAndOlderOnes) {
     unstamped.signalId = QStringLiteral("unstamped");
     EXPECT_FALSE(c.carry.endedHere(NotifySignalBroadcasted(unstamped, unstamped.signalId)));
 }
+
+// One taken away unanswered with the screen that showed it is carried, and may take over
+// the next session.
+TEST(EmergencyCarry, AnEmergencyCarriedUnansweredMayTakeOverAgain) {
+    CarryClock c;
+    c.carry.tookOver(carriedEmergencyAt("shown", 2000));
+    c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("shown", 2000));
+    EXPECT_FALSE(c.carry.endedHere(carriedEmergencyAt("shown", 2000)));
+    EXPECT_TRUE(c.carry.endedHere(carriedEmergencyAt("older", 1000))) << "what it ended stays ended";
+    EXPECT_EQ(handedCarryId(c.carry.take(kCarryAccount)), QStringLiteral("shown"));
+}
