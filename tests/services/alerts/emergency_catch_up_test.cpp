@@ -192,3 +192,25 @@ TEST(EmergencyCatchUp, ASessionThatHearsBesideAnotherAsksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hub drops and comes back: what was sent while it was away is asked for once it hears
+// again, and taken over; nothing was owed before.
+TEST(EmergencyCatchUp, AHubThatReconnectsAsksForWhatItMissed) {
+    WindowSession w;
+    ASSERT_TRUE(w.connect());
+    EXPECT_EQ(w.questions(), 0) << "nothing was sent while nobody heard";
+    w.backend->setDeviceCut(QStringLiteral("dev-1"), true);
+    ASSERT_TRUE(ct::waitUntil([&] { return w.service->health().episodeCount() > 0; })) << "the hub is lost";
+    w.clockMs += 1500;
+    w.emergency("while-away");
+    w.backend->setDeviceCut(QStringLiteral("dev-1"), false);
+    ASSERT_TRUE(ct::waitUntil([&] { return w.delivered.contains(QStringLiteral("while-away")); }))
+        << "asked for once it heard again";
+    ASSERT_TRUE(ct::settle());
+    EXPECT_EQ(w.questions(), 1);
+    EXPECT_EQ(w.delivered, QStringList{QStringLiteral("while-away")});
+}
+
+}  // namespace
