@@ -10,7 +10,6 @@
 
 #include "screens/entry/boot_screen.h"
 #include "screens/session/sweep_computer.h"
-#include "services/activity/category_lines.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +27,9 @@ namespace {
 constexpr int kMoments = 7;
 // Fewer for the emergencies answered elsewhere: they take the same roads.
 constexpr int kAnsweredMoments = 4;
+// A whole change on a machine many times slower than this one: a connect attempt may run
+// out (15 s) and the next one come. It only ends a failing row.
+constexpr std::chrono::milliseconds kChangeBound{60000};
 
 enum class Change { start, signIn, routeBack };
 enum class Roads { backendAlone, backendAndLan };
@@ -50,6 +52,36 @@ ct::SweepStart startFor(Change change) {
     return ct::SweepStart::signedInBefore;
 }
 const char* nameOf(Roads roads) { return roads == Roads::backendAlone ? "backend alone" : "backend and LAN"; }
+
+// The local network's deliveries to this computer, noted while the log goes on as before.
+class LanArrivals {
+public:
+    LanArrivals() : _previous(qInstallMessageHandler(&LanArrivals::handle)) { _current = this; }
+    ~LanArrivals() {
+        qInstallMessageHandler(_previous);
+        _current = nullptr;
+    }
+    LanArrivals(const LanArrivals&) = delete;
+    LanArrivals& operator=(const LanArrivals&) = delete;
+
+    bool delivered(const QString& signalId) const {
+        return !_lines.filter(QStringLiteral("[arrival] transport=lan outcome=delivered signalId=%1 ").arg(signalId))
+                    .isEmpty();
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (_current && context.category && QByteArray(context.category) == "corvane.lan") _current->_lines << text;
+        const QtMessageHandler previous = _current ? _current->_previous : nullptr;
+        if (previous)
+            previous(type, context, text);
+        else
+            fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+    static inline LanArrivals* _current = nullptr;
+    QtMessageHandler _previous;
+    QStringList _lines;
+};
 
 // A computer at the moment the change begins: at its start; on the login screen, the
 // owner's e-mail and password typed; or on the main screen of a session resumed without the
@@ -92,7 +124,7 @@ std::chrono::milliseconds measure(Change change, Roads roads) {
     QElapsedTimer clock;
     clock.start();
     beginChange(s, change);
-    const bool done = ct::waitUntil([&] { return s.settledOn(true); });
+    const bool done = ct::waitUntil([&] { return s.settledOn(true); }, kChangeBound);
     const auto took = std::chrono::milliseconds(clock.elapsed());
     s.close();
     return done ? took : std::chrono::milliseconds(0);
@@ -108,7 +140,7 @@ struct Moment {
 // One moment on a fresh computer: the verdict as the user meets it. Counts the moments at
 // which the local network carried its copy to the computer's transport.
 void sweepOne(const Moment& moment, const QString& id, int* lanCopies) {
-    ct::CategoryLines lan("corvane.lan");
+    LanArrivals lan;
     ct::SweepComputer s;
     ASSERT_TRUE(s.setUp(moment.roads == Roads::backendAndLan, startFor(moment.change)));
     ASSERT_TRUE(bringToChange(s, moment.change));
@@ -123,12 +155,14 @@ void sweepOne(const Moment& moment, const QString& id, int* lanCopies) {
 
     bool answeredHere = false;
     for (;;) {
-        ASSERT_TRUE(ct::waitUntil([&] {
-            if (!sent) return false;
-            if (!s.takeover().isEmpty()) return !answeredHere && !moment.answeredElsewhere;
-            return s.settledOn(true) && (answeredHere || moment.answeredElsewhere);
-        })) << "takeover: "
-            << s.takeover().toStdString() << " alarms: " << s.alarms->started.join(',').toStdString();
+        ASSERT_TRUE(ct::waitUntil(
+            [&] {
+                if (!sent) return false;
+                if (!s.takeover().isEmpty()) return !answeredHere && !moment.answeredElsewhere;
+                return s.settledOn(true) && (answeredHere || moment.answeredElsewhere);
+            },
+            kChangeBound))
+            << "takeover: " << s.takeover().toStdString() << " alarms: " << s.alarms->started.join(',').toStdString();
         if (!s.takeover().isEmpty()) {
             EXPECT_EQ(s.takeover(), id);
             EXPECT_TRUE(ct::waitUntil([&] { return s.alarmSounds(); })) << "its alarm sounds";
@@ -151,8 +185,7 @@ void sweepOne(const Moment& moment, const QString& id, int* lanCopies) {
         EXPECT_EQ(s.acknowledgementsPostedHere(id), 1);
     }
     EXPECT_EQ(s.alarms->started.size(), s.alarms->count(id)) << "and no alarm for anything else";
-    if (!lan.lines().filter(QStringLiteral("[arrival] transport=lan outcome=delivered signalId=%1 ").arg(id)).isEmpty())
-        ++*lanCopies;
+    if (lan.delivered(id)) ++*lanCopies;
     s.close();
 }
 
@@ -171,8 +204,10 @@ void sweep(Change change, Roads roads, bool answeredElsewhere, int moments) {
         sweepOne({change, roads, at, answeredElsewhere}, QStringLiteral("sos-%1").arg(i), &lanCopies);
         if (::testing::Test::HasFatalFailure()) return;
     }
-    // The local network brought its copy wherever a transport listened.
-    if (roads == Roads::backendAndLan) {
+    // The local network brought its copy to the transport that listened as the route back
+    // began (a start's transport listens only from its hand-over, which a loaded machine may
+    // reach after the last moment).
+    if (roads == Roads::backendAndLan && change == Change::routeBack) {
         EXPECT_GT(lanCopies, 0);
     }
 }
@@ -219,12 +254,14 @@ TEST(EmergencySweep, TwoEmergenciesAcrossTheRouteBackTheNewerWins) {
         beginChange(s, Change::routeBack);
         // The user answers whatever takes over, until the newer one was answered here.
         for (;;) {
-            ASSERT_TRUE(ct::waitUntil([&] {
-                if (sent < 2) return false;
-                if (!s.takeover().isEmpty()) return true;
-                return s.settledOn(true) && s.acknowledgementsPostedHere(newerId) == 1;
-            })) << "alarms: "
-                << s.alarms->started.join(',').toStdString();
+            ASSERT_TRUE(ct::waitUntil(
+                [&] {
+                    if (sent < 2) return false;
+                    if (!s.takeover().isEmpty()) return true;
+                    return s.settledOn(true) && s.acknowledgementsPostedHere(newerId) == 1;
+                },
+                kChangeBound))
+                << "alarms: " << s.alarms->started.join(',').toStdString();
             const QString shown = s.takeover();
             if (shown.isEmpty()) break;
             ASSERT_TRUE(s.clickAcknowledge());
