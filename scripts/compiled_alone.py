@@ -43,18 +43,22 @@ def _flags(args):
 
 def sources(build):
     """Each .cpp file of the checkout that the build compiles after another in a unity batch,
-    or in a target it has not built (the benchmarks, the screenshot tool) -> (target, its
+    or on its own in a target of `all` it has not built (the benchmarks) -> (target, its
     flags, folder), once (the first target that compiles it: the fuzz targets' copy of the
     model reads the same). A file the build compiled as it would alone (on its own, or first
-    in its batch) needs no second compile; it is among the second answer, every .cpp file of
-    the checkout the build compiles."""
+    in its batch) needs no second compile, nor does one of a target outside `all` (the
+    screenshot tool, built on its own by scripts/shots); each is among the second answer,
+    every .cpp file of the checkout the build compiles."""
+    run = subprocess.run(["ninja", "-C", build, "-t", "inputs", "all"], capture_output=True, text=True)
+    of_all = set(run.stdout.split())
     found, every = {}, set()
     for e in json.load(open(os.path.join(build, "compile_commands.json"))):
         args = e["arguments"] if "arguments" in e else shlex.split(e["command"])
         where = re.search(r"CMakeFiles/([\w-]+)\.dir/", " ".join(args))
         if not where or e["file"].endswith(("cmake_pch.hxx.cxx", "mocs_compilation.cpp")):
             continue
-        built = "-o" in args and os.path.isfile(os.path.join(e["directory"], args[args.index("-o") + 1]))
+        output = args[args.index("-o") + 1] if "-o" in args else ""
+        built = os.path.isfile(os.path.join(e["directory"], output))
         files = [e["file"]]
         if "/Unity/" in e["file"] and os.path.isfile(e["file"]):
             files = re.findall(r'#include "([^"]+)"', open(e["file"]).read())
@@ -62,7 +66,7 @@ def sources(build):
         if "/Unity/" in e["file"]:
             # The first file of a built batch compiled as it would alone.
             files = files[1 if built else 0:]
-        elif built:
+        elif built or os.path.relpath(os.path.join(e["directory"], output), build) not in of_all:
             continue
         for f in files:
             path = os.path.realpath(f)
