@@ -19,6 +19,7 @@ _INCLUDED = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_ui
 _lib = None
 _index = None
 _resource = None
+_loaded = None
 
 
 def _declare(lib):
@@ -50,8 +51,10 @@ def _text(string):
 
 
 def load(compiler):
-    """Loads the libclang of `compiler`'s version; None when it is not installed."""
-    global _lib, _index, _resource
+    """Loads the libclang of `compiler`'s version (once); None when it is not installed."""
+    global _lib, _index, _resource, _loaded
+    if _lib is not None:
+        return _loaded
     version = subprocess.run([compiler, "-dumpversion"], capture_output=True, text=True).stdout.strip()
     major = version.split(".")[0]
     for name in (f"libclang-{major}.so.1", f"/usr/lib/llvm-{major}/lib/libclang.so.1"):
@@ -65,6 +68,7 @@ def load(compiler):
     _declare(_lib)
     _index = _lib.clang_createIndex(0, 0)
     _resource = subprocess.run([compiler, "-print-resource-dir"], capture_output=True, text=True).stdout.strip()
+    _loaded = name
     return name
 
 

@@ -18,7 +18,9 @@ class TaskChain final : public QObject {
     Q_OBJECT
 
 public:
-    class Turn {
+    // Held in a named local for the whole step: `co_await chain.enter();` alone would let
+    // the turn go at once and run the step outside the chain.
+    class [[nodiscard]] Turn {
     public:
         Turn(Turn&& other) noexcept : _chain(std::exchange(other._chain, nullptr)) {}
         Turn(const Turn&) = delete;

@@ -9,14 +9,6 @@ namespace corvane::platform {
 
 namespace {
 
-QCoro::Task<void> runLogged(QCoro::Task<void> task, QString what) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        qCDebug(lcUnawaited).noquote() << what + QStringLiteral(" failed: ") + exceptionText(std::current_exception());
-    }
-}
-
 QCoro::Task<void> runReported(QCoro::Task<void> task, std::function<void(std::exception_ptr)> failed) {
     try {
         co_await std::move(task);
@@ -25,16 +17,18 @@ QCoro::Task<void> runReported(QCoro::Task<void> task, std::function<void(std::ex
     }
 }
 
-// The one place a started task is let go: QCoro keeps its frame until it ends, and the
-// frame catches whatever it throws.
-void letRun(QCoro::Task<void> /*running*/) {}
-
 }  // namespace
 
-void startUnawaited(QCoro::Task<void> task, QString what) { letRun(runLogged(std::move(task), std::move(what))); }
+void startUnawaited(QCoro::Task<void> task, QString what) {
+    startUnawaited(std::move(task), [what = std::move(what)](const std::exception_ptr& error) {
+        qCDebug(lcUnawaited).noquote() << what + QStringLiteral(" failed: ") + exceptionText(error);
+    });
+}
 
 void startUnawaited(QCoro::Task<void> task, std::function<void(std::exception_ptr)> failed) {
-    letRun(runReported(std::move(task), std::move(failed)));
+    // The one place a started task is let go (scripts/check-coroutines knows it by name):
+    // QCoro keeps its frame until it ends, and the frame catches whatever it throws.
+    [[maybe_unused]] const QCoro::Task<void> running = runReported(std::move(task), std::move(failed));
 }
 
 }  // namespace corvane::platform
