@@ -12,6 +12,7 @@
 
 namespace corvane::ui {
 
+class FocusGuard;
 class OverlayHold;
 
 // The stack of screens inside the root container. Every push and replacement
@@ -111,6 +112,7 @@ private:
     QList<QPointer<QWidget>> _popBlocked;
     QList<QPair<QPointer<QWidget>, std::function<void()>>> _backHandlers;
     OverlayHold* _overlayHold;
+    FocusGuard* _focusGuard;
 };
 
 }  // namespace corvane::ui
