@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -54,6 +55,13 @@ bool isDialogWindow(const QWidget* widget) {
     if (!widget->isWindow() || !widget->parentWidget()) return false;
     const Qt::WindowType type = widget->windowType();
     return type == Qt::Dialog || type == Qt::Sheet || type == Qt::Window || type == Qt::Tool;
+}
+
+// A field that already holds words (a name to change): Space, Enter there would hand
+// them in again, unasked.
+bool holdsWords(const QWidget* widget) {
+    const auto* field = qobject_cast<const QLineEdit*>(widget);
+    return field && !field->text().isEmpty();
 }
 
 bool isActivation(int key) {
@@ -236,10 +244,10 @@ void FocusGuard::_opened(QWidget* window) {
     // Where the focus was under it: where it goes back once this closes.
     QWidget* was = below->focusWidget();
     _keep(_covered, window, was ? _spotOf(was) : Spot{});
-    // The control the dialog gave the focus, while it does not act; else its start.
-    // Qt would start on its first stop: one key there would press it.
+    // The control the dialog gave the focus, while it does not act and holds no words to
+    // hand in; else its start. Qt would start on its first stop: one key there would press it.
     QWidget* given = window->focusWidget();
-    _place(given && given != window && canRest(given) ? given : startOf(window));
+    _place(given && given != window && canRest(given) && !holdsWords(given) ? given : startOf(window));
 }
 
 void FocusGuard::_closed(QWidget* window) {

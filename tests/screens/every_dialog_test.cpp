@@ -75,6 +75,9 @@ const DialogCase kDialogs[] = {
     {"setupResetLists", setupOverBoards(SetupTab::rooms), at(nullptr, "status-list-reset")},
     {"setupAwayReason", setupOverBoards(SetupTab::rooms), at(nullptr, "away-reason-add")},
     {"setupRoomTimer", setupOverBoards(SetupTab::rooms), at(nullptr, "room-timer-add")},
+    // This device's own arrangement: forgetting it, and a column's name (the field holds it).
+    {"arrangeReset", [](EveryScreenFixture& f) { return f.arrange(); }, at(nullptr, "arrange-reset")},
+    {"arrangeRename", [](EveryScreenFixture& f) { return f.arrange(); }, at(nullptr, "arrange-title-0")},
     // A channel's own dialogs: its sound, how long its pages stay, its name, its removal.
     {"channelsSound", channelsScreen(), at(nullptr, "sound")},
     {"channelsExpiry", channelsScreen(), at(nullptr, "expiry")},

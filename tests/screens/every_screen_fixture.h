@@ -30,6 +30,7 @@
 #include "support/page_samples.h"
 #include "support/wait_until.h"
 #include "ui/app_dialog.h"
+#include "ui/navigator.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,44 @@ namespace corvane::testing {
 
 using backend::RouteRule;
 using backend::testing::TestOffice;
+
+inline QWidget* named(QWidget* screen, const char* name) {
+    for (QWidget* w : screen->findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (w->isVisible() && w->isEnabled()) return w;
+    return nullptr;
+}
+
+// The names of the shown controls, for a failure's message.
+inline std::string shownNames(QWidget* screen) {
+    QStringList names;
+    for (QWidget* w : screen->findChildren<QWidget*>())
+        if (w->isVisible() && !w->objectName().isEmpty()) names << w->objectName();
+    return names.join(QLatin1Char(' ')).toStdString();
+}
+
+// The first shown, enabled `child` inside the shown part named `part`.
+inline QWidget* under(QWidget* screen, const char* part, const char* child) {
+    for (QWidget* p : screen->findChildren<QWidget*>(QString::fromLatin1(part)))
+        if (p->isVisible())
+            if (QWidget* w = named(p, child)) return w;
+    return nullptr;
+}
+
+// The first shown, enabled control of that class whose name starts with `prefix`.
+inline QWidget* prefixed(QWidget* screen, const char* prefix, const char* className) {
+    for (QWidget* w : screen->findChildren<QWidget*>())
+        if (w->inherits(className) && w->objectName().startsWith(QLatin1String(prefix)) && w->isVisible() &&
+            w->isEnabled())
+            return w;
+    return nullptr;
+}
+
+// The dialog shown over the window, if one is.
+inline QWidget* shownDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<ui::AppDialog*>(w) && w->isVisible()) return w;
+    return nullptr;
+}
 
 inline const QString kEveryScreenEmergencyLayout = QStringLiteral("20000000-0000-4000-8000-0000000000e0");
 
@@ -246,6 +285,20 @@ struct EveryScreenFixture : SetupFixture {
         return setupTab(tab);
     }
 
+    // The arrange buttons screen, opened by key from setup's This device tab over the boards.
+    QWidget* arrange() {
+        setupWithBoards(screens::setup::SetupTab::thisScreen);
+        QWidget* open = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (open = named(screen, "arrange-buttons")) != nullptr; }));
+        EXPECT_TRUE(activate(window.get()) && focusOn(window.get(), open));
+        pressKey(window.get(), Qt::Key_Space);
+        EXPECT_TRUE(waitUntil([&] {
+            return !navigator->isAnimating() && navigator->current() &&
+                   navigator->current()->objectName() == QStringLiteral("arrangeButtonsScreen");
+        }));
+        return navigator->current();
+    }
+
     QWidget* setupTab(screens::setup::SetupTab tab) {
         screens::SetupScreen* made = open();
         made->chooseTab(tab);
@@ -274,44 +327,6 @@ struct EveryScreenFixture : SetupFixture {
         return n;
     }
 };
-
-inline QWidget* named(QWidget* screen, const char* name) {
-    for (QWidget* w : screen->findChildren<QWidget*>(QString::fromLatin1(name)))
-        if (w->isVisible() && w->isEnabled()) return w;
-    return nullptr;
-}
-
-// The names of the shown controls, for a failure's message.
-inline std::string shownNames(QWidget* screen) {
-    QStringList names;
-    for (QWidget* w : screen->findChildren<QWidget*>())
-        if (w->isVisible() && !w->objectName().isEmpty()) names << w->objectName();
-    return names.join(QLatin1Char(' ')).toStdString();
-}
-
-// The first shown, enabled `child` inside the shown part named `part`.
-inline QWidget* under(QWidget* screen, const char* part, const char* child) {
-    for (QWidget* p : screen->findChildren<QWidget*>(QString::fromLatin1(part)))
-        if (p->isVisible())
-            if (QWidget* w = named(p, child)) return w;
-    return nullptr;
-}
-
-// The first shown, enabled control of that class whose name starts with `prefix`.
-inline QWidget* prefixed(QWidget* screen, const char* prefix, const char* className) {
-    for (QWidget* w : screen->findChildren<QWidget*>())
-        if (w->inherits(className) && w->objectName().startsWith(QLatin1String(prefix)) && w->isVisible() &&
-            w->isEnabled())
-            return w;
-    return nullptr;
-}
-
-// The dialog shown over the window, if one is.
-inline QWidget* shownDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<ui::AppDialog*>(w) && w->isVisible()) return w;
-    return nullptr;
-}
 
 // An action by key on a screen or in a dialog: Space, Enter, Space, Enter after it do nothing.
 struct KeyCase {

@@ -102,6 +102,7 @@ const ScreenCase kScreens[] = {
     {"setupRooms", [](EveryScreenFixture& f) { return f.setupTab(screens::setup::SetupTab::rooms); }},
     {"setupThisScreen", [](EveryScreenFixture& f) { return f.setupTab(screens::setup::SetupTab::thisScreen); }},
     {"setupStart", [](EveryScreenFixture& f) { return f.setupTab(screens::setup::SetupTab::start); }},
+    {"arrange", [](EveryScreenFixture& f) { return f.arrange(); }},
 };
 
 struct ScreenReaderTest : EveryScreenFixture, ::testing::WithParamInterface<ScreenCase> {};

@@ -109,6 +109,8 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
         auto* panelColumn = new QVBoxLayout(_panel);
         panelColumn->setContentsMargins(12, 12, 12, 12);
         auto* panelScroll = new QScrollArea(_panel);
+        // Tab stops: a screen reader names them by what they hold.
+        panelScroll->setAccessibleName(QStringLiteral("All buttons"));
         panelScroll->setWidgetResizable(true);
         panelScroll->setFrameShape(QFrame::NoFrame);
         panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -124,6 +126,7 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
     }
     _columnScroll = new QScrollArea(this);
     _columnScroll->setObjectName(QStringLiteral("arrange-columns"));
+    _columnScroll->setAccessibleName(QStringLiteral("Columns"));
     _columnScroll->setFrameShape(QFrame::NoFrame);
     _columnScroll->setWidgetResizable(true);
     _columnScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -334,6 +337,7 @@ QCoro::Task<void> ArrangeButtonsScreen::rename(int column) {
     body->addWidget(arrangeText(QStringLiteral("Column name"), ui::TextStyle::message, dialog, true));
     auto* field = new QLineEdit(_cols.columns().at(column).title, dialog);
     field->setObjectName(QStringLiteral("arrange-column-name"));
+    field->setAccessibleName(QStringLiteral("Column name"));
     body->addWidget(field);
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
