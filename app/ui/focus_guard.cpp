@@ -1,6 +1,7 @@
 #include "ui/focus_guard.h"
 
 #include "ui/navigator.h"
+#include "ui/ui_log.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -302,6 +303,9 @@ void FocusGuard::_focusIn(QWidget* widget, QFocusEvent* event) {
     _focused = widget;
     _ancestors = ancestorsOf(widget);
     _keep(_windows, window, {widget, _ancestors});
+    // A keyboard walk through the running program follows these lines.
+    qCDebug(lcFocus).noquote() << "[Focus] on" << widget->metaObject()->className() << widget->objectName()
+                               << widget->accessibleName();
 }
 
 void FocusGuard::_lost(QWidget* control, QFocusEvent* event) {

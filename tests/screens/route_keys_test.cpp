@@ -34,6 +34,8 @@ struct RouteCase {
     const char* opened;
     // What closes it again.
     const char* closer;
+    // With a page in and no room for the history pane, the strip's "Show all" opens the history board.
+    bool historyRoute = false;
 };
 
 void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
@@ -52,6 +54,8 @@ const RouteCase kRoutes[] = {
      "arrange-back"},
     {"channels", {"settingsButton", "config-Account"}, "account-channels-open", "channelsScreen", "back"},
     {"activity", {"settingsButton", "config-Account"}, "account-activity-open", "activityScreen", "back"},
+    {"historyBoard", {}, "recent-strip-show-all", "board-screen", "back", true},
+    {"roomsSurface", {"recent-strip-show-all"}, "surface-tabs-button", "rooms-screen", "back", true},
 };
 
 // A control shown and enabled in the window holding the keyboard.
@@ -94,8 +98,14 @@ struct RouteKeysTest : MainScreenFixture, ::testing::WithParamInterface<RouteKey
 TEST_P(RouteKeysTest, OpenedAndClosedByKeyTheNextKeysDoNothing) {
     const RouteCase& route = std::get<0>(GetParam());
     const Qt::Key key = std::get<1>(GetParam());
-    ASSERT_TRUE(open());
-    ASSERT_TRUE(settle());
+    screens::MainScreen* main = open();
+    ASSERT_TRUE(main && settle());
+    if (route.historyRoute) {
+        window->resize(900, 800);
+        pageArrives();
+        ASSERT_TRUE(waitUntil(
+            [&] { return shownControl(window.get(), route.path.isEmpty() ? route.opener : route.path.first()); }));
+    }
     ASSERT_TRUE(activate(window.get()));
     const KeySweep sweep{*backend, &prefs, window.get(), navigator, [this] { pageArrives(); }};
     for (const char* step : route.path) {
