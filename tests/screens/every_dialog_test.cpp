@@ -8,6 +8,7 @@
 // back to the window under it a moment after each opens and closes.
 
 #include "screens/every_screen_fixture.h"
+#include "screens/setup/start/start_tab.h"
 #include "support/accessible_controls.h"
 #include "support/key_sweep.h"
 #include "support/wait_until.h"
@@ -41,6 +42,11 @@ Build channelsScreen() {
 // The control named `child`, inside the part named `part` when one is given.
 Find at(const char* part, const char* child) {
     return [part, child](EveryScreenFixture&, QWidget* s) { return part ? under(s, part, child) : named(s, child); };
+}
+
+// The first sample office's button on the Get started tab.
+Find demoOpener() {
+    return [](EveryScreenFixture&, QWidget* s) { return prefixed(s, "setup-demo-", "corvane::widgets::CorvButton"); };
 }
 
 // The dialog's way out without an answer: its Cancel (or Close, Not now).
@@ -92,8 +98,7 @@ const DialogCase kDialogs[] = {
          if (!settle()) return nullptr;
          return prefixed(s, "setup-starter-", "corvane::widgets::CorvButton");
      }},
-    {"setupDemo", setupOverBoards(SetupTab::start),
-     [](EveryScreenFixture&, QWidget* s) { return prefixed(s, "setup-demo-", "corvane::widgets::CorvButton"); }},
+    {"setupDemo", setupOverBoards(SetupTab::start), demoOpener()},
 };
 
 using DialogKey = std::tuple<DialogCase, Qt::Key>;
@@ -156,6 +161,12 @@ Find inDialog(Find opener, const char* child, const char* typed = nullptr) {
 
 bool oneRemoval(EveryScreenFixture& f, QWidget*) { return !shownDialog() && f.replaces().size() == 1 && settle(); }
 
+// The sample office written and the tabs read again: the dialog gone, the apply over.
+bool demoApplied(EveryScreenFixture& f, QWidget* s) {
+    const auto* start = s->findChild<screens::setup::StartTab*>();
+    return !shownDialog() && f.commandCount() > 0 && start && !start->applyingDemo() && settle();
+}
+
 const KeyCase kConfirms[] = {
     // Its Delete confirmed by key: the column is written without the button and rebuilt;
     // the window's activation after the dialog must not land the focus on Back.
@@ -167,6 +178,12 @@ const KeyCase kConfirms[] = {
     {"setupQuickReplyAdded", setupOverBoards(SetupTab::buttons),
      inDialog(at("setup-quick-replies", "setup-section-add"), "label-dialog-label", "Be right there"), Qt::Key_Return,
      [](EveryScreenFixture& f, QWidget*) { return !shownDialog() && f.commandCount() > 0 && settle(); }},
+    // A sample office applied by key: the account is written, the tabs are read again and
+    // the window is activated once more; the focus must not land on Back or an Add.
+    {"setupDemoApplied", setupOverBoards(SetupTab::start), inDialog(demoOpener(), "setup-demo-apply"), Qt::Key_Space,
+     demoApplied},
+    {"setupDemoAppliedByEnter", setupOverBoards(SetupTab::start), inDialog(demoOpener(), "setup-demo-apply"),
+     Qt::Key_Return, demoApplied},
     // A name typed in the Add dialog, Enter makes the channel: the dialog closes, the list reloads.
     {"channelsCreate", channelsScreen(), inDialog(at(nullptr, "channels-add"), "channel-name-field", "Lab 2"),
      Qt::Key_Return,
