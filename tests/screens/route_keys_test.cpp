@@ -56,6 +56,12 @@ const RouteCase kRoutes[] = {
     {"activity", {"settingsButton", "config-Account"}, "account-activity-open", "activityScreen", "back"},
     {"historyBoard", {}, "recent-strip-show-all", "board-screen", "back", true},
     {"roomsSurface", {"recent-strip-show-all"}, "surface-tabs-button", "rooms-screen", "back", true},
+    {"boardFromRooms",
+     {"recent-strip-show-all", "surface-tabs-button"},
+     "surface-tabs-button",
+     "board-screen",
+     "back",
+     true},
 };
 
 // A control shown and enabled in the window holding the keyboard.
@@ -85,11 +91,14 @@ struct RouteKeysTest : MainScreenFixture, ::testing::WithParamInterface<RouteKey
             QStringLiteral("r%1").arg(n), QString::fromLatin1(TestOffice::masterA), QStringLiteral("Room %1").arg(n)));
     }
 
-    // The control pressed by the key, once it shows.
+    // The control pressed by the key, once it shows and the route's slide is over (the
+    // screen going out may show a control of the same name).
     void press(Qt::Key key, const char* name) {
         QWidget* control = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (control = shownControl(window.get(), name)) != nullptr; }))
-            << name << " shows";
+        ASSERT_TRUE(waitUntil([&] {
+            return !navigator->isAnimating() && (control = shownControl(window.get(), name)) != nullptr;
+        })) << name
+            << " shows";
         ASSERT_TRUE(focusOn(window.get(), control)) << name;
         pressKey(window.get(), key);
     }
