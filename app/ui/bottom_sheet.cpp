@@ -75,9 +75,10 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFractio
 
 void BottomSheet::_appearWhenFree(OverlayHold* hold) {
     if (!hold || !hold->held()) {
-        // The control that opened the sheet takes the focus back when the sheet goes.
+        // The control that opened the sheet opens it again on a key: when the sheet goes,
+        // the focus goes to the screen's start, not back to it.
         if (QWidget* opener = QApplication::focusWidget(); opener && opener != this && !isAncestorOf(opener))
-            FocusGuard::setHome(this, opener);
+            FocusGuard::setActing(opener);
         show();
         raise();
         setFocus();
@@ -139,6 +140,23 @@ void BottomSheet::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool BottomSheet::focusNextPrevChild(bool next) {
+    // Tab goes round the sheet's own stops while it is open, never to the screen behind.
+    QWidget* from = QApplication::focusWidget();
+    if (!from || (from != this && !isAncestorOf(from))) from = this;
+    QWidget* stop = from;
+    do {
+        stop = next ? stop->nextInFocusChain() : stop->previousInFocusChain();
+        const bool reachable = (stop == this || isAncestorOf(stop)) && stop->isVisible() && stop->isEnabled() &&
+                               (stop->focusPolicy() & Qt::TabFocus);
+        if (reachable) {
+            stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (stop != from);
+    return true;
 }
 
 void BottomSheet::resizeEvent(QResizeEvent* event) {

@@ -2,7 +2,8 @@
 
 // A modal bottom sheet: a scrim over the whole window and, at its bottom, a
 // panel with rounded top corners at most a given fraction of the window's
-// height, whose content scrolls. A tap on the scrim or Escape closes it. Opened
+// height, whose content scrolls. A tap on the scrim or Escape closes it; Tab goes round
+// its own controls while it is open. Opened
 // while the window is held (an emergency takeover shows), it stays unseen until
 // the hold ends.
 
@@ -34,6 +35,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,11 +1,16 @@
 #include "ui/focus_guard.h"
 
 #include "ui/navigator.h"
+#include "ui/ui_log.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace corvane::ui {
@@ -39,15 +44,39 @@ bool canTakeFocus(const QWidget* widget) {
 
 bool isScreen(const QWidget* widget) { return qobject_cast<const Navigator*>(widget->parentWidget()) != nullptr; }
 
-// The window that `widget`'s window was opened over, and so on down to the main one.
+// Where a key presses nothing the user did not choose: a control that does not act,
+// or a screen or window itself.
+bool canRest(const QWidget* widget) {
+    return widget && (canTakeFocus(widget) || ((widget->isWindow() || isScreen(widget)) && widget->isEnabled() &&
+                                               widget->isVisible() && !FocusGuard::isActing(widget)));
+}
+
+// A window of its own opened over another (a dialog), not a popup list or a tip.
+bool isDialogWindow(const QWidget* widget) {
+    if (!widget->isWindow() || !widget->parentWidget()) return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Dialog || type == Qt::Sheet || type == Qt::Window || type == Qt::Tool;
+}
+
+// A field that already holds words (a name to change): Space, Enter there would hand
+// them in again, unasked.
+bool holdsWords(const QWidget* widget) {
+    const auto* field = qobject_cast<const QLineEdit*>(widget);
+    return field && !field->text().isEmpty();
+}
+
+bool isActivation(int key) {
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+}
+
+}  // namespace
+
 bool opensOver(const QWidget* widget, const QWidget* window) {
     for (const QWidget* w = widget ? widget->window() : nullptr; w;
          w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
         if (w == window) return true;
     return false;
 }
-
-}  // namespace
 
 FocusGuard::FocusGuard(QWidget* scope) : QObject(scope), _scope(scope) { qApp->installEventFilter(this); }
 
@@ -95,6 +124,13 @@ QWidget* FocusGuard::namedHomeAlong(const QList<QPointer<QWidget>>& ancestors) {
     return nullptr;
 }
 
+QWidget* FocusGuard::startOf(QWidget* screenOrDialog) {
+    if (!screenOrDialog) return nullptr;
+    if (const FocusHomeNote* note = noteOf(screenOrDialog); note && note->find)
+        if (QWidget* home = note->find(); canTakeFocus(home)) return home;
+    return screenOrDialog;
+}
+
 QWidget* FocusGuard::fallbackAlong(const QList<QPointer<QWidget>>& ancestors) {
     for (const QPointer<QWidget>& part : ancestors) {
         if (!part) continue;
@@ -102,10 +138,54 @@ QWidget* FocusGuard::fallbackAlong(const QList<QPointer<QWidget>>& ancestors) {
             if (QWidget* home = note->find(); canTakeFocus(home)) return home;
         // The screen or dialog itself: a key there presses nothing. One put away has
         // left (a route covered it): the focus is not this guard's to place then.
-        if (part->isWindow() || isScreen(part)) return part->isEnabled() && part->isVisible() ? part.data() : nullptr;
+        const bool shown = part->isEnabled() && part->isVisible();
+        if (isScreen(part)) return shown ? part.data() : nullptr;
+        if (part->isWindow()) {
+            if (!shown) return nullptr;
+            // A part laid over the whole window (a sheet): the screen on top takes it.
+            if (!qobject_cast<const QDialog*>(part.data()))
+                if (const auto* navigator = part->findChild<Navigator*>(); navigator && navigator->current())
+                    return startOf(navigator->current());
+            return part;
+        }
         if (qobject_cast<const Navigator*>(part.data())) return nullptr;
     }
     return nullptr;
+}
+
+FocusGuard::Spot FocusGuard::_spotOf(QWidget* control) { return {control, ancestorsOf(control)}; }
+
+FocusGuard::Spot* FocusGuard::_find(Spots& spots, const QWidget* key) {
+    spots.erase(std::remove_if(spots.begin(), spots.end(), [](const auto& entry) { return entry.first.isNull(); }),
+                spots.end());
+    const auto at =
+        std::find_if(spots.begin(), spots.end(), [key](const auto& entry) { return entry.first.data() == key; });
+    return at == spots.end() ? nullptr : &at->second;
+}
+
+void FocusGuard::_keep(Spots& spots, QWidget* key, Spot spot) {
+    if (Spot* kept = _find(spots, key))
+        *kept = std::move(spot);
+    else
+        spots.emplace_back(key, std::move(spot));
+}
+
+QWidget* FocusGuard::_placeFor(const Spot& spot, QWidget* root) const {
+    if (canRest(spot.control)) return spot.control;
+    if (QWidget* home = fallbackAlong(spot.ancestors)) return home;
+    return root ? startOf(root) : nullptr;
+}
+
+QWidget* FocusGuard::_screenStart() const {
+    const auto* navigator = qobject_cast<const Navigator*>(_scope.data());
+    return navigator ? startOf(navigator->current()) : nullptr;
+}
+
+void FocusGuard::_place(QWidget* place) {
+    if (!place) return;
+    // Noted first: an active window's focus event finds it expected.
+    _keep(_windows, place->window(), _spotOf(place));
+    if (QApplication::focusWidget() != place) place->setFocus(Qt::OtherFocusReason);
 }
 
 void FocusGuard::_homeOnceRebuilt(const QList<QPointer<QWidget>>& ancestors, QWidget* placed) {
@@ -122,34 +202,110 @@ void FocusGuard::_homeOnceRebuilt(const QList<QPointer<QWidget>>& ancestors, QWi
 
 bool FocusGuard::_inScope(const QWidget* widget) const { return _scope && opensOver(widget, _scope->window()); }
 
+void FocusGuard::_noteInput(QWidget* widget, QEvent* event) {
+    if (!_inScope(widget)) return;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat()) return;
+        _pressed = isActivation(key->key()) ? widget : nullptr;
+        return;
+    }
+    // A click lands on the part under the pointer; the control is the one that takes clicks.
+    QWidget* control = widget;
+    while (control && !(control->focusPolicy() & Qt::ClickFocus) && !control->isWindow())
+        control = control->parentWidget();
+    _pressed = control && !control->isWindow() ? control : widget;
+}
+
+void FocusGuard::_markOpener(const QWidget* within) {
+    // What the last press went to opened what shows now: it opens, and is no place to rest.
+    if (_pressed && within && (_pressed == within || within->isAncestorOf(_pressed))) setActing(_pressed);
+}
+
+void FocusGuard::screenCovered(QWidget* screen) {
+    if (!screen) return;
+    _markOpener(screen);
+    QWidget* focus = screen->window()->focusWidget();
+    _keep(_covered, screen, focus && (focus == screen || screen->isAncestorOf(focus)) ? _spotOf(focus) : Spot{});
+}
+
+void FocusGuard::screenEntered(QWidget* screen) { _place(startOf(screen)); }
+
+void FocusGuard::screenRevealed(QWidget* screen) {
+    if (!screen) return;
+    const Spot* noted = _find(_covered, screen);
+    const Spot spot = noted ? *noted : Spot{};
+    _place(_placeFor(spot, screen));
+}
+
 void FocusGuard::_opened(QWidget* window) {
-    if (window == _scope->window() || window->focusWidget() || !_inScope(window)) return;
-    // Qt starts a window's focus on its first stop: one key there would press it.
-    QWidget* first = window->nextInFocusChain();
-    while (first != window &&
-           !(first->isVisibleTo(window) && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus)))
-        first = first->nextInFocusChain();
-    if (first == window || !isActing(first)) return;
-    QWidget* home = namedHomeAlong({QPointer<QWidget>(window)});
-    (home ? home : window)->setFocus(Qt::OtherFocusReason);
+    if (!_scope || window == _scope->window() || !isDialogWindow(window) || !_inScope(window)) return;
+    QWidget* below = window->parentWidget()->window();
+    _markOpener(below);
+    // Where the focus was under it: where it goes back once this closes.
+    QWidget* was = below->focusWidget();
+    _keep(_covered, window, was ? _spotOf(was) : Spot{});
+    // The control the dialog gave the focus, while it does not act and holds no words to
+    // hand in; else its start. Qt would start on its first stop: one key there would press it.
+    QWidget* given = window->focusWidget();
+    _place(given && given != window && canRest(given) && !holdsWords(given) ? given : startOf(window));
+}
+
+void FocusGuard::_closed(QWidget* window) {
+    if (!_scope || window == _scope->window() || !isDialogWindow(window)) return;
+    const Spot* noted = _find(_covered, window);
+    if (!noted) return;
+    const Spot spot = *noted;
+    _keep(_covered, window, {});
+    QWidget* below = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!below || !below->isVisible()) return;
+    // Set even while the window below is not active yet: it takes the focus from there
+    // once the window manager activates it.
+    _place(_placeFor(spot, below == _scope->window() ? _screenStart() : below));
 }
 
 bool FocusGuard::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
-        _opened(static_cast<QWidget*>(watched));
-    if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !watched->isWidgetType())
-        return QObject::eventFilter(watched, event);
+    if (!watched->isWidgetType()) return QObject::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
-    if (type == QEvent::FocusIn) {
-        if (widget == QApplication::focusWidget() && _inScope(widget)) {
-            _focused = widget;
-            _ancestors = ancestorsOf(widget);
-        }
-    } else {
-        _lost(widget, static_cast<QFocusEvent*>(event));
+    switch (event->type()) {
+        case QEvent::Show:
+            if (widget->isWindow() && !event->spontaneous()) _opened(widget);
+            break;
+        case QEvent::Hide:
+            if (widget->isWindow() && !event->spontaneous()) _closed(widget);
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress: _noteInput(widget, event); break;
+        case QEvent::FocusIn: _focusIn(widget, static_cast<QFocusEvent*>(event)); break;
+        case QEvent::FocusOut: _lost(widget, static_cast<QFocusEvent*>(event)); break;
+        default: break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void FocusGuard::_focusIn(QWidget* widget, QFocusEvent* event) {
+    if (widget != QApplication::focusWidget() || !_inScope(widget)) return;
+    QWidget* window = widget->window();
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        // The window is active again (a dialog or a popup closed, the window manager gave
+        // it back): it gets the place noted, not the stop Qt picks for a control gone meanwhile.
+        const Spot* noted = _find(_windows, window);
+        if (!noted || noted->control != widget) {
+            const Spot spot = noted ? *noted : Spot{};
+            QWidget* place = _placeFor(spot, window == _scope->window() ? _screenStart() : window);
+            if (place && place != widget) {
+                _place(place);
+                return;
+            }
+        }
+    }
+    _focused = widget;
+    _ancestors = ancestorsOf(widget);
+    _keep(_windows, window, {widget, _ancestors});
+    // A keyboard walk through the running program follows these lines.
+    qCDebug(lcFocus).noquote() << "[Focus] on" << widget->metaObject()->className() << widget->objectName()
+                               << widget->accessibleName();
 }
 
 void FocusGuard::_lost(QWidget* control, QFocusEvent* event) {

@@ -3,6 +3,7 @@
 #include "ui/app_route.h"
 #include "ui/bottom_sheet.h"
 #include "ui/focus_guard.h"
+#include "ui/key_rules.h"
 #include "ui/overlay_hold.h"
 #include "ui/ui_log.h"
 
@@ -19,9 +20,10 @@
 
 namespace corvane::ui {
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent), _overlayHold(new OverlayHold(this)) {
-    // Owned by the navigator: it guards the focus in this window and its dialogs.
-    new FocusGuard(this);
+Navigator::Navigator(QWidget* parent)
+    : QWidget(parent), _overlayHold(new OverlayHold(this)), _focusGuard(new FocusGuard(this)) {
+    // Owned by the navigator: they hold the keys' rules in this window and its dialogs.
+    new KeyRules(this);
     setObjectName(QStringLiteral("navigator"));
     _animation.setStartValue(0.0);
     _animation.setEndValue(1.0);
@@ -92,6 +94,7 @@ bool Navigator::setRoot(QWidget* screen) {
     }
     _stack.append(screen);
     _install(screen);
+    _focusGuard->screenEntered(screen);
     _finishTransition();
     emit currentChanged(screen);
     return true;
@@ -101,8 +104,10 @@ bool Navigator::push(QWidget* screen) {
     if (!screen || _refused(screen, "push")) return false;
     if (isAnimating()) _animation.stop(), _finishTransition();
     QWidget* below = current();
+    _focusGuard->screenCovered(below);
     _stack.append(screen);
     _install(screen);
+    _focusGuard->screenEntered(screen);
     _slideIn(screen, below ? QList<QWidget*>{below} : QList<QWidget*>{});
     emit currentChanged(screen);
     return true;
@@ -169,6 +174,7 @@ bool Navigator::pushReplacement(QWidget* screen) {
     }
     _stack.append(screen);
     _install(screen);
+    _focusGuard->screenEntered(screen);
     _slideIn(screen, {});
     emit currentChanged(screen);
     return true;
@@ -183,8 +189,10 @@ bool Navigator::pushAndRemoveUntil(QWidget* screen, const std::function<bool(QWi
         _retire(top, {});
     }
     QWidget* below = current();
+    _focusGuard->screenCovered(below);
     _stack.append(screen);
     _install(screen);
+    _focusGuard->screenEntered(screen);
     _slideIn(screen, below ? QList<QWidget*>{below} : QList<QWidget*>{});
     emit currentChanged(screen);
     return true;
@@ -209,6 +217,8 @@ bool Navigator::pop(const QVariant& result) {
         _retire(outgoing, result);
         _slideOut(outgoing, revealed);
     }
+    // The keys go to the screen below at once, not to the one sliding away.
+    _focusGuard->screenRevealed(revealed);
     emit currentChanged(revealed);
     return true;
 }

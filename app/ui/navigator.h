@@ -12,11 +12,15 @@
 
 namespace corvane::ui {
 
+class FocusGuard;
 class OverlayHold;
 
 // The stack of screens inside the root container. Every push and replacement
 // uses the app route (a slide); a popped or replaced screen is deleted once it
-// has left. Screens find their navigator with Navigator::of.
+// has left. Screens find their navigator with Navigator::of. Each route change
+// places the keyboard focus through the window's FocusGuard: on the shown screen's
+// start at once, and back where it was on a screen uncovered; its KeyRules hold
+// the keys of the window and its dialogs.
 //
 // While a screen holds the window (an unanswered emergency, see OverlayHold) no route
 // change replaces or covers it, whoever asks: a push, a replacement, a new root, or a
@@ -111,6 +115,7 @@ private:
     QList<QPointer<QWidget>> _popBlocked;
     QList<QPair<QPointer<QWidget>, std::function<void()>>> _backHandlers;
     OverlayHold* _overlayHold;
+    FocusGuard* _focusGuard;
 };
 
 }  // namespace corvane::ui

@@ -3,5 +3,6 @@
 namespace corvane::ui {
 
 Q_LOGGING_CATEGORY(lcNavigator, "corvane.ui.navigator")
+Q_LOGGING_CATEGORY(lcFocus, "corvane.ui.focus", QtInfoMsg)
 
 }  // namespace corvane::ui

@@ -10,7 +10,8 @@ AccessiblePress::AccessiblePress() { installPressAccessibility(); }
 
 bool AccessiblePress::_pressedByKey(QKeyEvent* event) {
     const int key = event->key();
-    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    // Enter comes as Space: the window's key rules (ui::KeyRules) turn one into the other.
+    if (key != Qt::Key_Space) return false;
     event->accept();
     if (!event->isAutoRepeat()) accessiblePress();
     return true;

@@ -23,8 +23,9 @@ public:
 
 protected:
     AccessiblePress();
-    // Space or Enter presses the control as a tap does, a held key once; false for
-    // any other key, which the control hands on to its base.
+    // Space (and Enter, which the window's key rules hand on as Space) presses the
+    // control as a tap does, a held key once; false for any other key, which the
+    // control hands on to its base.
     bool _pressedByKey(QKeyEvent* event);
     virtual ~AccessiblePress() = default;
 };

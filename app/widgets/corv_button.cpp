@@ -320,9 +320,9 @@ void CorvButton::mouseReleaseEvent(QMouseEvent* event) {
     _up();
 }
 
+// Enter comes as Space: the window's key rules (ui::KeyRules) turn one into the other.
 void CorvButton::keyPressEvent(QKeyEvent* event) {
-    const bool activator = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                           event->key() == Qt::Key_Enter || event->key() == Qt::Key_Select;
+    const bool activator = event->key() == Qt::Key_Space || event->key() == Qt::Key_Select;
     if (!activator) return QWidget::keyPressEvent(event);
     if (!event->isAutoRepeat() && !_keyDown && !_tracking) {
         _keyDown = true;
@@ -332,8 +332,7 @@ void CorvButton::keyPressEvent(QKeyEvent* event) {
 }
 
 void CorvButton::keyReleaseEvent(QKeyEvent* event) {
-    const bool activator = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                           event->key() == Qt::Key_Enter || event->key() == Qt::Key_Select;
+    const bool activator = event->key() == Qt::Key_Space || event->key() == Qt::Key_Select;
     if (!activator) return QWidget::keyReleaseEvent(event);
     if (!event->isAutoRepeat() && _keyDown) {
         _keyDown = false;

@@ -1,7 +1,8 @@
 // Every screen as a screen reader and a keyboard meet it, against the local backend:
-// each Tab stop is named in words and pressed, each control drawn chosen says it is;
-// and after an action by Space or Enter, Space, Enter, Space, Enter with updates
-// arriving between them send, save, open and close nothing.
+// each Tab stop is named in words and pressed, each control drawn chosen says it is,
+// Enter reaches every button as Space does and Tab leaves every field; and after an
+// action by Space or Enter, Space, Enter, Space, Enter with another computer's page
+// before each send, save, open and close nothing. The dialogs are in every_dialog_test.
 
 #include "models/floor/floor_plan.h"
 #include "platform/net_time.h"
@@ -10,11 +11,14 @@
 #include "screens/activity/activity_screen.h"
 #include "screens/channels/channels_screen.h"
 #include "screens/emergency/emergency_screen.h"
+#include "screens/every_screen_fixture.h"
 #include "screens/history_board/board_area.h"
 #include "screens/history_board/board_column.h"
 #include "screens/history_board/board_screen.h"
 #include "screens/main/header/channels/send_channel_picker.h"
+#include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
@@ -36,13 +40,16 @@
 #include "support/accessible_controls.h"
 #include "support/await_task.h"
 #include "support/fake_clipboard.h"
+#include "support/key_sweep.h"
 #include "support/main_screen_fixture.h"
 #include "support/page_samples.h"
 #include "support/wait_until.h"
 #include "ui/app_dialog.h"
 #include "ui/bottom_sheet.h"
+#include "ui/key_rules.h"
 #include "ui/navigator.h"
 #include "ui/themed_button.h"
+#include "widgets/alerts/classic_incoming_banner.h"
 #include "widgets/alerts/emergency_takeover.h"
 #include "widgets/alerts/quick_reply_grid.h"
 #include "widgets/corv_button.h"
@@ -53,9 +60,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <functional>
@@ -70,213 +80,6 @@ namespace {
 using backend::RouteRule;
 using backend::testing::TestOffice;
 
-const QString kEmergencyLayout = QStringLiteral("20000000-0000-4000-8000-0000000000e0");
-
-models::LayoutItemSet labelledSet(const QString& name, const QStringList& labels) {
-    QList<models::LayoutItem> items;
-    for (int i = 0; i < labels.size(); ++i) items << models::LayoutItem(labels.at(i), i);
-    return models::LayoutItemSet(name, 12, QStringLiteral("white"), QStringLiteral("red"), QStringLiteral("immediate"),
-                                 items);
-}
-
-// The administration screens, setup and the rooms surface over one window, each built
-// as its own tests build it, and waited on until what it first loads has landed.
-struct EveryScreenFixture : SetupFixture {
-    std::unique_ptr<services::SignalStore> store;
-    FakeClipboard clipboard;
-    int updates = 0;
-
-    void SetUp() override {
-        SetupFixture::SetUp();
-        if (HasFatalFailure()) return;
-        service->waits().retryWait = [](int) { return std::chrono::milliseconds(0); };
-        service->session().setSelectedChannels(
-            {QString::fromLatin1(TestOffice::masterA), QString::fromLatin1(TestOffice::userChannelA)});
-        store = std::make_unique<services::SignalStore>(&service->coordinator(),
-                                                        [] { return QString::fromLatin1(TestOffice::emergencyA); });
-    }
-    void TearDown() override {
-        window.reset();
-        store.reset();
-        SetupFixture::TearDown();
-    }
-
-    QWidget* accountScreen() {
-        screens::AccountScreenDeps deps;
-        deps.prefs = &prefs;
-        deps.account = &account;
-        auto* screen = new screens::AccountScreen(*service, deps);
-        push(screen);
-        EXPECT_TRUE(waitUntil([&] { return screen->lanView().visible; }));
-        return screen;
-    }
-
-    QWidget* channels() {
-        screens::ChannelsScreenDeps deps;
-        deps.prefs = &prefs;
-        deps.account = &account;
-        auto* screen = new screens::ChannelsScreen(*service, deps);
-        QSignalSpy loaded(screen, &screens::ChannelsScreen::listLoaded);
-        push(screen);
-        EXPECT_TRUE(waitForCount(loaded, 1));
-        return screen;
-    }
-
-    // The activity screen over pages counted in the last days, as this office's computers uploaded them.
-    QWidget* activity() {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        auto events = models::Json::array();
-        for (int i = 0; i < 6; ++i)
-            events.push_back(models::Json{{"id", "activity-" + std::to_string(i)},
-                                          {"t", now - i * 3'600'000LL},
-                                          {"off", 0},
-                                          {"where", i % 2 ? "Op 1" : "Op 2"},
-                                          {"typed", false},
-                                          {"ack", now - i * 3'600'000LL + 20'000}});
-        backend::testing::Http http(backend->baseUrl());
-        EXPECT_EQ(http.postJson(QStringLiteral("/v1/device/activity"),
-                                models::Json{{"deviceHash", "every-screen"}, {"events", events}}, token,
-                                QString::fromLatin1(TestOffice::accountA))
-                      .status,
-                  200);
-        const QString base = backend->baseUrl();
-        const QString jwt = token;
-        auto* screen = new screens::ActivityScreen([base, jwt] {
-            services::SessionLookup lookup = [jwt] {
-                return ready(services::StoredSession{QString::fromLatin1(TestOffice::accountA), jwt});
-            };
-            return std::make_unique<services::ActivityService>(
-                std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), lookup, base);
-        });
-        QSignalSpy applied(screen, &screens::ActivityScreen::resultApplied);
-        push(screen);
-        EXPECT_TRUE(waitForCount(applied, 1));
-        return screen;
-    }
-
-    QWidget* networkHealth() {
-        screens::NetworkHealthDeps deps;
-        deps.prefs = &prefs;
-        deps.clipboard = &clipboard;
-        deps.clock = [] { return QDateTime(QDate(2026, 3, 4), QTime(9, 30, 0)); };
-        auto* screen =
-            new screens::NetworkHealthScreen(*service, services::PageConnectionState::connected, nullptr, deps);
-        push(screen);
-        return screen;
-    }
-
-    // The emergency board with three buttons; with `failing`, its post fails.
-    QWidget* emergencyBoard(bool failing) {
-        EXPECT_TRUE(awaitTask(service->layouts().createLayout(
-            kEmergencyLayout, QStringLiteral("Emergency"),
-            {labelledSet(QStringLiteral("Messages"),
-                         {QStringLiteral("Fire"), QStringLiteral("Medical"), QStringLiteral("Lockdown")})})));
-        EXPECT_TRUE(awaitTask(
-            service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), kEmergencyLayout)));
-        service->layouts().invalidateChannelCache();
-        if (failing) backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(500));
-        auto* screen = new screens::EmergencyScreen(*service, prefs);
-        push(screen);
-        EXPECT_TRUE(
-            waitUntil([&] { return screen->bodyName() == QStringLiteral("grid") && !screen->showingCached(); }));
-        return screen;
-    }
-
-    // The history board with a page on the Hygiene channel.
-    QWidget* historyBoard() {
-        services::PageRequest request;
-        request.message = QStringLiteral("Bring gloves");
-        request.channelIdOverride = QString::fromLatin1(TestOffice::userChannelA);
-        awaitTask(service->layouts().channelItems());
-        const services::PageSendResult sent = awaitTask(service->sendPage(request));
-        EXPECT_TRUE(sent.posted);
-        service->coordinator().deliverSignal(
-            pageFromElsewhere(sent.signalId, QString::fromLatin1(TestOffice::userChannelA), request.message));
-        EXPECT_TRUE(
-            waitUntil([&] { return !store->signalsFor(QString::fromLatin1(TestOffice::userChannelA)).isEmpty(); }));
-        screens::BoardScreenOptions options;
-        options.replyLabels = QStringList{QStringLiteral("On my way")};
-        auto* screen = new screens::BoardScreen(*service, *store, prefs, options);
-        push(screen);
-        EXPECT_TRUE(waitUntil([&] { return !screen->loading(); }));
-        return screen;
-    }
-
-    // The rooms surface: its cards, or its plan of two rooms, locked (in use) or open to design.
-    QWidget* rooms(bool planView, bool designing = false) {
-        // Rooms are the board's Where buttons.
-        const auto set = [](const char* name, const QStringList& values) {
-            QList<models::LayoutItem> items;
-            for (int i = 0; i < values.size(); ++i) items << models::LayoutItem(values.at(i), i);
-            return models::LayoutItemSet(QString::fromLatin1(name), items.size(), QStringLiteral("white"),
-                                         QStringLiteral("blue"), QString(), items);
-        };
-        EXPECT_TRUE(awaitTask(service->layouts().replaceLayoutItemSets(
-            QString::fromLatin1(TestOffice::layoutA),
-            {set("Who", {QStringLiteral("Dr. Lee")}), set("What", {QStringLiteral("Come please")}),
-             set("Where", {QStringLiteral("Op 1"), QStringLiteral("Op 2")})})));
-        service->layouts().invalidateChannelCache();
-        if (planView) {
-            const models::FloorPlan plan(
-                {models::FloorElement("Op 1", models::FloorElementKind::room, 0, 0, 288, 192),
-                 models::FloorElement("Op 2", models::FloorElementKind::room, 300, 0, 288, 192)},
-                !designing);
-            EXPECT_TRUE(awaitTask(service->settingsLayouts().saveFloorPlan(plan)));
-        }
-        EXPECT_TRUE(awaitTask(services::MainScreenStore(prefs).setRoomsFloorPlanView(planView)).ok());
-        // The session's device options, going with the screen.
-        auto* deviceOptions = new services::DeviceOptionsService(prefs);
-        auto* screen = new screens::RoomsScreen(*service, *store, prefs, *deviceOptions, &account);
-        deviceOptions->setParent(screen);
-        QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
-        push(screen);
-        EXPECT_TRUE(waitForCount(loaded, 1));
-        if (planView) {
-            EXPECT_TRUE(waitUntil([&] { return screen->plan().byName("Op 1").has_value(); }));
-            EXPECT_TRUE(screen->planViewWidget() && screen->planViewWidget()->isVisible());
-        }
-        return screen;
-    }
-
-    // Setup over a board of three columns and an emergency board of two buttons.
-    QWidget* setupWithBoards(screens::setup::SetupTab tab) {
-        setBoard(QString::fromLatin1(TestOffice::layoutA),
-                 models::Json::array(
-                     {column(QStringLiteral("Who"), models::Json::array({item("Anna", 0)})),
-                      column(QStringLiteral("What"), models::Json::array({item("Come", 0)})),
-                      column(QStringLiteral("Where"), models::Json::array({item("Room 1", 0), item("Room 2", 1)}))}));
-        setBoard(kEmergencyLayout,
-                 models::Json::array({column(QStringLiteral("Messages"), models::Json::array({item("Fire", 0)}))}));
-        office().channel(QString::fromLatin1(TestOffice::emergencyA))->layoutId = kEmergencyLayout;
-        // The main board is Main's alone.
-        office().channel(QString::fromLatin1(TestOffice::accountChannelA))->layoutId.clear();
-        return setupTab(tab);
-    }
-
-    QWidget* setupTab(screens::setup::SetupTab tab) {
-        screens::SetupScreen* made = open();
-        made->chooseTab(tab);
-        EXPECT_TRUE(settle());
-        return made;
-    }
-
-    // A page from another computer, as the hub hands it over: an update the screen may redraw on.
-    void pageArrives() {
-        const QString id = QStringLiteral("40000000-0000-4000-8000-%1").arg(++updates, 12, 10, QLatin1Char('0'));
-        service->coordinator().deliverSignal(pageFromElsewhere(id, QString::fromLatin1(TestOffice::userChannelA),
-                                                               QStringLiteral("Room %1").arg(updates)));
-    }
-
-    // The sends and saves the backend took.
-    qsizetype commandCount() const { return backend->requestsTo(QStringLiteral("/command")).size(); }
-    qsizetype commandsNamed(const char* name) const {
-        qsizetype n = 0;
-        for (const auto& request : backend->requestsTo(QStringLiteral("/command")))
-            if (request.messageName() == QLatin1String(name)) ++n;
-        return n;
-    }
-};
-
 struct ScreenCase {
     const char* name;
     std::function<QWidget*(EveryScreenFixture&)> build;
@@ -285,6 +88,7 @@ struct ScreenCase {
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 const ScreenCase kScreens[] = {
+    {"login", [](EveryScreenFixture& f) { return f.loginScreen(); }},
     {"account", [](EveryScreenFixture& f) { return f.accountScreen(); }},
     {"channels", [](EveryScreenFixture& f) { return f.channels(); }},
     {"activity", [](EveryScreenFixture& f) { return f.activity(); }},
@@ -298,6 +102,7 @@ const ScreenCase kScreens[] = {
     {"setupRooms", [](EveryScreenFixture& f) { return f.setupTab(screens::setup::SetupTab::rooms); }},
     {"setupThisScreen", [](EveryScreenFixture& f) { return f.setupTab(screens::setup::SetupTab::thisScreen); }},
     {"setupStart", [](EveryScreenFixture& f) { return f.setupTab(screens::setup::SetupTab::start); }},
+    {"arrange", [](EveryScreenFixture& f) { return f.arrange(); }},
 };
 
 struct ScreenReaderTest : EveryScreenFixture, ::testing::WithParamInterface<ScreenCase> {};
@@ -311,6 +116,64 @@ TEST_P(ScreenReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
     EXPECT_FALSE(tabStops(screen).isEmpty());
     EXPECT_EQ(accessibilityFaultText(screen), "");
     EXPECT_EQ(chosenWithoutCheckedState(screen).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// What reaches a control, eaten there: the keys as the control would get them.
+class KeyProbe final : public QObject {
+public:
+    explicit KeyProbe(QWidget* control) : _control(control) { control->installEventFilter(this); }
+    ~KeyProbe() override {
+        if (_control) _control->removeEventFilter(this);
+    }
+    QList<std::pair<QEvent::Type, int>> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        keys.append({event->type(), static_cast<QKeyEvent*>(event)->key()});
+        return true;
+    }
+
+private:
+    QPointer<QWidget> _control;
+};
+
+// Enter presses every button of the screen as Space does: the key reaches it as Space,
+// down and up (Qt's own buttons take only Space outside a dialog).
+TEST_P(ScreenReaderTest, EnterReachesEveryButtonAsSpace) {
+    QWidget* screen = GetParam().build(*this);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(screen && settle());
+    const QList<std::pair<QEvent::Type, int>> space = {{QEvent::KeyPress, Qt::Key_Space},
+                                                       {QEvent::KeyRelease, Qt::Key_Space}};
+    int buttons = 0;
+    for (QWidget* stop : tabStops(window.get())) {
+        if (!heardAsButton(stop)) continue;
+        ++buttons;
+        KeyProbe probe(stop);
+        QTest::keyPress(stop, Qt::Key_Return);
+        QTest::keyRelease(stop, Qt::Key_Return);
+        EXPECT_EQ(probe.keys, space) << stop->metaObject()->className() << ' ' << stop->objectName().toStdString()
+                                     << " \"" << spokenName(stop).toStdString() << '"';
+    }
+    EXPECT_GT(buttons, 0);
+}
+
+// Tab leaves every field of the screen, a field of several lines too.
+TEST_P(ScreenReaderTest, TabLeavesEveryField) {
+    QWidget* screen = GetParam().build(*this);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(screen && settle());
+    ASSERT_TRUE(activate(window.get()));
+    for (QWidget* stop : tabStops(window.get())) {
+        if (!qobject_cast<QTextEdit*>(stop) && !qobject_cast<QPlainTextEdit*>(stop) && !qobject_cast<QLineEdit*>(stop))
+            continue;
+        SCOPED_TRACE(stop->objectName().toStdString());
+        ASSERT_TRUE(focusOn(window.get(), stop));
+        pressKey(window.get(), Qt::Key_Tab);
+        ASSERT_TRUE(settle());
+        EXPECT_NE(QApplication::focusWidget(), stop) << "Tab left the field";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenReaderTest, ::testing::ValuesIn(kScreens),
@@ -337,6 +200,74 @@ TEST_F(EveryScreenFixture, TheRoomsCardsAreNamedStopsThatSpaceOpens) {
     ASSERT_TRUE(waitUntil([&] { return window->findChildren<ui::BottomSheet*>().size() == before + 1; }));
 }
 
+// The room picker a card opens holds Tab while it is open: every stop Tab reaches is
+// the sheet's, however often it is pressed.
+TEST_F(EveryScreenFixture, TheRoomPickerHoldsTabWhileItIsOpen) {
+    QWidget* screen = rooms(false);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(screen && settle());
+    ASSERT_TRUE(activate(window.get()));
+    QWidget* card = named(screen, "rooms-card-0");
+    ASSERT_TRUE(focusOn(window.get(), card));
+    pressKey(window.get(), Qt::Key_Space);
+    ui::BottomSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (ui::BottomSheet* s : window->findChildren<ui::BottomSheet*>())
+            if (s->isVisible()) sheet = s;
+        return sheet != nullptr;
+    }));
+    const qsizetype presses = 2 * tabStops(window.get()).size();
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (qsizetype i = 0; i < presses; ++i) {
+            pressKey(window.get(), key);
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus && (focus == sheet || sheet->isAncestorOf(focus)))
+                << "press " << i << " reached " << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+        }
+    }
+}
+
+// The main screen's views with the room cards on: the band of the classic view, the
+// cards view's band and, with a page in, its compact banner and ✕.
+struct MainViewCase {
+    const char* name;
+    models::MainView view;
+    bool pageIn;
+};
+
+void PrintTo(const MainViewCase& c, std::ostream* os) { *os << c.name; }
+
+const MainViewCase kMainViews[] = {
+    {"classicRoomBand", models::MainView::classic, false},
+    {"cards", models::MainView::cards, false},
+    {"cardsWithPage", models::MainView::cards, true},
+    {"listWithPage", models::MainView::list, true},
+};
+
+struct MainViewReaderTest : MainScreenFixture, ::testing::WithParamInterface<MainViewCase> {};
+
+TEST_P(MainViewReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
+    screens::MainScreen* main = open();
+    ASSERT_TRUE(main && settle());
+    services::DeviceOptionsService& options = main->state().deviceOptions();
+    ASSERT_TRUE(awaitTask(options.set(&models::DeviceOptions::simpleMode, false)));
+    ASSERT_TRUE(awaitTask(options.set(&models::DeviceOptions::roomCardsOnMain, true)));
+    main->state().setMainView(GetParam().view);
+    if (GetParam().pageIn)
+        pageService->coordinator().deliverSignal(
+            pageFromElsewhere(QStringLiteral("v1"), QString::fromLatin1(TestOffice::masterA), "Room 3"));
+    ASSERT_TRUE(waitUntil([&] {
+        return main->state().mainView() == GetParam().view &&
+               main->incoming()->controller().incoming().has_value() == GetParam().pageIn;
+    }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(accessibilityFaultText(window.get()), "");
+    EXPECT_EQ(chosenWithoutCheckedState(window.get()).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, MainViewReaderTest, ::testing::ValuesIn(kMainViews),
+                         [](const ::testing::TestParamInfo<MainViewCase>& info) { return info.param.name; });
+
 // Setup's preset tiles are keyboard stops named by their preset; a screen reader's
 // press picks one, and hears the picked one chosen and every other not.
 TEST_F(EveryScreenFixture, ThePresetTilesAreNamedStopsAScreenReaderPicks) {
@@ -356,127 +287,6 @@ TEST_F(EveryScreenFixture, ThePresetTilesAreNamedStopsAScreenReaderPicks) {
     ASSERT_TRUE(waitUntil([&] { return other->chosen(); }));
     for (screens::setup::PresetTile* tile : tiles)
         EXPECT_EQ(spokenChecked(tile), std::optional<bool>(tile == other)) << tile->objectName().toStdString();
-}
-
-// What one more key could have done: the sends and saves the backend took, the
-// navigator's stack, and the sheets and windows shown over the screen.
-struct Aftermath {
-    qsizetype commands = 0;
-    int depth = 0;
-    QWidget* current = nullptr;
-    int shownOver = 0;
-
-    bool operator==(const Aftermath&) const = default;
-};
-
-int shownOver(QWidget* window) {
-    int n = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w->isVisible()) ++n;
-    for (QWidget* sheet : window->findChildren<ui::BottomSheet*>())
-        if (sheet->isVisible()) ++n;
-    return n;
-}
-
-Aftermath aftermath(backend::LocalBackend& backend, QWidget* window, ui::Navigator* navigator) {
-    return {backend.requestsTo(QStringLiteral("/command")).size(), navigator->depth(), navigator->current(),
-            shownOver(window)};
-}
-
-std::ostream& operator<<(std::ostream& os, const Aftermath& a) {
-    return os << a.commands << " commands, depth " << a.depth << ", " << a.shownOver << " shown over";
-}
-
-// A key as the user presses it: to the control with the focus, else to the window.
-void press(QWidget* window, Qt::Key key) {
-    if (QWidget* focus = QApplication::focusWidget())
-        QTest::keyClick(focus, key);
-    else
-        QTest::keyClick(window->windowHandle(), key);
-}
-
-// Space or Enter on `control`, the action lands (`landed`); then Space, Enter, Space, Enter
-// with an update (`update`) before each, and more coming from a ticker all along: the
-// backend takes nothing more and the navigator opens and closes nothing. How many the
-// ticker brought in is no part of the verdict.
-void actThenFourKeys(backend::LocalBackend& backend, QWidget* window, ui::Navigator* navigator, QWidget* control,
-                     Qt::Key key, const std::function<bool()>& landed, const std::function<void()>& update) {
-    ASSERT_TRUE(control && control->isVisible() && control->isEnabled());
-    QApplication::setActiveWindow(control->window());
-    control->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(waitUntil([&] { return control->hasFocus(); }));
-    QTimer ticker;
-    ticker.setInterval(200);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, update);
-    ticker.start();
-    QTest::keyClick(control, key);
-    ASSERT_TRUE(waitUntil(landed)) << "the action by key landed";
-    ASSERT_TRUE(settle());
-    const Aftermath before = aftermath(backend, window, navigator);
-    QSignalSpy changed(navigator, &ui::Navigator::currentChanged);
-    QSignalSpy popped(navigator, &ui::Navigator::popped);
-    for (Qt::Key next : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space, Qt::Key_Return}) {
-        update();
-        ASSERT_TRUE(settle());
-        QWidget* focus = QApplication::focusWidget();
-        SCOPED_TRACE(focus ? focus->metaObject()->className() + std::string(" ") + focus->objectName().toStdString()
-                           : std::string("no focus"));
-        press(window, next);
-        ASSERT_TRUE(settle());
-        EXPECT_EQ(aftermath(backend, window, navigator), before);
-    }
-    EXPECT_EQ(changed.count(), 0) << "the navigator showed another screen";
-    EXPECT_EQ(popped.count(), 0) << "the navigator closed a screen";
-}
-
-struct KeyCase {
-    const char* name;
-    std::function<QWidget*(EveryScreenFixture&)> build;
-    // The control the action is on.
-    std::function<QWidget*(EveryScreenFixture&, QWidget* screen)> control;
-    Qt::Key key;
-    // Whether the action has landed.
-    std::function<bool(EveryScreenFixture&, QWidget* screen)> landed;
-};
-
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
-
-QWidget* named(QWidget* screen, const char* name) {
-    for (QWidget* w : screen->findChildren<QWidget*>(QString::fromLatin1(name)))
-        if (w->isVisible() && w->isEnabled()) return w;
-    return nullptr;
-}
-
-// The names of the shown controls, for a failure's message.
-std::string shownNames(QWidget* screen) {
-    QStringList names;
-    for (QWidget* w : screen->findChildren<QWidget*>())
-        if (w->isVisible() && !w->objectName().isEmpty()) names << w->objectName();
-    return names.join(QLatin1Char(' ')).toStdString();
-}
-
-// The first shown, enabled `child` inside the shown part named `part`.
-QWidget* under(QWidget* screen, const char* part, const char* child) {
-    for (QWidget* p : screen->findChildren<QWidget*>(QString::fromLatin1(part)))
-        if (p->isVisible())
-            if (QWidget* w = named(p, child)) return w;
-    return nullptr;
-}
-
-// The first shown, enabled control of that class whose name starts with `prefix`.
-QWidget* prefixed(QWidget* screen, const char* prefix, const char* className) {
-    for (QWidget* w : screen->findChildren<QWidget*>())
-        if (w->inherits(className) && w->objectName().startsWith(QLatin1String(prefix)) && w->isVisible() &&
-            w->isEnabled())
-            return w;
-    return nullptr;
-}
-
-// The dialog shown over the window, if one is.
-QWidget* shownDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<ui::AppDialog*>(w) && w->isVisible()) return w;
-    return nullptr;
 }
 
 // The plan's viewport with the keys' ring on its first room, Op 1.
@@ -571,112 +381,23 @@ const KeyCase kKeyCases[] = {
      }},
 };
 
-// Dialogs the screens open, each by Space or Enter on its opener: the keys that follow
-// (a space typed, an Enter on an empty field, a press where the focus is) save nothing
-// and close nothing, and a screen reader names, presses and hears every control there.
-using Build = std::function<QWidget*(EveryScreenFixture&)>;
-using Find = std::function<QWidget*(EveryScreenFixture&, QWidget*)>;
-
-Build setupOverBoards(screens::setup::SetupTab tab) {
-    return [tab](EveryScreenFixture& f) { return f.setupWithBoards(tab); };
-}
-
-// The control named `child`, inside the part named `part` when one is given.
-Find at(const char* part, const char* child) {
-    return [part, child](EveryScreenFixture&, QWidget* s) { return part ? under(s, part, child) : named(s, child); };
-}
-
-KeyCase opensDialog(const char* name, Build build, Find control) {
-    return {name, std::move(build), std::move(control), Qt::Key_Space,
-            [](EveryScreenFixture&, QWidget*) { return shownDialog() != nullptr; }};
-}
-
-// The control named `child` in the dialog that Space on `opener` shows, with `typed` typed into it.
-Find inDialog(Find opener, const char* child, const char* typed = nullptr) {
-    return [opener = std::move(opener), child, typed](EveryScreenFixture& f, QWidget* s) -> QWidget* {
-        QWidget* control = opener(f, s);
-        if (!control) return nullptr;
-        QApplication::setActiveWindow(f.window.get());
-        control->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(control, Qt::Key_Space);
-        if (!waitUntil([] { return shownDialog() != nullptr; })) return nullptr;
-        auto* found = shownDialog()->findChild<QWidget*>(QString::fromLatin1(child));
-        if (found && typed) QTest::keyClicks(found, QString::fromLatin1(typed));
-        return found;
-    };
-}
-
-using screens::setup::SetupTab;
-
-const KeyCase kDialogCases[] = {
-    opensDialog(
-        "channelsAdd", [](EveryScreenFixture& f) { return f.channels(); }, at(nullptr, "channels-add")),
-    opensDialog("setupBoardButton", setupOverBoards(SetupTab::buttons), at("setup-column-0", "setup-section-add")),
-    opensDialog("setupBoardColumnName", setupOverBoards(SetupTab::buttons), at(nullptr, "setup-add-column")),
-    opensDialog("setupBoardColumnDelete", setupOverBoards(SetupTab::buttons),
-                at("setup-column-0", "setup-column-delete")),
-    opensDialog("setupBoardMove", setupOverBoards(SetupTab::buttons), at("setup-column-0", "setup-row-move")),
-    opensDialog("setupBoardReorder", setupOverBoards(SetupTab::buttons), at(nullptr, "setup-reorder-columns-button")),
-    opensDialog("setupQuickReply", setupOverBoards(SetupTab::buttons), at("setup-quick-replies", "setup-section-add")),
-    opensDialog("setupEmergencyButton", setupOverBoards(SetupTab::buttons), at("setup-emergency", "setup-section-add")),
-    opensDialog("setupRoomState", setupOverBoards(SetupTab::rooms), at("setup-room-states", "setup-section-add")),
-    opensDialog("setupStatusList", setupOverBoards(SetupTab::rooms), at(nullptr, "status-list-new")),
-    opensDialog("setupResetLists", setupOverBoards(SetupTab::rooms), at(nullptr, "status-list-reset")),
-    opensDialog("setupAwayReason", setupOverBoards(SetupTab::rooms), at(nullptr, "away-reason-add")),
-    opensDialog("setupRoomTimer", setupOverBoards(SetupTab::rooms), at(nullptr, "room-timer-add")),
-    opensDialog("setupStarter", setupOverBoards(SetupTab::start),
-                [](EveryScreenFixture&, QWidget* s) -> QWidget* {
-                    // Replace: the board is too full to add to.
-                    QWidget* replace = named(s, "setup-starter-replace");
-                    if (!replace) return nullptr;
-                    QTest::mouseClick(replace, Qt::LeftButton);
-                    if (!settle()) return nullptr;
-                    return prefixed(s, "setup-starter-", "corvane::widgets::CorvButton");
-                }),
-    opensDialog(
-        "setupDemo", setupOverBoards(SetupTab::start),
-        [](EveryScreenFixture&, QWidget* s) { return prefixed(s, "setup-demo-", "corvane::widgets::CorvButton"); }),
-    opensDialog("setupRemoveButton", setupOverBoards(SetupTab::buttons), at("setup-column-2", "setup-row-remove")),
-    // Its Delete confirmed by key: the column is written without the button and rebuilt.
-    // Its Delete confirmed by key: the column is written without the button and rebuilt.
-    {"setupRemoveButtonConfirmed", setupOverBoards(SetupTab::buttons),
-     inDialog(at("setup-column-2", "setup-row-remove"), "setup-confirm-ok"), Qt::Key_Space,
-     [](EveryScreenFixture& f, QWidget*) { return !shownDialog() && f.replaces().size() == 1 && settle(); }},
-    // A reply typed in its dialog, Enter adds it: the dialog closes, the replies are written.
-    {"setupQuickReplyAdded", setupOverBoards(SetupTab::buttons),
-     inDialog(at("setup-quick-replies", "setup-section-add"), "label-dialog-label", "Be right there"), Qt::Key_Return,
-     [](EveryScreenFixture& f, QWidget*) { return !shownDialog() && f.commandCount() > 0 && settle(); }},
-    // A name typed in the Add dialog, Enter makes the channel: the dialog closes, the list reloads.
-    {"channelsCreate", [](EveryScreenFixture& f) { return f.channels(); },
-     inDialog(at(nullptr, "channels-add"), "channel-name-field", "Lab 2"), Qt::Key_Return,
-     [](EveryScreenFixture& f, QWidget* s) {
-         return f.commandsNamed("CreateChannel") == 1 && !shownDialog() && named(s, "channels-add") != nullptr;
-     }},
-};
-
-struct KeyboardTest : EveryScreenFixture, ::testing::WithParamInterface<KeyCase> {};
-
 TEST_P(KeyboardTest, AfterAnActionByKeyTheNextKeysSendOpenAndCloseNothing) {
     const KeyCase& c = GetParam();
     QWidget* screen = c.build(*this);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(screen && settle());
-    backend->clearRequests();
+    ASSERT_TRUE(activate(window.get()));
     QWidget* control = c.control(*this, screen);
     ASSERT_TRUE(control) << shownNames(screen);
-    actThenFourKeys(
-        *backend, window.get(), navigator, control, c.key, [&] { return c.landed(*this, screen); },
-        [this] { pageArrives(); });
+    sweep().actThenFourKeys(control, c.key, [&] { return c.landed(*this, screen); });
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, KeyboardTest, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(EveryScreenDialog, KeyboardTest, ::testing::ValuesIn(kDialogCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 struct AfterKeyReaderTest : EveryScreenFixture, ::testing::WithParamInterface<KeyCase> {};
 
-// What an action by key left on screen (the dialog it opened, else the window): no Tab
+// What an action by key left on screen (a sheet it opened, else the window): no Tab
 // stop without a name in words, no button a screen reader cannot press, no control
 // drawn chosen that is heard unchosen.
 TEST_P(AfterKeyReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
@@ -684,11 +405,11 @@ TEST_P(AfterKeyReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
     QWidget* screen = c.build(*this);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(screen && settle());
+    ASSERT_TRUE(activate(window.get()));
     QWidget* control = c.control(*this, screen);
     ASSERT_TRUE(control);
-    QApplication::setActiveWindow(control->window());
-    control->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(control, c.key);
+    ASSERT_TRUE(focusOn(window.get(), control));
+    pressKey(window.get(), c.key);
     ASSERT_TRUE(waitUntil([&] { return c.landed(*this, screen); }));
     ASSERT_TRUE(settle());
     QWidget* root = shownDialog() ? shownDialog() : window.get();
@@ -700,11 +421,8 @@ TEST_P(AfterKeyReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
 INSTANTIATE_TEST_SUITE_P(EveryScreen, AfterKeyReaderTest, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
-INSTANTIATE_TEST_SUITE_P(EveryScreenDialog, AfterKeyReaderTest, ::testing::ValuesIn(kDialogCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
-
 // The main screen, with a page or an emergency in: what a screen reader finds, and
-// the keys after an answer by key.
+// the keys after an answer by Space or by Enter.
 struct MainCase {
     const char* name;
     // The page that comes in: an emergency takes the window over.
@@ -713,6 +431,9 @@ struct MainCase {
     std::function<QWidget*(screens::MainScreen*)> control;
     // Whether the answer has landed.
     std::function<bool(screens::MainScreen*, const backend::LocalBackend&)> landed;
+    Qt::Key key = Qt::Key_Space;
+    // Without quick replies on this device a page offers Acknowledge.
+    bool quickReplies = true;
 };
 
 qsizetype acknowledgements(const backend::LocalBackend& backend) {
@@ -724,20 +445,42 @@ qsizetype acknowledgements(const backend::LocalBackend& backend) {
 
 void PrintTo(const MainCase& c, std::ostream* os) { *os << c.name; }
 
+QWidget* firstQuickReply(screens::MainScreen* m) {
+    const auto& buttons = m->incoming()->replyGridView()->grid()->buttons();
+    return buttons.isEmpty() ? nullptr : buttons.first();
+}
+
+QWidget* takeoverAcknowledge(screens::MainScreen* m) {
+    return m->incoming()->takeoverView()->takeover()->acknowledgeButton();
+}
+
+// The banner's Acknowledge, classic or compact, once it shows.
+QWidget* bannerAcknowledge(screens::MainScreen* m) {
+    for (QWidget* w : m->incoming()->bannerView()->findChildren<QWidget*>())
+        if ((w->objectName() == QStringLiteral("incoming-banner-ack") ||
+             w == m->incoming()->bannerView()->classicBanner()->acknowledgeButton()) &&
+            w->isVisible())
+            return w;
+    return nullptr;
+}
+
+bool pageAnswered(screens::MainScreen* m, const backend::LocalBackend&) {
+    return !m->incoming()->controller().incoming().has_value();
+}
+
+bool acknowledged(screens::MainScreen*, const backend::LocalBackend& backend) { return acknowledgements(backend) == 1; }
+
+bool emergencyAnswered(screens::MainScreen* m, const backend::LocalBackend& backend) {
+    return acknowledgements(backend) == 1 && !m->incoming()->controller().takeoverShowing();
+}
+
 const MainCase kMainCases[] = {
-    {"quickReply", false,
-     [](screens::MainScreen* m) -> QWidget* {
-         const auto& buttons = m->incoming()->replyGridView()->grid()->buttons();
-         return buttons.isEmpty() ? nullptr : buttons.first();
-     },
-     [](screens::MainScreen* m, const backend::LocalBackend&) {
-         return !m->incoming()->controller().incoming().has_value();
-     }},
-    {"emergencyTakeover", true,
-     [](screens::MainScreen* m) -> QWidget* { return m->incoming()->takeoverView()->takeover()->acknowledgeButton(); },
-     [](screens::MainScreen* m, const backend::LocalBackend& backend) {
-         return acknowledgements(backend) == 1 && !m->incoming()->controller().takeoverShowing();
-     }},
+    {"quickReply", false, firstQuickReply, pageAnswered},
+    {"quickReplyByEnter", false, firstQuickReply, pageAnswered, Qt::Key_Return},
+    {"emergencyTakeover", true, takeoverAcknowledge, emergencyAnswered},
+    {"emergencyTakeoverByEnter", true, takeoverAcknowledge, emergencyAnswered, Qt::Key_Return},
+    {"bannerAcknowledge", false, bannerAcknowledge, acknowledged, Qt::Key_Space, false},
+    {"bannerAcknowledgeByEnter", false, bannerAcknowledge, acknowledged, Qt::Key_Return, false},
 };
 
 struct MainScreenKeysTest : MainScreenFixture, ::testing::WithParamInterface<MainCase> {
@@ -745,6 +488,9 @@ struct MainScreenKeysTest : MainScreenFixture, ::testing::WithParamInterface<Mai
 
     screens::MainScreen* withPageIn() {
         screens::MainScreen* main = open();
+        // The start-up's reads first: they set whether this device shows quick replies.
+        EXPECT_TRUE(settle());
+        main->incoming()->controller().replies().setQuickRepliesShown(GetParam().quickReplies);
         const bool emergency = GetParam().emergency;
         const QString channel = emergency ? pageService->session().emergencyChannelId.value_or(QString())
                                           : QString::fromLatin1(TestOffice::masterA);
@@ -757,8 +503,9 @@ struct MainScreenKeysTest : MainScreenFixture, ::testing::WithParamInterface<Mai
         return main;
     }
     void pageArrives() {
+        const int n = ++pages;
         pageService->coordinator().deliverSignal(pageFromElsewhere(
-            QStringLiteral("m%1").arg(++pages), QString::fromLatin1(TestOffice::masterA), QStringLiteral("Room 4")));
+            QStringLiteral("m%1").arg(n), QString::fromLatin1(TestOffice::masterA), QStringLiteral("Room 4")));
     }
 };
 
@@ -770,14 +517,13 @@ TEST_P(MainScreenKeysTest, AScreenReaderNamesPressesAndHearsTheChoiceOfEveryCont
     EXPECT_EQ(chosenWithoutCheckedState(main).join(QLatin1Char('\n')).toStdString(), "");
 }
 
-TEST_P(MainScreenKeysTest, AfterAnAnswerBySpaceTheNextKeysSendOpenAndCloseNothing) {
+TEST_P(MainScreenKeysTest, AfterAnAnswerByKeyTheNextKeysSendOpenAndCloseNothing) {
     screens::MainScreen* main = withPageIn();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(settle());
-    backend->clearRequests();
-    actThenFourKeys(
-        *backend, window.get(), navigator, GetParam().control(main), Qt::Key_Space,
-        [&] { return GetParam().landed(main, *backend); }, [this] { pageArrives(); });
+    ASSERT_TRUE(activate(window.get()));
+    const KeySweep sweep{*backend, &prefs, window.get(), navigator, [this] { pageArrives(); }};
+    sweep.actThenFourKeys(GetParam().control(main), GetParam().key, [&] { return GetParam().landed(main, *backend); });
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, MainScreenKeysTest, ::testing::ValuesIn(kMainCases),
@@ -856,6 +602,8 @@ TEST(SendChannelPickerKeys, ARowIsChosenByKeyOrByAScreenReader) {
     screens::SendChannelPicker dialog(
         {{QStringLiteral("a"), QStringLiteral("Front desk")}, {QStringLiteral("b"), QStringLiteral("Lab")}},
         std::nullopt);
+    // The window's key rules, as the navigator holds them in the app: Enter comes as Space.
+    ui::KeyRules keys(&dialog);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     auto* first = dialog.findChild<QWidget*>(QStringLiteral("send-a"));

@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -62,16 +63,30 @@ inline QList<QWidget*> tabStops(QWidget* root) {
     return stops;
 }
 
+// A button a screen reader hears and presses (a check box or a radio button by its toggle).
+inline bool heardAsButton(QWidget* widget) {
+    QAccessibleInterface* a = accessibleOf(widget);
+    if (!a) return false;
+    const QAccessible::Role role = a->role();
+    return (role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::RadioButton) &&
+           (pressable(widget) || toggleable(widget));
+}
+
 // What a screen reader would miss, one line a fault: a Tab stop without a name
-// in words; a pressable control that is no button or cannot be pressed (a check
-// box is pressed by its toggle).
+// in words, or named by a number ("Colour 3" says nothing of the colour); a
+// pressable control that is no button or cannot be pressed (a check box is pressed
+// by its toggle).
 inline QStringList accessibilityFaults(QWidget* root) {
+    static const QRegularExpression numbered(QStringLiteral("^(colou?r|swatch|item|option)\\s*\\d+$"),
+                                             QRegularExpression::CaseInsensitiveOption);
     QStringList faults;
     for (QWidget* w : tabStops(root)) {
         const QString what = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
         const QString name = spokenName(w);
         if (!std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetter(); }))
             faults << what + QStringLiteral(": no name in words (\"") + name + QStringLiteral("\")");
+        if (numbered.match(name).hasMatch())
+            faults << what + QStringLiteral(": named by a number (\"") + name + QStringLiteral("\")");
         const bool button = qobject_cast<QAbstractButton*>(w) || w->inherits("corvane::widgets::CorvButton") ||
                             w->inherits("corvane::widgets::room_list::TapSurface");
         if (!button) continue;

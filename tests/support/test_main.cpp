@@ -1,5 +1,6 @@
 // Runs the tests inside a QApplication on the offscreen platform, with a pinned
-// font, so widget and event-loop tests behave the same on every machine.
+// font, so widget and event-loop tests behave the same on every machine; or, inside
+// scripts/with-x11-session, on X11 with a window manager (the keyboard tables).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFont>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #if defined(CORVANE_ADDRESS_SANITIZER)
 // A small quarantine keeps freed memory from counting as resident in the tests that
@@ -21,6 +24,11 @@ extern "C" const char* __asan_default_options() {
 #endif
 
 int main(int argc, char** argv) {
+    // Asked to run under X11 (scripts/with-x11-session) where none could start: nothing to run.
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !qEnvironmentVariableIsEmpty("CORVANE_X11_UNAVAILABLE")) {
+        std::printf("[  SKIPPED ] X11: %s\n", qgetenv("CORVANE_X11_UNAVAILABLE").constData());
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Europe/Berlin");
     // Preferences the tests (and the runners they start) write go to a folder of this process:

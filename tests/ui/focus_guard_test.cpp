@@ -188,7 +188,8 @@ TEST(FocusGuard, AScreenThatACoverHidKeepsNoClaimOnTheFocus) {
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("new"));
 }
 
-TEST(FocusGuard, ASheetThatClosesGivesTheFocusBackToTheControlThatOpenedIt) {
+// The control that opened the sheet would open it again: the screen takes the focus.
+TEST(FocusGuard, ASheetThatClosesLeavesTheFocusWhereAKeyOpensNothing) {
     GuardedWindow w;
     QPushButton* open = w.button(QStringLiteral("open"));
     w.button(QStringLiteral("settings"));
@@ -214,8 +215,13 @@ TEST(FocusGuard, ASheetThatClosesGivesTheFocusBackToTheControlThatOpenedIt) {
     ASSERT_TRUE(settle());
     EXPECT_TRUE(sheet.isNull());
     ASSERT_TRUE(QApplication::focusWidget());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("open"));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("screen"));
+    for (Qt::Key next : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space, Qt::Key_Return}) {
+        w.key(next);
+        ASSERT_TRUE(settle());
+    }
     EXPECT_EQ(w.presses, QStringList{QStringLiteral("open")});
+    EXPECT_TRUE(sheet.isNull());
 }
 
 // A dialog whose first stop closes it (its Cancel, its confirm) starts with the focus on

@@ -6,6 +6,7 @@
 #include "models/layout/layout_item.h"
 #include "models/rooms/room_state_defaults.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "platform/unawaited_task.h"
 #include "screens/arrange/arrange_buttons_screen.h"
 #include "screens/setup/help/setup_help_box.h"
 #include "screens/setup/rooms/account_sections.h"
@@ -35,6 +36,7 @@
 #include "widgets/setup/setup_cards.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDialog>
@@ -505,6 +507,28 @@ const std::vector<ShotState> kShots = {
      }},
     {"arrange-buttons", [](ShotStage& s) { arrangeScreen(s, false); }},
     {"arrange-buttons-panel", [](ShotStage& s) { arrangeScreen(s, true); }},
+    // "Reset" asks before it forgets this device's arrangement.
+    {"arrange-reset-confirm",
+     [](ShotStage& s) {
+         screens::ArrangeButtonsScreen* screen = arrangeScreen(s, false);
+         platform::startUnawaited(screen->askReset(), QStringLiteral("shot: arrange reset"));
+         QDialog* dialog = nullptr;
+         s.waitUntil([&] {
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (w->objectName() == QStringLiteral("arrange-reset-confirm") && w->isVisible())
+                     dialog = qobject_cast<QDialog*>(w);
+             return dialog != nullptr;
+         });
+         if (!dialog) return;
+         // Over the screen it asks about, as it shows in the window.
+         dialog->setWindowFlags(Qt::Widget);
+         dialog->setAutoFillBackground(true);
+         dialog->setParent(screen);
+         dialog->adjustSize();
+         dialog->move((screen->width() - dialog->width()) / 2, (screen->height() - dialog->height()) / 3);
+         dialog->show();
+         s.settle(100);
+     }},
     {"arrange-buttons-drag",
      [](ShotStage& s) {
          screens::ArrangeButtonsScreen* screen = arrangeScreen(s, true);

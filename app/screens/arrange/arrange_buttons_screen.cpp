@@ -7,6 +7,7 @@
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_card.h"
 #include "widgets/admin/admin_task.h"
+#include "widgets/admin/confirm_dialog.h"
 #include "widgets/corv_button.h"
 #include "widgets/setup/setup_cards.h"
 
@@ -87,7 +88,7 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
     reset->setFixedSize(110, 44);
     QPointer<ArrangeButtonsScreen> self(this);
     reset->setOnPressed([self] {
-        if (self && !self->_busy) platform::startUnawaited(self->reset(), QStringLiteral("Arrange reset"));
+        if (self && !self->_busy) platform::startUnawaited(self->askReset(), QStringLiteral("Arrange reset"));
     });
     _reset = reset;
     header->addWidget(reset, 0, Qt::AlignVCenter);
@@ -108,6 +109,8 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
         auto* panelColumn = new QVBoxLayout(_panel);
         panelColumn->setContentsMargins(12, 12, 12, 12);
         auto* panelScroll = new QScrollArea(_panel);
+        // Tab stops: a screen reader names them by what they hold.
+        panelScroll->setAccessibleName(QStringLiteral("All buttons"));
         panelScroll->setWidgetResizable(true);
         panelScroll->setFrameShape(QFrame::NoFrame);
         panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -123,6 +126,7 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
     }
     _columnScroll = new QScrollArea(this);
     _columnScroll->setObjectName(QStringLiteral("arrange-columns"));
+    _columnScroll->setAccessibleName(QStringLiteral("Columns"));
     _columnScroll->setFrameShape(QFrame::NoFrame);
     _columnScroll->setWidgetResizable(true);
     _columnScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -333,6 +337,7 @@ QCoro::Task<void> ArrangeButtonsScreen::rename(int column) {
     body->addWidget(arrangeText(QStringLiteral("Column name"), ui::TextStyle::message, dialog, true));
     auto* field = new QLineEdit(_cols.columns().at(column).title, dialog);
     field->setObjectName(QStringLiteral("arrange-column-name"));
+    field->setAccessibleName(QStringLiteral("Column name"));
     body->addWidget(field);
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -351,6 +356,21 @@ QCoro::Task<void> ArrangeButtonsScreen::rename(int column) {
     _cols.rename(column, title);
     _rebuildColumns();
     _changed();
+}
+
+QCoro::Task<void> ArrangeButtonsScreen::askReset() {
+    const platform::LifeWatch life = _life.watch();
+    widgets::ConfirmText text;
+    text.title = QStringLiteral("Reset the arrangement?");
+    text.text = QStringLiteral(
+        "The buttons go back to the account's columns on this device, and the columns "
+        "arranged here are forgotten.");
+    text.confirm = QStringLiteral("Reset");
+    text.destructive = true;
+    text.key = QStringLiteral("arrange-reset-confirm");
+    const bool sure = co_await widgets::askConfirm(this, std::move(text));
+    if (!sure || !life.alive()) co_return;
+    co_await reset();
 }
 
 QCoro::Task<void> ArrangeButtonsScreen::reset() {

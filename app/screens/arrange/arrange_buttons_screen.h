@@ -78,6 +78,8 @@ public:
     QCoro::Task<void> dropOnBucket(ArrangeButtonRef button);
     QCoro::Task<void> refreshBucket();
     QCoro::Task<void> rename(int column);
+    // Asks first: one key on "Reset" would otherwise forget this device's arrangement.
+    QCoro::Task<void> askReset();
     QCoro::Task<void> reset();
     void addColumn();
     void removeColumn(int column);

@@ -182,6 +182,8 @@ ArrangeColumnView::ArrangeColumnView(ArrangeButtonsScreen& screen, int column, Q
     if (data.buttons.isEmpty() && columns >= 2) {
         auto* remove = new QPushButton(QStringLiteral("\u00D7"), this);
         remove->setObjectName(QStringLiteral("arrange-remove-") + QString::number(column));
+        // The sign says nothing to a screen reader; the words say what it does.
+        remove->setAccessibleName(QStringLiteral("Remove this empty column"));
         remove->setToolTip(QStringLiteral("Remove this empty column"));
         remove->setFlat(true);
         remove->setFixedSize(28, 28);

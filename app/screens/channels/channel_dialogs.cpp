@@ -103,6 +103,8 @@ RadioPickerDialog::RadioPickerDialog(PickerSpec spec, QWidget* parent)
         column->addWidget(_combo);
     } else {
         auto* scroll = new QScrollArea(this);
+        // A Tab stop: a screen reader names it by the question it holds.
+        scroll->setAccessibleName(_spec.title);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         auto* options = new QWidget(scroll);

@@ -84,6 +84,8 @@ LoginScreen::LoginScreen(LoginScreenDeps deps, std::optional<QString> message, s
     : QWidget(parent), _deps(std::move(deps)) {
     setObjectName(QStringLiteral("login-screen"));
     auto* scroll = new QScrollArea(this);
+    // A Tab stop: a screen reader names it by what it holds.
+    scroll->setAccessibleName(QStringLiteral("Sign in"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -26,6 +26,7 @@
 #include "services/assistant/assist_service.h"
 #include "services/device/device_options_service.h"
 #include "services/page/page_service.h"
+#include "ui/focus_guard.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -173,6 +174,9 @@ SetupScreen::SetupScreen(services::SignalRPageService& pageService, SetupScreenD
     : QWidget(parent), _pageService(pageService), _deps(std::move(deps)) {
     setObjectName(QStringLiteral("setupScreen"));
     _buildParts();
+    ui::FocusGuard::setHome(this, [frame = QPointer<setup::SetupFrame>(_frame)]() -> QWidget* {
+        return frame ? frame->focusStart() : nullptr;
+    });
     _wireParts();
     _redraw();
     _startLoads();

@@ -1,5 +1,6 @@
 #include "widgets/admin/admin_card.h"
 
+#include "ui/focus_guard.h"
 #include "ui/navigator.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
@@ -77,6 +78,7 @@ CorvButton* backButton(QWidget* screen, int width) {
     auto* back = new CorvButton(
         QStringLiteral("Back"), [](const ui::AppButtons& b) { return b.neutral; }, screen);
     back->setObjectName(QStringLiteral("back"));
+    ui::FocusGuard::setActing(back);
     back->setFixedWidth(width);
     back->setFixedHeight(44);
     QPointer<QWidget> weak(screen);

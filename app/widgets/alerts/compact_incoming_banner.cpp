@@ -43,6 +43,8 @@ CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
     _close->setObjectName(QStringLiteral("incoming-banner-close"));
     _close->setToolTip(QStringLiteral("Dismiss without acknowledging"));
     _close->setText(QStringLiteral("\u2715"));
+    // The sign says nothing to a screen reader; the words say what it does.
+    _close->setAccessibleName(QStringLiteral("Dismiss without acknowledging"));
     _close->setAutoRaise(true);
     _close->setCursor(Qt::PointingHandCursor);
     _close->setFixedSize(kCompactCloseSide, kCompactCloseSide);

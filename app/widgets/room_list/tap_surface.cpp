@@ -10,7 +10,8 @@ namespace {
 
 bool isActivator(const QKeyEvent* event) {
     const int key = event->key();
-    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+    // Enter comes as Space: the window's key rules (ui::KeyRules) turn one into the other.
+    return key == Qt::Key_Space || key == Qt::Key_Select;
 }
 
 }  // namespace

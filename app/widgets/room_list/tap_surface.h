@@ -1,7 +1,7 @@
 #pragma once
 
 // A painted piece of the room list that reacts to a tap: a press and a release
-// of the primary button inside it, or Space or Enter while it has the keyboard
+// of the primary button inside it, or Space (Enter comes as Space) while it has the keyboard
 // focus (Tab reaches it). It shows the focus with a ring. A screen reader hears
 // a button and can press it.
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QDialog>
 #include <QLineEdit>
@@ -135,6 +136,38 @@ TEST_F(ArrangeScreenTest, ResetBringsBackTheAccountsColumnsAndForgetsTheArrangem
     EXPECT_EQ(screen->columns().columns().at(2).title, QStringLiteral("Column 3"));
     ASSERT_EQ(side.changes.size(), 1);
     EXPECT_FALSE(side.changes.constFirst().has_value());
+}
+
+// "Reset" forgets this device's arrangement: it asks first, and a cancel writes nothing.
+TEST_F(ArrangeScreenTest, ResetAsksBeforeItForgetsTheArrangement) {
+    make(false);
+    screen->move(screen->columns().columns().at(0).buttons.at(2), 1, 0);
+    ASSERT_EQ(side.changes.size(), 1);
+    make(false, *side.changes.constFirst());
+    side.changes.clear();
+    auto* reset = screen->findChild<QWidget*>(QStringLiteral("arrange-reset"));
+    ASSERT_TRUE(reset);
+    const struct {
+        const char* answer;
+        qsizetype changes;
+    } answers[] = {{"arrange-reset-confirm-cancel", 0}, {"arrange-reset-confirm-confirm", 1}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.answer);
+        QTest::mouseClick(reset, Qt::LeftButton);
+        QPushButton* button = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QStringLiteral("arrange-reset-confirm"))
+                    button = w->findChild<QPushButton*>(QString::fromLatin1(a.answer));
+            return button != nullptr;
+        }));
+        EXPECT_TRUE(side.changes.isEmpty()) << "nothing is written while it asks";
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(side.changes.size(), a.changes);
+    }
+    EXPECT_FALSE(side.changes.constFirst().has_value());
+    EXPECT_EQ(screenColumnLabels(*screen, 0), (QStringList{"A", "B", "C"}));
 }
 
 TEST_F(ArrangeScreenTest, EveryMoveHandsOnTheWholeArrangementButEmptyColumnsAreNotStored) {

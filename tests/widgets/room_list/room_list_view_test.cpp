@@ -4,6 +4,7 @@
 
 #include "room_list_fixture.h"
 #include "support/wait_until.h"
+#include "ui/key_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -400,6 +401,8 @@ TEST(RoomListView, HeadersAndRowsAreReachedByKeyboardAndNamed) {
     RoomListFixture f;
     RoomListView& view = f.make();
     QWidget* window = view.window();
+    // The window's key rules, as the navigator holds them in the app: Enter comes as Space.
+    ui::KeyRules keys(window);
     QApplication::setActiveWindow(window);
     QWidget* start = view.bar()->findChild<widgets::CorvButton*>();
     ASSERT_TRUE(start);

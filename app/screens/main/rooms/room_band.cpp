@@ -23,6 +23,8 @@ constexpr int kNoteGap = 8;
 RoomBand::RoomBand(RoomStateActions& actions, std::shared_ptr<widgets::SecondTicker> ticker, bool full, QWidget* parent)
     : QScrollArea(parent), _actions(actions), _ticker(std::move(ticker)), _full(full) {
     setObjectName(full ? QStringLiteral("room-band-full") : QStringLiteral("room-band"));
+    // A Tab stop: a screen reader names it by what it holds.
+    setAccessibleName(QStringLiteral("Room states"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);

@@ -149,10 +149,8 @@ bool EditableRow::eventFilter(QObject* watched, QEvent* event) {
 
 EditableSection::EditableSection(EditableSectionSpec spec, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("setup-section"));
-    // When a row's control goes (removed, or the card rebuilt), the focus goes to Add.
-    ui::FocusGuard::setHome(this, [this]() -> QWidget* {
-        return _content ? _content->findChild<QWidget*>(QStringLiteral("setup-section-add")) : nullptr;
-    });
+    // When a row's control goes (removed, or the card rebuilt), the focus goes where the
+    // setup frame names: every control of a section opens, moves or writes.
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(widgets::kCardPadding, widgets::kCardPadding, widgets::kCardPadding,
                                 widgets::kCardPadding);
@@ -257,6 +255,8 @@ void EditableSection::_rebuild() {
             QPushButton* add = widgets::textButton(
                 _spec.onAdd ? QStringLiteral("Add button") : QStringLiteral("Add button (full)"), _content);
             add->setObjectName(QStringLiteral("setup-section-add"));
+            // It opens a dialog: never where the focus falls back to.
+            ui::FocusGuard::setActing(add);
             widgets::setTextButtonColor(add, _spec.accent);
             add->setIcon(plusIcon(_spec.onAdd ? _spec.accent : _spec.borderColour));
             add->setEnabled(bool(_spec.onAdd));

@@ -2,6 +2,7 @@
 
 #include "platform/unawaited_task.h"
 #include "screens/setup/shell/setup_dialogs.h"
+#include "ui/colour_names.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
@@ -124,10 +125,12 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(kLabelSwatchGap);
         grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const QStringList names = ui::colourNames(*_inputs.tones);
         for (int i = 0; i < _inputs.tones->size(); ++i) {
             auto* swatch = new Swatch(_inputs.tones->at(i), row);
             swatch->setObjectName(QStringLiteral("label-dialog-tone-") + QString::number(i));
-            swatch->setAccessibleName(QStringLiteral("Colour ") + QString::number(i + 1));
+            swatch->setAccessibleName(names.at(i));
+            swatch->setToolTip(names.at(i));
             connect(swatch, &QPushButton::clicked, this, [this, i] {
                 _values.tone = i;
                 _sync();

@@ -82,6 +82,7 @@ SetupFrame::SetupFrame(QWidget* parent) : QWidget(parent) {
     header->addWidget(title, 1);
     _back = new widgets::CorvButton(QStringLiteral("Back"), ui::neutralStyle, this);
     _back->setObjectName(QStringLiteral("setup-back"));
+    ui::FocusGuard::setActing(_back);
     _back->setFixedWidth(kBackWidth);
     _back->setOnPressed([this] {
         if (!_saving) emit backPressed();
@@ -113,6 +114,9 @@ SetupFrame::SetupFrame(QWidget* parent) : QWidget(parent) {
     column->addWidget(_memberNote);
 
     _stack = new QStackedWidget(this);
+    // A control of a tab that goes leaves the focus on the tab's list: Tab goes on from
+    // there into the tab, and a key on the list presses nothing.
+    ui::FocusGuard::setHome(_stack, [this]() -> QWidget* { return _stack->currentWidget(); });
     column->addWidget(_stack, 1);
     for (SetupTab tab : kAllSetupTabs) {
         auto* list = new QScrollArea(_stack);
@@ -172,6 +176,12 @@ void SetupFrame::_rebuildTabBar() {
         widget->hide();
         widget->deleteLater();
     }
+}
+
+QWidget* SetupFrame::focusStart() const {
+    for (auto* chip : _tabBar->findChildren<SetupTabChip*>(Qt::FindDirectChildrenOnly))
+        if (chip->isCurrent() && chip->isVisible()) return chip;
+    return _stack->currentWidget();
 }
 
 void SetupFrame::setSaving(bool saving) {

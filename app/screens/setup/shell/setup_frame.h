@@ -70,6 +70,8 @@ public:
     SetupFrameParts parts() const { return _parts; }
     QScrollArea* listFor(SetupTab tab) const { return _lists.value(tab); }
     widgets::CorvButton* backButton() const { return _back; }
+    // Where the focus starts: the shown tab's chip, else (no tab bar) the tab's list.
+    QWidget* focusStart() const;
 
 signals:
     void backPressed();

@@ -1,5 +1,6 @@
 #include "widgets/floor/plan/floor_design_floor_pane.h"
 
+#include "ui/colour_names.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/floor_action.h"
@@ -90,9 +91,12 @@ QWidget* FloorDesignFloorPane::_swatches(const QString& label, int current, bool
     const ui::AppTheme theme = ui::AppThemeLookup::of(&_roles.host);
     QList<QWidget*> row;
     const QList<QColor> palette = tokenPalette(theme);
+    const QStringList names = ui::colourNames(palette);
     for (int i = 0; i < palette.size(); ++i) {
         auto* swatch =
             new FloorSwatch(palette[i], i == current, label + QStringLiteral(" color ") + QString::number(i + 1));
+        // The label counts the swatches; what a screen reader hears next says which colour it is.
+        swatch->setAccessibleDescription(names.at(i));
         connect(swatch, &QAbstractButton::clicked, swatch, [&state, &edits, i, patients] {
             const models::FloorPlan& plan = state.data().plan;
             edits.savePlan(patients ? plan.copyWith({.patientColor = i}) : plan.copyWith({.staffColor = i}));

@@ -112,10 +112,10 @@ TEST(EditableSectionTest, TapsAndRemovalsReportTheRowIndex) {
     EXPECT_EQ(moved, QList<int>{0});
 }
 
-// Remove by Space rebuilds the card: the focus goes to the card's own Add (the window's
-// focus rule), not to the window's first stop nor to the next row's Remove, and the
-// next Space, Enter, Space, Enter remove nothing more.
-TEST(EditableSectionTest, ARemoveByKeyboardLeavesTheFocusOnAddAndTheNextKeysRemoveNothing) {
+// Remove by Space rebuilds the card: the focus goes where the part around the card names
+// (here none: the window itself), not to the window's first stop, the next row's Remove or
+// the card's Add, which opens a dialog; the next Space, Enter, Space, Enter press nothing.
+TEST(EditableSectionTest, ARemoveByKeyboardLeavesTheFocusWhereTheNextKeysPressNothing) {
     QWidget window;
     window.resize(400, 500);
     // The window's focus rule, as the navigator holds it in the app.
@@ -148,9 +148,7 @@ TEST(EditableSectionTest, ARemoveByKeyboardLeavesTheFocusOnAddAndTheNextKeysRemo
     QTest::keyClick(window.windowHandle(), Qt::Key_Space);
     ASSERT_TRUE(settle());
     EXPECT_EQ(removed, QList<int>{1});
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_TRUE(focus);
-    EXPECT_EQ(focus->objectName(), QStringLiteral("setup-section-add"));
+    EXPECT_EQ(QApplication::focusWidget(), &window);
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space, Qt::Key_Return}) {
         QTest::keyClick(window.windowHandle(), key);
         ASSERT_TRUE(settle());
