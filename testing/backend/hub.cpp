@@ -168,6 +168,7 @@ void Hub::adopt(QWebSocket* socket) {
     c.peer = pending.peer;
     c.address = socket->peerAddress().toString();
     c.order = ++_adopted;
+    c.standing = _standing ? _standing(c.peer) : 0;
     c.socket = socket;
     c.lastHeard.start();
     const QString id = c.id;
@@ -243,7 +244,7 @@ QString Hub::roomFrom(const std::function<bool(const Connection&)>& among, const
         if (c.dropping || !among(c)) continue;
         Held& h = devices[deviceKey(c.peer)];
         ++h.count;
-        h.standing = _standing ? _standing(c.peer) : 0;
+        h.standing = c.standing;
         h.newcomers = h.newcomers || c.id == newcomer;
         if (c.id != newcomer && (!h.oldest || c.order < h.oldest->order)) h.oldest = &c;
     }

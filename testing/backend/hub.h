@@ -123,8 +123,9 @@ private:
     struct Connection {
         QString id;
         Peer peer;
-        QString address;    // of its WebSocket
-        quint64 order = 0;  // when it came, among all connections
+        QString address;      // of its WebSocket
+        quint64 order = 0;    // when it came, among all connections
+        qint64 standing = 0;  // when its computer came (see setStanding), as it was when it came
         QPointer<QWebSocket> socket;
         bool handshaken = false;
         bool dropping = false;  // left too much unread, or made room; closed after this turn

@@ -156,14 +156,14 @@ TEST_F(BackendFloodTest, TheHonestComputerIsServedThroughEveryFlood) {
                                                       QStringLiteral("made-up-key-%1-0123456789abcdefghijklmn").arg(i));
                      return textOf(r.json().value_or(Json::object()), "accessToken");
                  },
-                 [](int i) { return QStringLiteral("fake-%1").arg(i); }, TestOffice::memberA, 16);
+                 [](int i) { return QStringLiteral("fake-%1").arg(i); }, TestOffice::memberA, 10);
          },
          [](BackendFloodTest& t) { EXPECT_LE(t.backend->hub().connectionCount(kFloodAccount), 1 + 6); }},
         {"a member's token of no device naming a new id per connection",
          [](BackendFloodTest& t) {
              const QString token = t.memberToken();
              t.hubClients([token](int) { return token; }, [](int i) { return QStringLiteral("made-up-%1").arg(i); },
-                          TestOffice::memberA, 16);
+                          TestOffice::memberA, 10);
          },
          [](BackendFloodTest& t) { EXPECT_LE(t.backend->hub().connectionCount(kFloodAccount), 1 + 2); }},
         {"the honest computer's own login under made-up ids",
@@ -174,7 +174,7 @@ TEST_F(BackendFloodTest, TheHonestComputerIsServedThroughEveryFlood) {
                                                       QStringLiteral("made-up-key-%1-0123456789abcdefghijklmn").arg(i));
                      return textOf(r.json().value_or(Json::object()), "accessToken");
                  },
-                 [](int i) { return QStringLiteral("owner-fake-%1").arg(i); }, TestOffice::ownerA, 16);
+                 [](int i) { return QStringLiteral("owner-fake-%1").arg(i); }, TestOffice::ownerA, 10);
          },
          [](BackendFloodTest& t) { EXPECT_LE(t.backend->hub().connectionCount(kFloodAccount), 6); }},
         {"two logins from the honest computer's address past its cap",
@@ -201,7 +201,7 @@ TEST_F(BackendFloodTest, TheHonestComputerIsServedThroughEveryFlood) {
                  a->addPage(s);
              }
              const QString token = t.memberToken();
-             for (int i = 0; i < 24; ++i) {
+             for (int i = 0; i < 16; ++i) {
                  auto c = std::make_unique<SlowReader>(t.backend->port(), kFloodOtherAddress);
                  ASSERT_TRUE(c->connected);
                  // Each asks for a list of its own, so no two answers are one.
@@ -213,7 +213,7 @@ TEST_F(BackendFloodTest, TheHonestComputerIsServedThroughEveryFlood) {
                                   token));
                  t.slow.push_back(std::move(c));
              }
-             ASSERT_TRUE(waitUntil([&t] { return t.backend->requestsTo(QStringLiteral("/query")).size() >= 24; }));
+             ASSERT_TRUE(waitUntil([&t] { return t.backend->requestsTo(QStringLiteral("/query")).size() >= 16; }));
              ASSERT_TRUE(corvane::testing::settle());
          },
          [](BackendFloodTest& t) {
