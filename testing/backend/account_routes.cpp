@@ -183,9 +183,11 @@ HttpResponse AccountRoutes::revoke(const HttpRequest& r) {
     HttpResponse refusal;
     const auto body = jsonObjectBody(r, &refusal);
     if (!body) return refusal;
-    // Signing out lets the computer go: the next login to sign in there takes it.
+    // Signing out lets the computer go: the next login to sign in there takes it. A revoke that
+    // comes after the login signed in there again (it is not awaited) ends only its own session.
     if (const auto grant = _ctx.tokens.revokeRefresh(textOf(*body, "refreshToken")))
-        DeviceHandover(_ctx).release(grant->email, grant->accountUid, grant->deviceId);
+        if (!_ctx.tokens.hasRefresh(grant->email, grant->deviceId))
+            DeviceHandover(_ctx).release(grant->email, grant->accountUid, grant->deviceId);
     return ok(Json::object());
 }
 

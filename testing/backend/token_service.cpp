@@ -4,6 +4,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace corvane::backend {
 
 namespace {
@@ -162,6 +164,14 @@ void TokenService::revokeDevice(const QString& email, const QString& deviceId) {
     if (mine == _refreshOf.end()) return;
     for (const QString& token : mine->chains.take(deviceId.toCaseFolded()).tokens) _refresh.remove(token);
     if (mine->chains.isEmpty()) _refreshOf.erase(mine);
+}
+
+bool TokenService::hasRefresh(const QString& email, const QString& deviceId) const {
+    const auto mine = _refreshOf.constFind(email.toCaseFolded());
+    if (mine == _refreshOf.constEnd()) return false;
+    const auto chain = mine->chains.constFind(deviceId.toCaseFolded());
+    return chain != mine->chains.constEnd() && std::any_of(chain->tokens.cbegin(), chain->tokens.cend(),
+                                                           [this](const QString& t) { return isLiveRefresh(t); });
 }
 
 bool TokenService::isLiveRefresh(const QString& token) const {

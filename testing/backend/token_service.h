@@ -66,6 +66,8 @@ public:
     std::optional<RefreshGrant> revokeRefresh(const QString& token);
     // Spends every refresh token of that login's computer: its session there ends.
     void revokeDevice(const QString& email, const QString& deviceId);
+    // Whether that login holds a refresh token of that computer (a session there goes on).
+    bool hasRefresh(const QString& email, const QString& deviceId) const;
     bool isLiveRefresh(const QString& token) const;
     int refreshCount() const { return static_cast<int>(_refresh.size()); }
 

@@ -253,6 +253,25 @@ TEST_F(BackendDeviceHandoverTest, KnowingAComputersIdTakesNothingAndLocksNothing
     }
 }
 
+// The application's sign-out does not wait for its revoke: one that lands after the same login
+// signed in there again ends the old session only, and the computer stays with its login.
+TEST_F(BackendDeviceHandoverTest, ARevokeLandingAfterTheNextSignInThereLetsNothingGo) {
+    start();
+    QString first;
+    setUpComputer(TestOffice::ownerA, "front-pc", kHandoverFrontKey, &first);
+    const HttpResult again = signIn(TestOffice::ownerA, "front-pc", kHandoverFrontKey);
+    ASSERT_EQ(again.status, 200);
+    ASSERT_EQ(http->postJson(QStringLiteral("/v1/token/revoke"), Json{{"refreshToken", toStd(first)}}).status, 200);
+    EXPECT_EQ(holder("front-pc"), QString::fromLatin1(TestOffice::ownerA));
+    EXPECT_EQ(setActive(textOf(*again.json(), "accessToken"), "front-pc"), 200);
+    // The last session's own sign-out lets it go.
+    ASSERT_EQ(http->postJson(QStringLiteral("/v1/token/revoke"),
+                             Json{{"refreshToken", toStd(textOf(*again.json(), "refreshToken"))}})
+                  .status,
+              200);
+    EXPECT_EQ(holder("front-pc"), QString());
+}
+
 TEST_F(BackendDeviceHandoverTest, AComputerNoKeyWasShownForPassesAsBeforeAndKeepsTheFirstKeyShown) {
     struct Row {
         const char* what;
