@@ -85,16 +85,18 @@ TEST(BackendStatisticsCacheTest, PeriodAfterPeriodCostsAtMostABoundedNumberOfCou
     const quint64 before = store.answersCounted();
     // More periods than are kept, asked in turn: each a pass over the events, if counted.
     int refused = 0;
+    int lastCounted = 0;
     for (int days = 1; days <= 48; ++days) {
         const int status = ask(admin, days);
         EXPECT_TRUE(status == 200 || status == 429) << days;
         refused += status == 429 ? 1 : 0;
+        if (status == 200) lastCounted = days;
     }
     const quint64 counted = store.answersCounted() - before;
     EXPECT_LE(counted, quint64(ActivityStore::countsPerMinute + 1));
     EXPECT_GE(refused, 48 - ActivityStore::countsPerMinute - 1);
     // An answer kept is still answered, and another login counts on its own.
-    EXPECT_EQ(ask(admin, 48 - refused), 200);
+    EXPECT_EQ(ask(admin, lastCounted), 200);
     EXPECT_EQ(ask(owner, 90), 200);
 }
 
