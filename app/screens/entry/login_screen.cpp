@@ -369,8 +369,9 @@ QCoro::Task<void> LoginScreen::_connect() {
         std::optional<services::SignInResult> answered;
         bool idTaken = false;
         try {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-            services::SignInResult first = co_await auth->signIn(email, password, deviceId, key.value());
+            // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+            QCoro::Task<services::SignInResult> signingIn = auth->signIn(email, password, deviceId, key.value());
+            services::SignInResult first = co_await std::move(signingIn);
             answered = std::move(first);
         } catch (const services::DeviceIdTakenException&) {
             idTaken = true;
@@ -383,7 +384,9 @@ QCoro::Task<void> LoginScreen::_connect() {
             deviceId = renewed.value();
             const platform::PrefResult<QString> newKey = co_await keys.keyFor(deviceId);
             requireSignIn(newKey, "this computer's key not stored");
-            services::SignInResult again = co_await auth->signIn(email, password, deviceId, newKey.value());
+            QCoro::Task<services::SignInResult> signingInAgain =
+                auth->signIn(email, password, deviceId, newKey.value());
+            services::SignInResult again = co_await std::move(signingInAgain);
             answered = std::move(again);
         }
         const services::SignInResult result = std::move(*answered);
