@@ -75,11 +75,14 @@ HttpResponse AccountRoutes::login(const HttpRequest& r) {
     const QString deviceId = textOf(*body, "deviceId");
     if (deviceId.size() > _ctx.setupLimits.maxIdChars)
         return HttpResponse::error(400, QStringLiteral("deviceId too long"));
+    const QString key = textOf(*body, "deviceSecret");
+    if (key.size() > DeviceHandover::maxKeyChars)
+        return HttpResponse::error(400, QStringLiteral("deviceSecret too long"));
     // A login of several accounts names none; the client lets the user choose.
     const Account* only = accounts.size() == 1 ? accounts.first() : nullptr;
     const QString uid = only ? only->uid : QString();
-    // The password was typed on that computer: it passes from a login of a lower role, not the other way.
-    if (auto refusal = DeviceHandover(_ctx).claim(login->email, uid, deviceId, true)) return *refusal;
+    // The password was typed at the computer that shows its key: it gets the computer.
+    if (auto refusal = DeviceHandover(_ctx).signIn({login->email, uid, deviceId, key})) return *refusal;
     Json j = Json::object();
     j["accessToken"] =
         toStd(_ctx.tokens.issueAccess(login->email, uid, _ctx.accountBase(), std::nullopt, false, deviceId));
@@ -171,8 +174,7 @@ HttpResponse AccountRoutes::exchange(const HttpRequest& r) {
     if (deviceId.isEmpty()) deviceId = textOf(*body, "deviceId");
     if (deviceId.size() > _ctx.setupLimits.maxIdChars)
         return HttpResponse::error(400, QStringLiteral("deviceId too long"));
-    // A token proves no presence at a computer: it never takes one another login holds.
-    if (auto refusal = DeviceHandover(_ctx).claim(caller->login->email, caller->claims.accountUid, deviceId, false))
+    if (auto refusal = DeviceHandover(_ctx).exchange(caller->login->email, caller->claims.accountUid, deviceId))
         return *refusal;
     return ok(tokenPair(caller->login->email, caller->claims.accountUid, deviceId));
 }
@@ -181,9 +183,11 @@ HttpResponse AccountRoutes::revoke(const HttpRequest& r) {
     HttpResponse refusal;
     const auto body = jsonObjectBody(r, &refusal);
     if (!body) return refusal;
-    // Signing out lets the computer go: the next login to sign in there takes it.
+    // Signing out lets the computer go: the next login to sign in there takes it. A revoke that
+    // comes after the login signed in there again (it is not awaited) ends only its own session.
     if (const auto grant = _ctx.tokens.revokeRefresh(textOf(*body, "refreshToken")))
-        DeviceHandover(_ctx).release(grant->email, grant->accountUid, grant->deviceId);
+        if (!_ctx.tokens.hasRefresh(grant->email, grant->deviceId))
+            DeviceHandover(_ctx).release(grant->email, grant->accountUid, grant->deviceId);
     return ok(Json::object());
 }
 

@@ -19,7 +19,8 @@ public:
 private:
     HttpResponse activity(const HttpRequest& request);
     HttpResponse summary(const HttpRequest& request);
-    Account* ownerOrAdminAccount(const HttpRequest& request, HttpResponse* refusal);
+    // The account of a caller that is one of its owners or admins, and the caller's login.
+    Account* ownerOrAdminAccount(const HttpRequest& request, HttpResponse* refusal, QString* login);
 
     BackendContext& _ctx;
 };

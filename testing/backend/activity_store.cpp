@@ -72,23 +72,25 @@ bool ActivityStore::add(ActivityEvent event, const ActivityLimits& limits, qint6
     }
     const Key key{event.t, _nextArrival++};
     const QString id = event.id;
-    const QString bucket = bucketOf(event, limits);
+    const QString counter = counterOf(event, limits);
+    const QString bucket = bucketOf(counter, event, limits);
     _bytes += event.bytes;
     DeviceUse& use = _devices[bucket];
     use.keys.insert(key);
     use.bytes += event.bytes;
-    use.login = event.login;
+    use.login = counter;
     use.device = event.device;
-    LoginUse& login = _logins[event.login];
+    LoginUse& login = _logins[counter];
     ++login.count;
     login.bytes += event.bytes;
     login.buckets.insert(bucket);
-    LoginTotal& total = _totals[loginOf(event.login)];
+    LoginTotal& total = _totals[loginOf(counter)];
     ++total.count;
     total.bytes += event.bytes;
-    total.uploaders.insert(event.login);
+    total.uploaders.insert(counter);
     _byId.insert(id, key);
     _bucketOf.insert(id, bucket);
+    _counterOf.insert(id, counter);
     ++_changes;
     const ActivityEvent& stored = _events.emplace(key, std::move(event)).first->second;
     for (ActivityTally& tally : _tallies) tally.add(stored);
@@ -107,14 +109,24 @@ QString ActivityStore::loginOf(const QString& uploader) {
     return at < 0 ? uploader : uploader.left(at);
 }
 
-QString ActivityStore::bucketOf(const ActivityEvent& event, const ActivityLimits& limits) const {
-    const QString own = event.login + u'\n' + event.device;
-    const auto login = _logins.constFind(event.login);
+QString ActivityStore::counterOf(const ActivityEvent& event, const ActivityLimits& limits) const {
+    const QString login = loginOf(event.login);
+    const auto total = _totals.constFind(login);
+    if (total == _totals.constEnd() || total->uploaders.contains(event.login) ||
+        total->uploaders.size() < limits.maxUploadersPerLogin)
+        return event.login;
+    return login;
+}
+
+QString ActivityStore::bucketOf(const QString& counter, const ActivityEvent& event,
+                                const ActivityLimits& limits) const {
+    const QString own = counter + u'\n' + event.device;
+    const auto login = _logins.constFind(counter);
     if (login == _logins.constEnd() || login->buckets.contains(own) ||
         login->buckets.size() < limits.maxDevicesPerLogin)
         return own;
     // A login making up hashes without end gets one more count for all of them, not a count each.
-    return event.login + u'\n' + u'\n';
+    return counter + u'\n' + u'\n';
 }
 
 void ActivityStore::trimDevice(const QString& bucket, const ActivityLimits& limits) {
@@ -176,23 +188,24 @@ void ActivityStore::remove(const Key& key) {
     for (ActivityTally& tally : _tallies) tally.remove(gone);
     _bytes -= gone.bytes;
     const QString bucket = _bucketOf.take(gone.id);
+    const QString counter = _counterOf.take(gone.id);
     if (auto use = _devices.find(bucket); use != _devices.end()) {
         use->keys.erase(key);
         use->bytes -= gone.bytes;
         if (use->keys.empty()) {
             _devices.erase(use);
-            if (auto login = _logins.find(gone.login); login != _logins.end()) login->buckets.remove(bucket);
+            if (auto login = _logins.find(counter); login != _logins.end()) login->buckets.remove(bucket);
         }
     }
-    if (auto login = _logins.find(gone.login); login != _logins.end()) {
+    if (auto login = _logins.find(counter); login != _logins.end()) {
         --login->count;
         login->bytes -= gone.bytes;
         if (login->count <= 0) _logins.erase(login);
     }
-    if (auto total = _totals.find(loginOf(gone.login)); total != _totals.end()) {
+    if (auto total = _totals.find(loginOf(counter)); total != _totals.end()) {
         --total->count;
         total->bytes -= gone.bytes;
-        if (!_logins.contains(gone.login)) total->uploaders.remove(gone.login);
+        if (!_logins.contains(counter)) total->uploaders.remove(counter);
         if (total->count <= 0) _totals.erase(total);
     }
     _byId.remove(gone.id);
@@ -220,6 +233,26 @@ void ActivityStore::forEachBetween(qint64 fromMs, qint64 toMs,
                                    const std::function<void(const ActivityEvent&)>& visit) const {
     for (auto it = _events.lower_bound({fromMs, 0}); it != _events.end() && it->first.first <= toMs; ++it)
         visit(it->second);
+}
+
+bool ActivityStore::isCounted(int days, const QDate& today, int offMinutes) const {
+    return std::any_of(_answers.begin(), _answers.end(), [&](const KeptAnswer& a) {
+        return a.days == days && a.today == today && a.offMinutes == offMinutes && a.change == _changes;
+    });
+}
+
+bool ActivityStore::mayCount(const QString& caller, qint64 nowMs) {
+    // The callers are the account's owners and admins: a handful.
+    if (_countBudgets.size() > 1024) _countBudgets.clear();
+    auto it = _countBudgets.find(caller);
+    if (it == _countBudgets.end()) it = _countBudgets.insert(caller, {double(countsPerMinute), nowMs});
+    CountBudget& budget = *it;
+    const double earned = double(std::max<qint64>(0, nowMs - budget.at)) * countsPerMinute / 60000.0;
+    budget.left = std::min<double>(countsPerMinute, budget.left + earned);
+    budget.at = nowMs;
+    if (budget.left < 1) return false;
+    budget.left -= 1;
+    return true;
 }
 
 Json ActivityStore::answer(int days, const QDate& today, int offMinutes) {

@@ -5,8 +5,9 @@
 // belongs to, else the login), and uploaders under their login: over the account's bounds
 // the oldest events of the login holding the most go, of its uploader holding the most, and
 // of that one's device holding the most, so no login (nor any computer it signs in under a
-// made-up id, nor any hash it makes up) can push out another login's events, nor any
-// computer another computer's of its own login; an event is replaced only by its own uploader.
+// made-up id, nor any hash it makes up) can push out another login's events; a login's first
+// few uploaders are counted apart and later ones together, so no computer of a login is pushed
+// out by computers that came after it; an event is replaced only by its own uploader.
 // The statistics of the periods asked for lately are kept counted as events come and go.
 #pragma once
 
@@ -35,6 +36,11 @@ struct ActivityLimits {
     qint64 maxBytesPerDevice = 8 * 1024 * 1024;
     // Device hashes counted apart per login; the events of further hashes share one count.
     qsizetype maxDevicesPerLogin = 64;
+    // Uploaders (computers) counted apart per login: those that uploaded first and still hold
+    // events; the events of later ones count as the login's own (its token of no device), so
+    // sign-ins under made-up ids share one count and push out no computer of the login that
+    // uploaded before them.
+    qsizetype maxUploadersPerLogin = 8;
     // An event of the application is a few hundred bytes: ids, three button labels, times.
     qsizetype maxEventBytes = 4096;
     // Events older than this before the account's newest are let go.
@@ -85,6 +91,13 @@ public:
     // The statistics answer of a period: counted at most once per change of the events,
     // whichever periods are asked in between (the latest `maxAnswers` periods are kept).
     Json answer(int days, const QDate& today, int offMinutes);
+    // Whether that answer is kept as the events now are (asking for it counts nothing).
+    bool isCounted(int days, const QDate& today, int offMinutes) const;
+    // Whether `caller` may have one more answer counted now: each caller has `countsPerMinute`,
+    // saved up to that many, so asking period after period costs at most that many passes a
+    // minute however the periods are chosen. Takes one when it may.
+    bool mayCount(const QString& caller, qint64 nowMs);
+    static constexpr int countsPerMinute = 32;
     static constexpr qsizetype maxAnswers = 32;
     // How often an answer was counted rather than kept (for tests and benchmarks).
     quint64 answersCounted() const { return _answersCounted; }
@@ -114,7 +127,10 @@ private:
     // The login of an uploader ("e-mail#device").
     static QString loginOf(const QString& uploader);
     void remove(const Key& key);
-    QString bucketOf(const ActivityEvent& event, const ActivityLimits& limits) const;
+    // Whom an event is counted under: its uploader, or its login once the login's first
+    // uploaders are counted apart.
+    QString counterOf(const ActivityEvent& event, const ActivityLimits& limits) const;
+    QString bucketOf(const QString& counter, const ActivityEvent& event, const ActivityLimits& limits) const;
     void trimDevice(const QString& bucket, const ActivityLimits& limits);
     void trimAccount(const ActivityLimits& limits);
     // Lets go of the periods asked longest ago beyond the bound of labels; the latest stays.
@@ -123,6 +139,7 @@ private:
     std::map<Key, ActivityEvent> _events;
     QHash<QString, Key> _byId;
     QHash<QString, QString> _bucketOf;    // by event id
+    QHash<QString, QString> _counterOf;   // by event id
     QHash<QString, DeviceUse> _devices;   // by login and device
     QHash<QString, LoginUse> _logins;     // by uploader
     QHash<QString, LoginTotal> _totals;   // by login
@@ -137,6 +154,11 @@ private:
     std::vector<KeptAnswer> _answers;  // the latest asked last
     quint64 _changes = 0;              // events kept or let go so far
     quint64 _answersCounted = 0;
+    struct CountBudget {
+        double left = countsPerMinute;
+        qint64 at = 0;  // when `left` was last worked out
+    };
+    QHash<QString, CountBudget> _countBudgets;  // by caller
     qint64 _bytes = 0;
     quint64 _nextArrival = 0;
 };

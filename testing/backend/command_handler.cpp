@@ -1,11 +1,13 @@
 #include "backend/command_handler.h"
 
+#include "backend/device_handover.h"
 #include "backend/staff_register.h"
 #include "backend/state_records.h"
 
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 Q_LOGGING_CATEGORY(lcBackendCommand, "corvane.backend.command")
@@ -216,10 +218,11 @@ CommandHandler::Result CommandHandler::checkCaller(const QString& name, const Co
     const QString& bound = c.caller.claims.deviceId;
     if (!bound.isEmpty() && !c.deviceId.isEmpty() && c.deviceId.compare(bound, Qt::CaseInsensitive) != 0)
         return HttpResponse::error(403, QStringLiteral("the token belongs to another device"));
-    // A computer that passed to another login is no longer this one's, even with a token of it.
+    // A computer is acted for by the login holding it only: one that passed to another login is
+    // no longer this one's, even with a token of it, and one let go is taken by a sign-in at it,
+    // never by a command.
     const Device* device = c.account->device(c.deviceId);
-    if (device && !device->ownerLogin.isEmpty() &&
-        device->ownerLogin.compare(c.caller.login->email, Qt::CaseInsensitive) != 0)
+    if (device && device->ownerLogin.compare(c.caller.login->email, Qt::CaseInsensitive) != 0)
         return HttpResponse::error(403, QStringLiteral("the device belongs to another login"));
     return std::nullopt;
 }
@@ -268,43 +271,17 @@ CommandHandler::Result CommandHandler::tooLongName(const QString& name) const {
 
 Device* CommandHandler::ensureDevice(const Command& c, Result* refusal) {
     Account& account = *c.account;
-    const QString& email = c.caller.login->email;
     const bool bound = !c.caller.claims.deviceId.isEmpty();
     if (Device* d = account.device(c.deviceId)) {
-        // A computer let go (or of an older state file) is taken by the login that uses it next.
-        if (d->ownerLogin.isEmpty()) d->ownerLogin = email;
+        // checkCaller let only the login holding it this far: a command never takes a row over.
         d->bound = d->bound || bound;
         d->lastUse = ++account.deviceUses;
         return d;
     }
-    const SetupLimits& limits = _ctx.setupLimits;
-    // A computer signed in with a token of its own always gets its row: in place of the row its
-    // login used longest ago (ids of no token's own first), at the account's bound of the login
-    // holding the most. Ids a token of no device makes up only fill the login's own share.
-    if (bound && account.devicesOf(email) >= limits.maxDevicesPerLogin) account.dropStalestDevice(email);
-    if (bound && account.devices.size() >= limits.maxDevices) account.dropStalestDevice(QString());
-    if (account.devices.size() >= limits.maxDevices) {
-        *refusal = HttpResponse::error(413, QStringLiteral("too many devices: at most %1").arg(limits.maxDevices));
-        return nullptr;
-    }
-    if (account.devicesOf(email) >= limits.maxDevicesPerLogin) {
-        *refusal = HttpResponse::error(
-            413, QStringLiteral("too many devices of this login: at most %1").arg(limits.maxDevicesPerLogin));
-        return nullptr;
-    }
-    Device d;
-    d.id = c.deviceId;
-    d.ownerLogin = email;
-    d.bound = bound;
-    d.lastUse = ++account.deviceUses;
-    // A new device listens on the pinned system channels and sends on the master channel.
-    if (const Channel* master = account.firstOfType(2)) {
-        d.selected << master->id;
-        d.activeChannelId = master->id;
-    }
-    if (const Channel* emergency = account.firstOfType(3)) d.selected << emergency->id;
-    account.devices << d;
-    return &account.devices.last();
+    HttpResponse refused;
+    Device* d = DeviceHandover(_ctx).addRow(account, c.deviceId, c.caller.login->email, bound, &refused);
+    if (!d) *refusal = refused;
+    return d;
 }
 
 void CommandHandler::pushDevice(const Command& c, const char* name, const Device& device) {
@@ -375,7 +352,7 @@ CommandHandler::Result CommandHandler::acknowledgeSignal(const Command& c) {
     // Every push of the page lists its acknowledgements: past its share one more changes nothing.
     const QString& login = c.caller.login->email;
     const bool bound = !c.caller.claims.deviceId.isEmpty();
-    if (!ackFits(*s, login, bound)) return std::nullopt;
+    if (!makeRoomForAck(*c.account, *s, login, bound, c.deviceId)) return std::nullopt;
     const Device* device = c.account->device(c.deviceId);
     const QString deviceName = device ? device->name : QString();
     s->acks << Ack{c.userId, c.deviceId, deviceName, channelId, QDateTime::currentDateTimeUtc(), login, bound};
@@ -400,7 +377,8 @@ CommandHandler::Result CommandHandler::acknowledgeSignal(const Command& c) {
     return std::nullopt;
 }
 
-bool CommandHandler::ackFits(const Signal& page, const QString& login, bool bound) const {
+bool CommandHandler::makeRoomForAck(Account& account, Signal& page, const QString& login, bool bound,
+                                    const QString& deviceId) const {
     const SetupLimits& limits = _ctx.setupLimits;
     qsizetype unbound = 0, mine = 0;
     for (const Ack& a : page.acks) {
@@ -408,8 +386,23 @@ bool CommandHandler::ackFits(const Signal& page, const QString& login, bool boun
         // Older acknowledgements name no login: they count as nobody's share.
         if (a.bound == bound && a.login.compare(login, Qt::CaseInsensitive) == 0) ++mine;
     }
-    if (bound) return mine < limits.maxDevicesPerLogin;
-    return unbound < limits.maxAcksPerPage && mine < limits.maxUnboundAcksPerLogin;
+    if (!bound) return unbound < limits.maxAcksPerPage && mine < limits.maxUnboundAcksPerLogin;
+    if (mine < limits.maxDevicesPerLogin) return true;
+    // The login's share is full: a computer that has been there longer takes the place of the
+    // one that came latest, so sign-ins under made-up ids never push out a real computer's.
+    const auto cameAt = [&account](const QString& id) {
+        const Device* d = account.device(id);
+        return d && d->bound ? d->since : std::numeric_limits<qint64>::max();
+    };
+    qsizetype latest = -1;
+    for (qsizetype i = 0; i < page.acks.size(); ++i) {
+        const Ack& a = page.acks.at(i);
+        if (!a.bound || a.login.compare(login, Qt::CaseInsensitive) != 0) continue;
+        if (latest < 0 || cameAt(a.deviceId) > cameAt(page.acks.at(latest).deviceId)) latest = i;
+    }
+    if (latest < 0 || cameAt(deviceId) >= cameAt(page.acks.at(latest).deviceId)) return false;
+    page.acks.removeAt(latest);
+    return true;
 }
 
 CommandHandler::Result CommandHandler::registerDevice(const Command& c, bool signIn) {

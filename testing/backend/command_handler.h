@@ -36,9 +36,11 @@ private:
     Result apply(const QString& name, const Command& c);
     Result broadcastSignal(const Command& c);
     Result acknowledgeSignal(const Command& c);
-    // Whether a page takes one more acknowledgement of this login: a computer's own within
-    // the devices a login may add, ids of a token of no device within their shares.
-    bool ackFits(const Signal& page, const QString& login, bool bound) const;
+    // Whether a page takes one more acknowledgement of this login: a computer's own within the
+    // devices a login may add (at that bound in place of the one of the computer that came
+    // latest, when this one came before it), ids of a token of no device within their shares.
+    bool makeRoomForAck(Account& account, Signal& page, const QString& login, bool bound,
+                        const QString& deviceId) const;
     Result registerDevice(const Command& c, bool signIn);
     Result logMessage(const Command& c);
     Result selectDeviceChannels(const Command& c);

@@ -1,19 +1,22 @@
 #include "backend/http_server.h"
 
+#include "backend/http_connection.h"
+
 #include <QLocale>
 
 #include <QLoggingCategory>
-#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <algorithm>
+#include <limits>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <cerrno>
 
 Q_LOGGING_CATEGORY(lcBackendHttp, "corvane.backend.http")
 
@@ -21,16 +24,11 @@ namespace corvane::backend {
 
 namespace {
 
-bool isWebSocketUpgrade(const HttpRequest& req) {
-    const auto upgrade = req.header("Upgrade");
-    return req.method == "GET" && upgrade && upgrade->trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
-}
-
 QByteArray httpDate(const QDateTime& when) {
     return QLocale::c().toString(when.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1();
 }
 
-const QString kNotApplied = QStringLiteral("request half-closed; it was not applied");
+int openSpareDescriptor() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
 }  // namespace
 
@@ -51,7 +49,7 @@ bool HttpReply::isOpen() const {
 bool HttpReply::refuseIfClientLeft() const {
     if (!_state || _state->done) return true;
     if (_state->connection && !_state->connection->peerEnded()) return false;
-    send(HttpResponse::error(400, kNotApplied));
+    send(HttpResponse::error(400, HttpConnection::notAppliedReason()));
     return true;
 }
 
@@ -71,14 +69,24 @@ HttpServer::HttpServer(QObject* parent)
     connect(_ws, &QWebSocketServer::newConnection, this, &HttpServer::onNewWebSocket);
     // A client that upgrades but never completes the opening handshake is let go soon.
     _ws->setHandshakeTimeout(std::chrono::milliseconds(10000));
+    _spareFd = openSpareDescriptor();
 }
 
 HttpServer::~HttpServer() {
     // Connections report their end to the server: they go while it is still whole.
     qDeleteAll(findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly));
+    if (_spareFd >= 0) ::close(_spareFd);
 }
 
 bool HttpServer::listen(const QHostAddress& address, quint16 port, QString* error) {
+    // Sockets may take the descriptor limit less an eighth of it, and never the last 64: a full
+    // table would leave no descriptor to write the state file, or to take a newcomer off the
+    // queue and refuse it.
+    struct rlimit limit = {};
+    const qint64 descriptors =
+        ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? qint64(limit.rlim_cur) : 1 << 20;
+    _socketBudget = static_cast<int>(
+        std::clamp<qint64>(descriptors - std::max<qint64>(64, descriptors / 8), 16, std::numeric_limits<int>::max()));
     if (_tcp->listen(address, port)) return true;
     if (error) *error = _tcp->errorString();
     return false;
@@ -87,6 +95,11 @@ bool HttpServer::listen(const QHostAddress& address, quint16 port, QString* erro
 quint16 HttpServer::port() const { return _tcp->serverPort(); }
 
 void HttpServer::close() { _tcp->close(); }
+
+HttpCaller HttpServer::callerOf(const HttpRequest& head) const {
+    if (_callerCheck) return _callerCheck(head);
+    return {head.remoteAddress, false};
+}
 
 void HttpServer::onNewConnection() {
     while (QTcpSocket* socket = _tcp->nextPendingConnection()) {
@@ -100,17 +113,32 @@ void HttpServer::onNewConnection() {
         if (_connectionCount >= _limits.maxConnections) evictResting(QString());
         if (_connectionCount >= _limits.maxConnections ||
             _connectionsByAddress.value(address) >= _limits.maxConnectionsPerAddress) {
-            // Taken and closed at once: left in the queue it would keep the accept loop busy.
             qCInfo(lcBackendHttp) << "refused a connection from" << address << "at the connection limit";
-            socket->write(serialize(HttpResponse::error(503, QStringLiteral("too many connections")), false, false));
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            socket->disconnectFromHost();
+            refuse(socket, QStringLiteral("too many connections"));
+            continue;
+        }
+        // Near the descriptor limit the newest is refused; those held are served.
+        if (_openSockets >= _socketBudget) {
+            if (_descriptorRefusals++ % 1000 == 0)
+                qCWarning(lcBackendHttp) << "near the descriptor limit: refused the newest connection ("
+                                         << _descriptorRefusals << "so far)";
+            refuse(socket, QStringLiteral("too many connections"));
             continue;
         }
         ++_connectionCount;
         ++_connectionsByAddress[address];
+        // Counted until the socket goes, also once the hub took it as a WebSocket.
+        ++_openSockets;
+        connect(socket, &QObject::destroyed, this, [this] { --_openSockets; });
         new HttpConnection(socket, this);
     }
+}
+
+void HttpServer::refuse(QTcpSocket* socket, const QString& why) {
+    // Taken and closed at once: left in the queue it would keep the accept loop busy.
+    socket->write(serialize(HttpResponse::error(503, why), false, false));
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromHost();
 }
 
 QString HttpServer::busiestAddress() const {
@@ -137,10 +165,36 @@ bool HttpServer::evictResting(const QString& address) {
 }
 
 void HttpServer::onAcceptError() {
-    // Out of descriptors: accepting again at once would only spin. Try again a little later.
+    // Qt stopped accepting. Out of descriptors, the newest connection is taken off the queue and
+    // refused: the queue keeps moving and the connections held are served, instead of no one
+    // hearing back until a descriptor frees.
+    if (_tcp->serverError() == QAbstractSocket::SocketResourceError && refuseNewest()) {
+        QTimer::singleShot(0, _tcp, &QTcpServer::resumeAccepting);
+        return;
+    }
     qCWarning(lcBackendHttp) << "cannot accept connections:" << _tcp->errorString();
     _tcp->pauseAccepting();
     QTimer::singleShot(200, _tcp, &QTcpServer::resumeAccepting);
+}
+
+bool HttpServer::refuseNewest() {
+    if (_spareFd < 0) _spareFd = openSpareDescriptor();
+    if (_spareFd < 0) return false;
+    ::close(_spareFd);
+    _spareFd = -1;
+    const int fd =
+        ::accept4(static_cast<int>(_tcp->socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0) {
+        const QByteArray refusal =
+            serialize(HttpResponse::error(503, QStringLiteral("too many connections")), false, false);
+        [[maybe_unused]] const auto sent = ::send(fd, refusal.constData(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(fd);
+        if (_descriptorRefusals++ % 1000 == 0)
+            qCWarning(lcBackendHttp) << "out of descriptors: refused the newest connection (" << _descriptorRefusals
+                                     << "so far)";
+    }
+    _spareFd = openSpareDescriptor();
+    return fd >= 0;
 }
 
 void HttpServer::connectionClosed(const QString& address) {
@@ -149,17 +203,66 @@ void HttpServer::connectionClosed(const QString& address) {
     if (it != _connectionsByAddress.end() && --*it <= 0) _connectionsByAddress.erase(it);
 }
 
-bool HttpServer::reserveBody(qint64 bytes) {
+bool HttpServer::grantBody(const QString& caller, qint64 bytes) {
     if (bytes > _limits.maxBufferedBodyBytes - _bufferedBodyBytes) return false;
+    qint64& mine = _bodyBytesOf[caller];
+    if (bytes > _limits.maxBodyBytesPerCaller - mine) {
+        if (mine == 0) _bodyBytesOf.remove(caller);
+        return false;
+    }
+    mine += bytes;
     _bufferedBodyBytes += bytes;
     return true;
+}
+
+void HttpServer::releaseBody(const QString& caller, qint64 bytes) {
+    if (bytes == 0) return;
+    _bufferedBodyBytes -= bytes;
+    auto it = _bodyBytesOf.find(caller);
+    if (it != _bodyBytesOf.end() && (*it -= bytes) <= 0) _bodyBytesOf.erase(it);
+}
+
+qint64 HttpServer::unreadAnswerBytes() const {
+    qint64 all = 0;
+    for (const qint64 held : _unreadOf) all += held;
+    return all;
+}
+
+void HttpServer::holdAnswer(const QString& caller, qint64 delta) {
+    if (delta == 0) return;
+    auto it = _unreadOf.find(caller);
+    if (it == _unreadOf.end()) it = _unreadOf.insert(caller, 0);
+    *it += delta;
+    if (*it <= 0) _unreadOf.erase(it);
+    if (delta < 0) wakeWaiting(caller);
+}
+
+bool HttpServer::hasAnswerRoom(const QString& caller) const {
+    return _unreadOf.value(caller) < _limits.maxUnreadAnswerBytesPerCaller;
+}
+
+void HttpServer::waitForAnswerRoom(HttpConnection* connection, const QString& caller) {
+    _waitingFor[caller].append(connection);
+}
+
+void HttpServer::wakeWaiting(const QString& caller) {
+    auto it = _waitingFor.find(caller);
+    if (it == _waitingFor.end() || !hasAnswerRoom(caller)) return;
+    // One at a time, on a later turn: its answer takes room the next one may not find.
+    while (!it->isEmpty()) {
+        const QPointer<HttpConnection> next = it->takeFirst();
+        if (!next) continue;
+        QTimer::singleShot(0, next, &HttpConnection::resumeAnswer);
+        break;
+    }
+    if (it->isEmpty()) _waitingFor.erase(it);
 }
 
 void HttpServer::onNewWebSocket() {
     while (QWebSocket* socket = _ws->nextPendingConnection()) emit webSocketAccepted(socket);
 }
 
-QByteArray HttpServer::serialize(const HttpResponse& response, bool headRequest, bool keepAlive) const {
+QByteArray HttpServer::serializeHead(const HttpResponse& response, bool keepAlive) const {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     out += "Date: " + (_date ? httpDate(*_date) : httpDate(QDateTime::currentDateTimeUtc())) + "\r\n";
     if (_age) out += "Age: " + *_age + "\r\n";
@@ -168,6 +271,11 @@ QByteArray HttpServer::serialize(const HttpResponse& response, bool headRequest,
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
+    return out;
+}
+
+QByteArray HttpServer::serialize(const HttpResponse& response, bool headRequest, bool keepAlive) const {
+    QByteArray out = serializeHead(response, keepAlive);
     if (!headRequest) out += response.body;
     return out;
 }
@@ -190,325 +298,6 @@ void HttpServer::handOver(QTcpSocket* socket) {
     socket->setParent(this);
     _ws->handleConnection(socket);
     emit socket->readyRead();
-}
-
-HttpConnection::HttpConnection(QTcpSocket* socket, HttpServer* server)
-    : QObject(server),
-      _socket(socket),
-      _server(server),
-      _address(socket->peerAddress().toString()),
-      _timer(new QTimer(this)) {
-    socket->setParent(this);
-    // Bytes wait in the kernel, not here, while a request is being answered.
-    socket->setReadBufferSize(maxHeadBytes * 2);
-    _timer->setSingleShot(true);
-    connect(_timer, &QTimer::timeout, this, &HttpConnection::onTimeout);
-    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
-    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (_phase == Phase::head && _socket->bytesAvailable() > 0) process();
-    });
-    connect(socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
-    enterHead();
-    if (socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &HttpConnection::process);
-}
-
-HttpConnection::~HttpConnection() {
-    closeAnswerFd();
-    releaseBody();
-    if (_counted) _server->connectionClosed(_address);
-}
-
-bool HttpConnection::isResting() const { return _phase == Phase::head && _socket->bytesToWrite() == 0; }
-
-void HttpConnection::evict() {
-    // Counted out at once: the newcomer takes its place before this object is gone.
-    _counted = false;
-    _server->connectionClosed(_address);
-    abort();
-    deleteLater();
-}
-
-void HttpConnection::enterHead() {
-    _phase = Phase::head;
-    _headStarted = false;
-    _restingSince = _server->monotonicMs();
-    // A new connection must start its first request soon; a kept-alive one may rest longer.
-    _timer->start(_answered ? _server->limits().idleTimeoutMs : _server->limits().headTimeoutMs);
-}
-
-bool HttpConnection::peerEnded() const {
-    // Asked of the kernel: Qt learns of the end only when it reads it, on a later turn.
-    if (_socketGone || _socket->state() != QAbstractSocket::ConnectedState) return true;
-    char byte = 0;
-    const auto got = ::recv(static_cast<int>(_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-}
-
-void HttpConnection::onDisconnected() {
-    _timer->stop();
-    if (_phase == Phase::waiting && _answerFd >= 0) {
-        // The client ended its side while its request was answered: the answer still goes, on
-        // the copy. It holds no Qt socket any more, so it no longer takes a connection slot.
-        _socketGone = true;
-        if (_counted) {
-            _counted = false;
-            _server->connectionClosed(_address);
-        }
-        return;
-    }
-    _phase = Phase::closed;
-    closeAnswerFd();
-    deleteLater();
-}
-
-void HttpConnection::sendAfterEnd(QByteArray bytes) {
-    _phase = Phase::closed;
-    _afterEnd = std::move(bytes);
-    _afterEndSent = 0;
-    _afterEndNotifier = new QSocketNotifier(_answerFd, QSocketNotifier::Write, this);
-    connect(_afterEndNotifier, &QSocketNotifier::activated, this, &HttpConnection::writeAfterEnd);
-    // A client that reads nothing would keep it for good.
-    QTimer::singleShot(_server->limits().drainTotalMs, this, &HttpConnection::endAfterEnd);
-    writeAfterEnd();
-}
-
-void HttpConnection::writeAfterEnd() {
-    while (_answerFd >= 0 && _afterEndSent < _afterEnd.size()) {
-        const auto sent = ::send(_answerFd, _afterEnd.constData() + _afterEndSent,
-                                 static_cast<size_t>(_afterEnd.size() - _afterEndSent), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-            _afterEndSent += sent;
-            continue;
-        }
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // on the notifier's next turn
-        break;                                                              // the client is gone altogether
-    }
-    endAfterEnd();
-}
-
-void HttpConnection::endAfterEnd() {
-    // Everything it sent was read, so the last close of the socket ends it gracefully.
-    closeAnswerFd();
-    deleteLater();
-}
-
-void HttpConnection::closeAnswerFd() {
-    delete _afterEndNotifier;
-    _afterEndNotifier = nullptr;
-    if (_answerFd >= 0) ::close(_answerFd);
-    _answerFd = -1;
-}
-
-void HttpConnection::releaseBody() {
-    _server->releaseBody(_reserved);
-    _reserved = 0;
-}
-
-void HttpConnection::onTimeout() {
-    switch (_phase) {
-        case Phase::head:
-            if (!_headStarted) {
-                close();
-                return;
-            }
-            fail(408, QStringLiteral("request head not received in time"));
-            return;
-        case Phase::body: fail(408, QStringLiteral("request body not received in time")); return;
-        case Phase::draining: close(); return;
-        case Phase::waiting:
-        case Phase::closed: return;
-    }
-}
-
-void HttpConnection::process() {
-    if (_phase == Phase::draining) {
-        drain();
-        return;
-    }
-    while (_phase == Phase::head || _phase == Phase::body) {
-        if (_phase == Phase::head) {
-            // Answers the client has not read yet hold back its next request.
-            if (_socket->bytesAvailable() == 0 || _socket->bytesToWrite() > maxUnsentBytes) return;
-            if (!_headStarted) {
-                // The head's clock starts with its first byte, not when the connection went idle.
-                _headStarted = true;
-                _timer->start(_server->limits().headTimeoutMs);
-            }
-            const QByteArray seen = _socket->peek(std::min<qint64>(_socket->bytesAvailable(), maxHeadBytes + 4));
-            const qsizetype end = seen.indexOf("\r\n\r\n");
-            if (end < 0) {
-                if (seen.size() > maxHeadBytes) fail(431, QStringLiteral("request head too large"));
-                return;
-            }
-            auto parsed = parseRequestHead(seen.left(end + 2));
-            if (!parsed) {
-                fail(400, QStringLiteral("malformed request"));
-                return;
-            }
-            parsed->receivedAt = QDateTime::currentDateTimeUtc();
-            parsed->remoteAddress = _address;
-            if (isWebSocketUpgrade(*parsed)) {
-                emit _server->requestReceived(*parsed);
-                if (auto refusal = _server->checkUpgrade(*parsed)) {
-                    _socket->read(end + 4);
-                    _closeAfter = true;
-                    _phase = Phase::waiting;
-                    answer(*refusal);
-                    return;
-                }
-                QTcpSocket* socket = _socket;
-                _phase = Phase::closed;
-                _timer->stop();
-                socket->disconnect(this);
-                socket->setReadBufferSize(0);
-                _server->handOver(socket);
-                deleteLater();
-                return;
-            }
-            _socket->read(end + 4);
-            _current = *parsed;
-            const auto connection = _current.header("Connection");
-            _closeAfter = connection && connection->trimmed().compare("close", Qt::CaseInsensitive) == 0;
-            // Two lengths would let one body be read as two requests by one reader and one by another.
-            const QList<QByteArray> lengths = _current.headerValues("Content-Length");
-            if (std::any_of(lengths.begin(), lengths.end(),
-                            [&lengths](const QByteArray& l) { return l.trimmed() != lengths.first().trimmed(); })) {
-                fail(400, QStringLiteral("differing Content-Length headers"));
-                return;
-            }
-            if (_current.header("Transfer-Encoding")) {
-                fail(411, QStringLiteral("chunked bodies are not accepted; send Content-Length"));
-                return;
-            }
-            _expected = 0;
-            if (const auto length = _current.header("Content-Length")) {
-                bool ok = false;
-                _expected = length->trimmed().toLongLong(&ok);
-                if (!ok || _expected < 0) {
-                    fail(400, QStringLiteral("bad Content-Length"));
-                    return;
-                }
-            }
-            if (_expected > _server->maxBodyBytes()) {
-                fail(413, QStringLiteral("body too large"), _expected);
-                return;
-            }
-            if (!_server->reserveBody(_expected)) {
-                fail(503, QStringLiteral("too many bodies in flight; try again"), _expected);
-                return;
-            }
-            _reserved = _expected;
-            _current.body.reserve(_expected);
-            _phase = Phase::body;
-            _timer->start(_server->limits().bodyTimeoutMs);
-        }
-        if (_phase == Phase::body) {
-            // Straight into the body's reserved room: a read that returns a new array would allocate
-            // the whole rest anew on every chunk.
-            const qint64 had = _current.body.size();
-            const qint64 take = _expected - had;
-            if (take > 0) {
-                _current.body.resize(had + take);
-                const qint64 got = _socket->read(_current.body.data() + had, take);
-                _current.body.resize(had + std::max<qint64>(got, 0));
-            }
-            if (_current.body.size() < _expected) return;
-            if (peerEnded()) {
-                // Decided before it is applied: a client that ended its side after sending it
-                // could not be told whether it was.
-                fail(400, kNotApplied, 0);
-                return;
-            }
-            _phase = Phase::waiting;
-            _timer->stop();
-            // Taken from here on: if the client ends its side before the answer (held for the
-            // state file's write, say), Qt closes its descriptor and this copy still carries it.
-            _answerFd = ::dup(static_cast<int>(_socket->socketDescriptor()));
-            emit _server->requestReceived(_current);
-            _server->dispatch(_current, HttpReply(this));
-        }
-    }
-}
-
-void HttpConnection::answer(const HttpResponse& response) {
-    if (_phase != Phase::waiting) return;
-    const bool head = _current.method == "HEAD";
-    // A client that ended its side sends nothing more: it gets its answer and the connection ends.
-    if (peerEnded()) _closeAfter = true;
-    QByteArray bytes;
-    if (response.body.size() > _server->limits().maxAnswerBytes) {
-        qCWarning(lcBackendHttp) << "answer of" << response.body.size() << "bytes to" << _current.path
-                                 << "is over the limit; answered 500";
-        bytes = _server->serialize(HttpResponse::error(500, QStringLiteral("answer too large")), head, !_closeAfter);
-    } else {
-        bytes = _server->serialize(response, head, !_closeAfter);
-    }
-    _current = HttpRequest();
-    releaseBody();
-    _answered = true;
-    if (_socketGone) {
-        sendAfterEnd(std::move(bytes));
-        return;
-    }
-    closeAnswerFd();
-    _socket->write(bytes);
-    if (_closeAfter) {
-        // Closing stops Qt reading, so an end of the stream read meanwhile cannot discard the answer.
-        close();
-        return;
-    }
-    // Into the kernel at once: Qt drops what it holds unsent when it reads the end of the stream.
-    _socket->flush();
-    if (_phase == Phase::closed) return;
-    enterHead();
-    if (_socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &HttpConnection::process);
-}
-
-void HttpConnection::close() {
-    _phase = Phase::closed;
-    _timer->stop();
-    _socket->disconnectFromHost();
-    // A client that reads nothing would keep the answer unsent, and the connection, for good.
-    if (_socket->state() != QAbstractSocket::UnconnectedState)
-        QTimer::singleShot(_server->limits().drainTotalMs, _socket, &QTcpSocket::abort);
-}
-
-void HttpConnection::abort() {
-    _phase = Phase::closed;
-    _timer->stop();
-    closeAnswerFd();
-    _socket->abort();
-    if (_socketGone) deleteLater();
-}
-
-void HttpConnection::fail(int status, const QString& reason, qint64 unread) {
-    qCInfo(lcBackendHttp) << "refused a request:" << status << reason;
-    _closeAfter = true;
-    _phase = Phase::waiting;
-    const bool head = _current.method == "HEAD";
-    _socket->write(_server->serialize(HttpResponse::error(status, reason), head, false));
-    _current = HttpRequest();
-    releaseBody();
-    // Closing with unread bytes would reset the connection, and the client would lose the
-    // answer: what is left of the request is read and dropped first. A rest of known length
-    // is read whole, bounded by time only; an unknown one up to maxDrainBytes.
-    _drainLeft = unread < 0 ? _server->limits().maxDrainBytes : unread;
-    _phase = Phase::draining;
-    _drainUntil = QDeadlineTimer(_server->limits().drainTotalMs);
-    drain();
-}
-
-void HttpConnection::drain() {
-    while (_phase == Phase::draining && _socket->bytesAvailable() > 0 && _drainLeft > 0)
-        _drainLeft -= _socket->skip(std::min<qint64>(_drainLeft, _socket->bytesAvailable()));
-    if (_phase != Phase::draining) return;
-    if (_drainLeft <= 0) {
-        close();
-        return;
-    }
-    // Quiet for a moment, or dripping past the total bound: the rest is not waited for.
-    _timer->start(std::clamp<qint64>(_drainUntil.remainingTime(), 0, _server->limits().drainQuietMs));
 }
 
 }  // namespace corvane::backend

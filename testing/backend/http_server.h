@@ -6,7 +6,6 @@
 
 #include "backend/http_message.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
@@ -17,9 +16,7 @@
 #include <optional>
 #include <utility>
 
-class QSocketNotifier;
 class QTcpServer;
-class QTimer;
 class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
@@ -44,8 +41,18 @@ struct HttpLimits {
     // with 503.
     int maxConnections = 512;
     int maxConnectionsPerAddress = 256;
-    // Bodies being read by all connections together; a request beyond it gets 503.
+    // Body bytes held at once, granted as they arrive (never from the length a head announces):
+    // by all connections together, and by one caller (a login, or an address when the head
+    // carries no valid token). A body that does not fit is answered 503.
     qint64 maxBufferedBodyBytes = 256 * 1024 * 1024;
+    qint64 maxBodyBytesPerCaller = 32 * 1024 * 1024;
+    // A request whose head carries no valid token has proven nothing: its body is at most this
+    // (sign-ins and token requests are far smaller), else 413.
+    qint64 maxUnprovenBodyBytes = 64 * 1024;
+    // After its first bodyGraceMs a body must keep arriving at this rate, or it is answered 408:
+    // a client sending a byte now and then holds neither a connection nor a budget for long.
+    qint64 minBodyBytesPerSecond = 16 * 1024;
+    int bodyGraceMs = 2000;
     // After a refusal the rest of the request is read and dropped, so the client sees the
     // answer instead of a reset: up to this many bytes, until it is quiet for drainQuietMs.
     // A rest of known length is read whole, bounded by drainTotalMs only: closing before it
@@ -53,9 +60,21 @@ struct HttpLimits {
     qint64 maxDrainBytes = 64 * 1024 * 1024;
     int drainQuietMs = 500;
     int drainTotalMs = 5000;
-    // The largest answer sent; a larger one is answered 500 instead. With the unread answers
-    // that stop further requests being read (4 MiB), this bounds what one connection holds.
+    // The largest answer sent; a larger one is answered 500 instead.
     qint64 maxAnswerBytes = 8 * 1024 * 1024;
+    // Answers a caller has left unread. An answer is handed to the socket a piece at a time as
+    // the client reads (an answer several connections get is held once), and a large answer to
+    // a caller holding this much waits until it reads (503 after answerWaitMs), so slow readers
+    // hold a bounded amount, all of it let go when they close. Small answers (a page, an
+    // acknowledgement, a sign-in) never wait.
+    qint64 maxUnreadAnswerBytesPerCaller = 16 * 1024 * 1024;
+    int answerWaitMs = 10000;
+};
+
+// Who sent a request, for the budgets above: the login of a valid token, else the address.
+struct HttpCaller {
+    QString key;
+    bool proven = false;  // the head carried a valid token
 };
 
 // One-shot answer to one request. Copies share the same request; only the first
@@ -88,6 +107,8 @@ public:
     using Handler = std::function<void(const HttpRequest&, const HttpReply&)>;
     // Answers a refusal for an upgrade request, or nullopt to accept it.
     using UpgradeCheck = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
+    // Who a request head comes from.
+    using CallerCheck = std::function<HttpCaller(const HttpRequest&)>;
 
     explicit HttpServer(QObject* parent = nullptr);
     ~HttpServer() override;
@@ -98,24 +119,42 @@ public:
 
     void setHandler(Handler handler) { _handler = std::move(handler); }
     void setUpgradeCheck(UpgradeCheck check) { _upgradeCheck = std::move(check); }
+    void setCallerCheck(CallerCheck check) { _callerCheck = std::move(check); }
     void setMaxBodyBytes(qint64 bytes) { _maxBodyBytes = bytes; }
     qint64 maxBodyBytes() const { return _maxBodyBytes; }
     void setLimits(const HttpLimits& limits) { _limits = limits; }
     const HttpLimits& limits() const { return _limits; }
     // Open HTTP connections (WebSockets once handed over are not counted).
     int connectionCount() const { return _connectionCount; }
+    // Body bytes held now, and answer bytes left unread now, by all callers.
+    qint64 bufferedBodyBytes() const { return _bufferedBodyBytes; }
+    qint64 unreadAnswerBytes() const;
+    // Sockets held (HTTP connections and the hub's WebSockets), and how many the process's
+    // descriptor limit leaves room for: the rest is kept free for the state file and the like.
+    int openSockets() const { return _openSockets; }
+    int socketBudget() const { return _socketBudget; }
+    // Connections refused because the process was out of descriptors (or near it).
+    int descriptorRefusals() const { return _descriptorRefusals; }
     // Overrides of the "Date" and "Age" answer headers; nullopt = the real date / no "Age".
     void setDateHeader(std::optional<QDateTime> date) { _date = std::move(date); }
     void setAgeHeader(std::optional<QByteArray> age) { _age = std::move(age); }
 
     // Used by connections.
     QByteArray serialize(const HttpResponse& response, bool headRequest, bool keepAlive) const;
+    // The head alone, for an answer whose body is sent after it.
+    QByteArray serializeHead(const HttpResponse& response, bool keepAlive) const;
     void dispatch(const HttpRequest& request, const HttpReply& reply);
     std::optional<HttpResponse> checkUpgrade(const HttpRequest& request) const;
+    HttpCaller callerOf(const HttpRequest& head) const;
     void handOver(QTcpSocket* socket);
-    // Body bytes all connections may still buffer; false when `bytes` do not fit.
-    bool reserveBody(qint64 bytes);
-    void releaseBody(qint64 bytes) { _bufferedBodyBytes -= bytes; }
+    // Grants body bytes as they arrive; false when they do not fit the budgets.
+    bool grantBody(const QString& caller, qint64 bytes);
+    void releaseBody(const QString& caller, qint64 bytes);
+    // Changes what a caller leaves unread by `delta`; room made wakes a connection waiting for it.
+    void holdAnswer(const QString& caller, qint64 delta);
+    bool hasAnswerRoom(const QString& caller) const;
+    // The connection's large answer waits until its caller has room again.
+    void waitForAnswerRoom(HttpConnection* connection, const QString& caller);
     void connectionClosed(const QString& address);
     qint64 monotonicMs() const { return _clock.elapsed(); }
 
@@ -127,93 +166,40 @@ signals:
 
 private:
     void onNewConnection();
+    // Answers a connection 503 and closes it.
+    void refuse(QTcpSocket* socket, const QString& why);
     // Closes a connection at rest of that address (any when empty), in the order
     // HttpConnection::restOrder gives; false when none is at rest.
     bool evictResting(const QString& address);
     QString busiestAddress() const;
     void onNewWebSocket();
     void onAcceptError();
+    // Out of descriptors: takes the newest connection off the queue with the spare descriptor,
+    // answers it 503 and closes it, so the queue moves and every other connection is served.
+    bool refuseNewest();
+    void wakeWaiting(const QString& caller);
 
     QTcpServer* _tcp;
     QWebSocketServer* _ws;
     Handler _handler;
     UpgradeCheck _upgradeCheck;
+    CallerCheck _callerCheck;
     qint64 _maxBodyBytes = 16 * 1024 * 1024;
     HttpLimits _limits;
     QElapsedTimer _clock;
     int _connectionCount = 0;
     QHash<QString, int> _connectionsByAddress;
     qint64 _bufferedBodyBytes = 0;
+    QHash<QString, qint64> _bodyBytesOf;                          // by caller
+    QHash<QString, qint64> _unreadOf;                             // by caller
+    QHash<QString, QList<QPointer<HttpConnection>>> _waitingFor;  // by caller, oldest first
+    // Kept open to be closed when the process runs out of descriptors (see refuseNewest).
+    int _spareFd = -1;
+    int _openSockets = 0;
+    int _socketBudget = 0;  // set by listen()
+    int _descriptorRefusals = 0;
     std::optional<QDateTime> _date;
     std::optional<QByteArray> _age;
-};
-
-// One client connection in HTTP mode.
-class HttpConnection : public QObject {
-    Q_OBJECT
-public:
-    HttpConnection(QTcpSocket* socket, HttpServer* server);
-    ~HttpConnection() override;
-    void answer(const HttpResponse& response);
-    void abort();
-    bool isClosed() const { return _phase == Phase::closed; }
-    // Reading a request head (none yet, or not yet whole) with nothing left to send: it holds
-    // a slot without a request the backend could answer, so it may be closed to make room.
-    bool isResting() const;
-    // Which resting connection goes first: one that never completed a request, then the one
-    // at rest the longest.
-    std::pair<bool, qint64> restOrder() const { return {_answered, _restingSince}; }
-    // Closed to make room for a newcomer.
-    void evict();
-    const QString& address() const { return _address; }
-    // The client half-closed or closed its side: no further byte comes from it.
-    bool peerEnded() const;
-
-private:
-    enum class Phase { head, body, waiting, draining, closed };
-    void process();
-    // Answers with the status and closes; `unread` more bytes of the request are dropped
-    // first (-1: unknown, until the client is quiet).
-    void fail(int status, const QString& reason, qint64 unread = -1);
-    void drain();
-    void close();
-    void onTimeout();
-    void enterHead();
-    void releaseBody();
-    void onDisconnected();
-    // The answer of a request taken before the client ended, sent on the copy of the descriptor.
-    void sendAfterEnd(QByteArray bytes);
-    void writeAfterEnd();
-    void endAfterEnd();
-    void closeAnswerFd();
-
-    // A head larger than this is refused: no client of ours sends one.
-    static constexpr qsizetype maxHeadBytes = 32 * 1024;
-    // Answers left unread beyond this stop the reading of further requests.
-    static constexpr qint64 maxUnsentBytes = 4 * 1024 * 1024;
-
-    QTcpSocket* _socket;
-    HttpServer* _server;
-    QString _address;
-    Phase _phase = Phase::head;
-    HttpRequest _current;
-    qint64 _expected = 0;
-    qint64 _reserved = 0;
-    bool _closeAfter = false;
-    bool _headStarted = false;
-    bool _answered = false;    // answered a request already: kept alive
-    bool _counted = true;      // still counted by the server
-    qint64 _restingSince = 0;  // when it last began waiting for a request (monotonic ms)
-    qint64 _drainLeft = 0;
-    QDeadlineTimer _drainUntil;
-    QTimer* _timer;
-    // A copy of the socket's descriptor while a request is answered: Qt closes its own when it
-    // reads the end of the stream, and the answer of a request already taken must still go.
-    int _answerFd = -1;
-    bool _socketGone = false;  // Qt closed its side while a request was answered
-    QByteArray _afterEnd;
-    qsizetype _afterEndSent = 0;
-    QSocketNotifier* _afterEndNotifier = nullptr;
 };
 
 }  // namespace corvane::backend

@@ -8,6 +8,9 @@
 #include <QUuid>
 #include <QWebSocket>
 
+#include <algorithm>
+#include <tuple>
+
 Q_LOGGING_CATEGORY(lcBackendHub, "corvane.backend.hub")
 
 namespace corvane::backend {
@@ -163,10 +166,14 @@ void Hub::adopt(QWebSocket* socket) {
     Connection c;
     c.id = pending.connectionId;
     c.peer = pending.peer;
+    c.address = socket->peerAddress().toString();
+    c.order = ++_adopted;
+    c.standing = _standing ? _standing(c.peer) : 0;
     c.socket = socket;
     c.lastHeard.start();
     const QString id = c.id;
     _connections.insert(id, c);
+    makeRoomFor(c);
     socket->setParent(this);
     connect(socket, &QWebSocket::textMessageReceived, this, [this, id](const QString& text) { onText(id, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, id] {
@@ -177,6 +184,93 @@ void Hub::adopt(QWebSocket* socket) {
         qCInfo(lcBackendHub) << "connection closed" << id;
         emit clientDisconnected(id);
     });
+}
+
+QString Hub::deviceKey(const Peer& peer) {
+    // Ids a token of no device makes up are one device of their login.
+    return peer.email.toCaseFolded() + u'\n' + (peer.knownDevice ? peer.deviceId.toCaseFolded() : QString());
+}
+
+void Hub::makeRoomFor(const Connection& newcomer) {
+    const QString device = deviceKey(newcomer.peer);
+    const QString login = newcomer.peer.email.toCaseFolded();
+    const auto count = [this](const std::function<bool(const Connection&)>& among) {
+        return std::count_if(_connections.cbegin(), _connections.cend(),
+                             [&among](const Connection& c) { return !c.dropping && among(c); });
+    };
+    const auto sameDevice = [&device](const Connection& c) { return deviceKey(c.peer) == device; };
+    while (count(sameDevice) > _limits.maxPerDevice) {
+        // A computer reconnecting replaces its own oldest link.
+        const Connection* oldest = nullptr;
+        for (const Connection& c : std::as_const(_connections))
+            if (!c.dropping && sameDevice(c) && c.id != newcomer.id && (!oldest || c.order < oldest->order))
+                oldest = &c;
+        if (!oldest) break;
+        dropToMakeRoom(oldest->id);
+    }
+    const auto sameLogin = [&login](const Connection& c) { return c.peer.email.toCaseFolded() == login; };
+    while (count(sameLogin) > _limits.maxPerLogin) {
+        const QString victim = roomFrom(sameLogin, newcomer.id);
+        if (victim.isEmpty()) break;
+        dropToMakeRoom(victim);
+    }
+    const QString address = newcomer.address;
+    const auto sameAddress = [&address](const Connection& c) { return c.address == address; };
+    while (count(sameAddress) > _limits.maxPerAddress) {
+        // The login holding the most at this address makes room.
+        QHash<QString, int> held;
+        QString most;
+        for (const Connection& c : std::as_const(_connections)) {
+            if (c.dropping || !sameAddress(c)) continue;
+            const QString key = c.peer.email.toCaseFolded();
+            if (++held[key] > held.value(most)) most = key;
+        }
+        const QString victim = roomFrom(
+            [&](const Connection& c) { return sameAddress(c) && c.peer.email.toCaseFolded() == most; }, newcomer.id);
+        if (victim.isEmpty()) break;
+        dropToMakeRoom(victim);
+    }
+}
+
+QString Hub::roomFrom(const std::function<bool(const Connection&)>& among, const QString& newcomer) const {
+    struct Held {
+        int count = 0;
+        qint64 standing = 0;
+        bool newcomers = false;
+        const Connection* oldest = nullptr;
+    };
+    QHash<QString, Held> devices;
+    for (const Connection& c : std::as_const(_connections)) {
+        if (c.dropping || !among(c)) continue;
+        Held& h = devices[deviceKey(c.peer)];
+        ++h.count;
+        h.standing = c.standing;
+        h.newcomers = h.newcomers || c.id == newcomer;
+        if (c.id != newcomer && (!h.oldest || c.order < h.oldest->order)) h.oldest = &c;
+    }
+    // The device holding the most; of those holding as many, the one whose computer came
+    // latest; the newcomer's own device last.
+    const Held* chosen = nullptr;
+    for (const Held& h : std::as_const(devices)) {
+        if (!h.oldest) continue;
+        const auto rank = [](const Held& x) { return std::tuple(!x.newcomers, x.count, x.standing); };
+        if (!chosen || rank(h) > rank(*chosen)) chosen = &h;
+    }
+    return chosen ? chosen->oldest->id : QString();
+}
+
+void Hub::dropToMakeRoom(const QString& connectionId) {
+    auto it = _connections.find(connectionId);
+    if (it == _connections.end()) return;
+    qCInfo(lcBackendHub) << "closing connection" << it->id << "of" << it->peer.deviceId << "to make room";
+    Json close = Json::object();
+    close["type"] = 7;
+    close["error"] = "Too many connections of this login or address; this one made room.";
+    close["allowReconnect"] = false;
+    if (it->handshaken) sendRecord(*it, dumpJson(close));
+    // Counted out at once; the socket goes after this turn, as callers may still hold it.
+    it->dropping = true;
+    if (it->socket) QTimer::singleShot(0, it->socket.data(), &QWebSocket::abort);
 }
 
 void Hub::onText(const QString& connectionId, const QString& text) {
@@ -340,6 +434,15 @@ void Hub::dropDevice(const QString& deviceId) {
             if (c.peer.deviceId == deviceId && c.socket) c.socket->abort();
         },
         false);
+}
+
+void Hub::closeDevice(const QString& account, const QString& deviceId, const QString& email, const QString& error) {
+    forEach(account, [&](Connection& c) {
+        if (c.peer.deviceId.compare(deviceId, Qt::CaseInsensitive) != 0 ||
+            c.peer.email.compare(email, Qt::CaseInsensitive) != 0)
+            return;
+        closeWithError(c, error);
+    });
 }
 
 void Hub::sendClose(const QString& account, const QString& error, bool allowReconnect) {

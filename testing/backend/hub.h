@@ -18,6 +18,18 @@ class QWebSocket;
 
 namespace corvane::backend {
 
+// The hub's connections one client may hold. A computer reconnecting holds one or two; at a cap
+// the newcomer makes room: of that device's, its oldest; of a login's or an address's, one of
+// the login (at an address, the login holding the most) and there of the device holding the
+// most, of those holding as many the one whose computer came latest (the newcomer's own device
+// last of all), so connections under made-up ids push out only each other and never a computer
+// that has been there longer. Ids a token of no device names are one device of their login.
+struct HubLimits {
+    int maxPerDevice = 4;
+    int maxPerLogin = 128;
+    int maxPerAddress = 512;
+};
+
 class Hub : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +62,10 @@ public:
 
     // Registers a negotiation and answers the negotiate body.
     Json negotiate(const Peer& peer);
+    void setLimits(const HubLimits& limits) { _limits = limits; }
+    // When the peer's computer came (a smaller value came earlier); it keeps its connections
+    // longest. Unset: all came at once.
+    void setStanding(std::function<qint64(const Peer&)> standing) { _standing = std::move(standing); }
     void setPendingTimeoutMs(int ms) { _pendingTimeoutMs = ms; }
     // Source of "now" in milliseconds for the pending negotiations; a monotonic clock by default.
     void setClock(std::function<qint64()> clock) { _now = std::move(clock); }
@@ -79,6 +95,8 @@ public:
     void dropConnections(const QString& account = QString());
     // Aborts the connections of one device, as when its computer leaves the network.
     void dropDevice(const QString& deviceId);
+    // Closes, without a reconnect, the connections of that login's device in the account.
+    void closeDevice(const QString& account, const QString& deviceId, const QString& email, const QString& error);
     void sendClose(const QString& account, const QString& error, bool allowReconnect);
     void sendReceiveMessage(const QString& account, const QString& text);
     // Writes one record as given (the record separator is appended).
@@ -105,14 +123,23 @@ private:
     struct Connection {
         QString id;
         Peer peer;
+        QString address;      // of its WebSocket
+        quint64 order = 0;    // when it came, among all connections
+        qint64 standing = 0;  // when its computer came (see setStanding), as it was when it came
         QPointer<QWebSocket> socket;
         bool handshaken = false;
-        bool dropping = false;  // left too much unread; closed after this turn
+        bool dropping = false;  // left too much unread, or made room; closed after this turn
         QByteArray inbox;
         QElapsedTimer lastHeard;
     };
 
     void onText(const QString& connectionId, const QString& text);
+    // Closes connections beyond the caps that `newcomer` would pass (see HubLimits).
+    void makeRoomFor(const Connection& newcomer);
+    // Of the connections `among` picks, the one that goes to make room, or empty.
+    QString roomFrom(const std::function<bool(const Connection&)>& among, const QString& newcomer) const;
+    void dropToMakeRoom(const QString& connectionId);
+    static QString deviceKey(const Peer& peer);
     void handleRecord(Connection& c, const QByteArray& record);
     void sendRecord(Connection& c, const QByteArray& record);
     void closeWithError(Connection& c, const QString& error);
@@ -145,6 +172,9 @@ private:
     QHash<QString, Pending> _pending;  // by connection token
     QList<QString> _pendingOrder;      // the same tokens, oldest first
     QHash<QString, Connection> _connections;
+    quint64 _adopted = 0;
+    HubLimits _limits;
+    std::function<qint64(const Peer&)> _standing;
     QTimer _pingTimer;
     QElapsedTimer _clock;
     std::function<qint64()> _now;

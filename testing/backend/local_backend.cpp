@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcBackend, "corvane.backend")
@@ -52,6 +53,9 @@ LocalBackend::LocalBackend(BackendSettings settings, QObject* parent)
     _server.setHandler([this](const HttpRequest& r, const HttpReply& reply) { onRequest(r, reply); });
     _server.setLimits(_settings.httpLimits);
     _server.setUpgradeCheck([this](const HttpRequest& r) { return checkUpgrade(r); });
+    _server.setCallerCheck([this](const HttpRequest& r) { return callerOf(r); });
+    _hub.setLimits(_settings.hubLimits);
+    _hub.setStanding([this](const Hub::Peer& peer) { return standingOf(peer); });
     connect(&_server, &HttpServer::requestReceived, this, &LocalBackend::record);
     connect(&_server, &HttpServer::webSocketAccepted, &_hub, &Hub::adopt);
     // The program ends through the application's quit; the last changes are written then too.
@@ -80,6 +84,24 @@ std::optional<HttpResponse> LocalBackend::checkUpgrade(const HttpRequest& r) {
     if (!sameLogin || !sameAccount)
         return HttpResponse::error(403, QStringLiteral("the connection was negotiated by another login"));
     return std::nullopt;
+}
+
+HttpCaller LocalBackend::callerOf(const HttpRequest& head) const {
+    // The budgets of a caller that proved a login are the login's, whichever computer or
+    // address it uses; a caller without a valid token is its address.
+    QString token = head.bearer();
+    if (token.isEmpty()) token = head.queryValue(QStringLiteral("access_token"));
+    if (!token.isEmpty())
+        if (const auto claims = _tokens.verify(token))
+            return {QStringLiteral("login ") + claims->email.trimmed().toCaseFolded(), true};
+    return {QStringLiteral("address ") + head.remoteAddress, false};
+}
+
+qint64 LocalBackend::standingOf(const Hub::Peer& peer) {
+    // A computer keeps its hub links longer the earlier its row was made by itself.
+    Account* account = _state.account(peer.account);
+    const Device* device = account && peer.knownDevice ? account->device(peer.deviceId) : nullptr;
+    return device && device->bound ? device->since : std::numeric_limits<qint64>::max();
 }
 
 bool LocalBackend::loadSeed(const Json& seed, QString* error) {
@@ -319,13 +341,15 @@ HttpResponse LocalBackend::negotiate(const HttpRequest& r) {
     if (_cutDevices.contains(device)) return HttpResponse::error(503, QStringLiteral("device unreachable"));
     if (!_state.membership(login->email, account))
         return HttpResponse::error(403, QStringLiteral("not a member of this account"));
-    // A token of no device may name any id: only a device its login added is taken for a
-    // device of its own at the cap of pending negotiations (the application's devices sign
-    // in with tokens of their own device).
+    // Only the login holding a computer connects as it: not a login that passed it on, not a
+    // token of no device naming another's.
     const Device* added = _state.account(account)->device(device);
-    const bool known =
-        !claims->deviceId.isEmpty() ||
-        (added && (added->ownerLogin.isEmpty() || added->ownerLogin.compare(login->email, Qt::CaseInsensitive) == 0));
+    if (added && added->ownerLogin.compare(login->email, Qt::CaseInsensitive) != 0)
+        return HttpResponse::error(403, QStringLiteral("the device belongs to another login"));
+    // A token of no device may name any id no other login holds: only a device its login added
+    // is taken for a device of its own at the cap of pending negotiations (the application's
+    // devices sign in with tokens of their own device).
+    const bool known = !claims->deviceId.isEmpty() || added;
     return HttpResponse::json(
         200, dumpJson(_hub.negotiate({account, device, login->email, login->userId, r.remoteAddress, known})));
 }

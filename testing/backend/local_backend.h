@@ -39,8 +39,10 @@ struct BackendSettings {
     int pingIntervalMs = 15000;
     int clientTimeoutMs = 30000;
     qint64 maxBodyBytes = 16 * 1024 * 1024;
-    // Limits of the HTTP layer: time-outs and open connections.
+    // Limits of the HTTP layer: time-outs, open connections, bodies and unread answers.
     HttpLimits httpLimits;
+    // The hub connections one device, login or address may hold.
+    HubLimits hubLimits;
     // Whether requests are recorded at all, and with their bodies. Bodies are kept
     // only for the tests that read them.
     bool recordRequests = true;
@@ -171,6 +173,8 @@ public:
     qint64 stateBytesWritten() const { return _stateFile.bytesWritten(); }
     // Open HTTP connections.
     int httpConnectionCount() const { return _server.connectionCount(); }
+    // The HTTP layer, for what it holds now (bodies, unread answers, refusals).
+    const HttpServer& httpServer() const { return _server; }
 
 signals:
     void requestRecorded(const corvane::backend::RecordedRequest& request);
@@ -187,6 +191,8 @@ private:
     void record(const HttpRequest& request);
     static qsizetype recordedSize(const RecordedRequest& request);
     std::optional<HttpResponse> checkUpgrade(const HttpRequest& request);
+    HttpCaller callerOf(const HttpRequest& head) const;
+    qint64 standingOf(const Hub::Peer& peer);
     void persist(const Json& record);
     void holdPush(const QString& account, const Json& message);
     void queueWrite();

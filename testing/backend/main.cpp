@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <csignal>
 
@@ -36,9 +38,22 @@ void quitOnTerminationSignals() {
     ::sigaction(SIGHUP, &action, nullptr);
 }
 
+// Every hub link and HTTP connection takes a descriptor: the soft limit (often 1,024) is raised
+// to what the system allows this process.
+void raiseOpenFileLimit() {
+    struct rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    raiseOpenFileLimit();
+    // Bodies and answers of a megabyte or more get memory of their own, given back to the system
+    // when they are let go (the allocator's moving threshold would otherwise keep them).
+    ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvane-backend"));
 

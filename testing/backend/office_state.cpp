@@ -101,6 +101,9 @@ Json Device::toJson() const {
     j["UseDeviceLayout"] = useDeviceLayout;
     j["Telemetry"] = toStd(telemetry);
     if (!ownerLogin.isEmpty()) j["OwnerLogin"] = toStd(ownerLogin);
+    if (!keyHash.isEmpty()) j["KeyHash"] = toStd(keyHash);
+    if (bound) j["Bound"] = true;
+    if (since != 0) j["Since"] = since;
     return j;
 }
 
@@ -117,6 +120,9 @@ Device Device::fromJson(const Json& j) {
     d.useDeviceLayout = boolOf(j, "UseDeviceLayout");
     d.telemetry = textOf(j, "Telemetry");
     d.ownerLogin = textOf(j, "OwnerLogin");
+    d.keyHash = textOf(j, "KeyHash");
+    d.bound = boolOf(j, "Bound") || !d.keyHash.isEmpty();
+    d.since = intOf(j, "Since").value_or(0);
     return d;
 }
 
@@ -245,7 +251,25 @@ qsizetype Account::devicesOf(const QString& email) const {
                          [&email](const Device& d) { return d.ownerLogin.compare(email, Qt::CaseInsensitive) == 0; });
 }
 
-bool Account::dropStalestDevice(const QString& email) {
+Device Account::newDevice(const QString& id, const QString& email, bool bound) {
+    Device d;
+    d.id = id;
+    d.ownerLogin = email;
+    d.bound = bound;
+    // After every other row, also when several come within one millisecond.
+    qint64 newest = 0;
+    for (const Device& other : devices) newest = std::max(newest, other.since);
+    d.since = std::max(QDateTime::currentMSecsSinceEpoch(), newest + 1);
+    d.lastUse = ++deviceUses;
+    if (const Channel* master = firstOfType(2)) {
+        d.selected << master->id;
+        d.activeChannelId = master->id;
+    }
+    if (const Channel* emergency = firstOfType(3)) d.selected << emergency->id;
+    return d;
+}
+
+QString Account::dropNewestDevice(const QString& email) {
     QString login = email;
     if (login.isEmpty()) {
         QHash<QString, qsizetype> rows;
@@ -253,17 +277,18 @@ bool Account::dropStalestDevice(const QString& email) {
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
             if (login.isEmpty() || it.value() > rows.value(login)) login = it.key();
     }
-    qsizetype stalest = -1;
-    for (qsizetype i = 0; i < devices.size(); ++i) {
+    qsizetype newest = -1;
+    // Made-up ids first, then the row made latest.
+    const auto order = [this](qsizetype i) {
         const Device& d = devices.at(i);
-        if (d.ownerLogin.compare(login, Qt::CaseInsensitive) != 0) continue;
-        if (stalest < 0 ||
-            std::pair(d.bound, d.lastUse) < std::pair(devices.at(stalest).bound, devices.at(stalest).lastUse))
-            stalest = i;
+        return std::pair(d.bound, -d.since);
+    };
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+        if (devices.at(i).ownerLogin.compare(login, Qt::CaseInsensitive) != 0) continue;
+        if (newest < 0 || order(i) < order(newest)) newest = i;
     }
-    if (stalest < 0) return false;
-    devices.removeAt(stalest);
-    return true;
+    if (newest < 0) return {};
+    return devices.takeAt(newest).id;
 }
 
 Signal* Account::signal(const QString& id) {

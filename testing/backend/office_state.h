@@ -104,10 +104,17 @@ struct Device {
     bool muteAllSounds = false;
     bool useDeviceLayout = false;
     QString telemetry;
-    QString ownerLogin;  // the login that added it; empty in older state files
-    // In memory only: whether a token of its own used it (a real computer), and when last.
+    QString ownerLogin;  // the login that holds it; empty in older state files and once let go
+    // The SHA-256 (hex) of the key the computer showed at its first sign-in: only a sign-in
+    // showing that key again is the computer itself. Empty: none showed one here yet.
+    QString keyHash;
+    // Whether a computer itself made or used it (a sign-in with its key, a token of its own), not
+    // an id a token of no device named.
     bool bound = false;
-    quint64 lastUse = 0;
+    // When it was made (epoch ms; 0 in older state files): a row that has been there longer has
+    // proven its computer longer, and is let go of last.
+    qint64 since = 0;
+    quint64 lastUse = 0;  // in memory only: counts device commands
     Json toJson() const;
     static Device fromJson(const Json& j);
 };
@@ -170,9 +177,13 @@ struct Account {
     void removeChannel(const QString& id);
     Device* device(const QString& id);  // compared without regard to case
     qsizetype devicesOf(const QString& email) const;
-    // Lets go of the row of that login (of the login holding the most when empty) used
-    // longest ago, those no token of their own used first; false when it holds none.
-    bool dropStalestDevice(const QString& email);
+    // A new row, listening on the pinned system channels and sending on the master channel.
+    Device newDevice(const QString& id, const QString& email, bool bound);
+    // Lets go of a row of that login (of the login holding the most when empty): of ids no
+    // computer made first, then the one made latest, so rows made in a burst push out only
+    // each other and never a computer that has been there longer. The id let go, or empty
+    // when it holds none.
+    QString dropNewestDevice(const QString& email);
     quint64 deviceUses = 0;  // counts device commands, for Device::lastUse
     Signal* signal(const QString& id);
     // Whether a page of this id is kept, compared without regard to case; constant time.

@@ -47,6 +47,12 @@ Json deviceRecord(const Account& account, const Device& device) {
     return j;
 }
 
+Json deviceRemovedRecord(const Account& account, const QString& deviceId) {
+    Json j = recordFor(account, "deviceRemoved");
+    j["deviceId"] = toStd(deviceId);
+    return j;
+}
+
 Json channelRecord(const Account& account, const Channel& channel) {
     Json j = recordFor(account, "channel");
     j["channel"] = channel.toJson();
@@ -114,6 +120,11 @@ bool applyRecord(OfficeState& state, const Json& record, QString* why) {
         return keep<Channel>(
             *objectAt("channel"), account->channels, [account](const QString& id) { return account->channel(id); },
             why);
+    if (kind == u"deviceRemoved") {
+        const QString id = textOf(record, "deviceId");
+        account->devices.removeIf([&id](const Device& d) { return d.id.compare(id, Qt::CaseInsensitive) == 0; });
+        return true;
+    }
     if (kind == u"channelDeleted") {
         account->removeChannel(textOf(record, "channelId"));
         return true;

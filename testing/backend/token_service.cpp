@@ -4,6 +4,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace corvane::backend {
 
 namespace {
@@ -83,32 +85,53 @@ QString TokenService::issueRefresh(RefreshGrant grant) {
     const QString token = QString::fromLatin1(randomBytes(32).toBase64(base64Url));
     grant.expiresAt = now() + refreshTtlSeconds;
     LoginChains& mine = _refreshOf[grant.email.toCaseFolded()];
-    // Expired ones first, of every computer of the login.
-    for (auto chain = mine.tokens.begin(); chain != mine.tokens.end();) {
-        chain->removeIf([this](const QString& t) {
+    const QString device = grant.deviceId.toCaseFolded();
+    // Expired ones first, of every computer of the login; the one renewing now keeps its place
+    // even while the token it spent was its last.
+    for (auto chain = mine.chains.begin(); chain != mine.chains.end();) {
+        chain->tokens.removeIf([this](const QString& t) {
             const auto it = _refresh.constFind(t);
             if (it != _refresh.constEnd() && it->expiresAt > now()) return false;
             _refresh.remove(t);
             return true;
         });
-        if (!chain->isEmpty()) {
+        if (chain->tokens.isEmpty() && chain.key() != device)
+            chain = mine.chains.erase(chain);
+        else
             ++chain;
-            continue;
-        }
-        mine.devices.removeOne(chain.key());
-        chain = mine.tokens.erase(chain);
     }
-    // Then the oldest of this computer beyond its bound, then the computers used longest ago.
-    const QString device = grant.deviceId.toCaseFolded();
-    QStringList& chain = mine.tokens[device];
-    while (chain.size() >= maxRefreshPerDevice) _refresh.remove(chain.takeFirst());
-    chain << token;
+    // Then the oldest of this computer beyond its bound, then a computer beyond the login's.
+    Chain& chain = mine.chains[device];
+    if (chain.since == 0) chain.since = ++_chainsMade;
+    chain.latest = now();
+    while (chain.tokens.size() >= maxRefreshPerDevice) _refresh.remove(chain.tokens.takeFirst());
+    chain.tokens << token;
     _refresh.insert(token, grant);
-    mine.devices.removeOne(device);
-    mine.devices << device;
-    while (mine.devices.size() > maxRefreshDevicesPerLogin)
-        for (const QString& t : mine.tokens.take(mine.devices.takeFirst())) _refresh.remove(t);
+    while (mine.chains.size() > maxRefreshDevicesPerLogin) dropChainFor(mine, device);
     return token;
+}
+
+void TokenService::dropChainFor(LoginChains& mine, const QString& keep) {
+    // A computer renews well within an access token's lifetime while it runs.
+    const qint64 staleBefore = now() - _ttl;
+    QString gone;
+    const Chain* goneChain = nullptr;
+    for (auto it = mine.chains.cbegin(); it != mine.chains.cend(); ++it) {
+        if (it.key() == keep) continue;
+        const Chain& c = it.value();
+        const bool stale = c.latest < staleBefore;
+        const bool goneStale = goneChain && goneChain->latest < staleBefore;
+        // Stale ones first, the least lately renewed; else the one that came latest.
+        const bool better = !goneChain || (stale && !goneStale) ||
+                            (stale && goneStale && c.latest < goneChain->latest) ||
+                            (!stale && !goneStale && c.since > goneChain->since);
+        if (better) {
+            gone = it.key();
+            goneChain = &c;
+        }
+    }
+    if (!goneChain) return;
+    for (const QString& t : mine.chains.take(gone).tokens) _refresh.remove(t);
 }
 
 std::optional<TokenService::RefreshGrant> TokenService::redeemRefresh(const QString& token) {
@@ -128,16 +151,27 @@ std::optional<TokenService::RefreshGrant> TokenService::revokeRefresh(const QStr
     _refresh.erase(it);
     if (auto mine = _refreshOf.find(owner); mine != _refreshOf.end()) {
         const QString device = grant.deviceId.toCaseFolded();
-        if (auto chain = mine->tokens.find(device); chain != mine->tokens.end()) {
-            chain->removeOne(token);
-            if (chain->isEmpty()) {
-                mine->tokens.erase(chain);
-                mine->devices.removeOne(device);
-            }
+        if (auto chain = mine->chains.find(device); chain != mine->chains.end()) {
+            chain->tokens.removeOne(token);
+            // A chain renewed keeps its place: the redeemed token's successor comes at once.
         }
-        if (mine->tokens.isEmpty()) _refreshOf.erase(mine);
     }
     return grant;
+}
+
+void TokenService::revokeDevice(const QString& email, const QString& deviceId) {
+    auto mine = _refreshOf.find(email.toCaseFolded());
+    if (mine == _refreshOf.end()) return;
+    for (const QString& token : mine->chains.take(deviceId.toCaseFolded()).tokens) _refresh.remove(token);
+    if (mine->chains.isEmpty()) _refreshOf.erase(mine);
+}
+
+bool TokenService::hasRefresh(const QString& email, const QString& deviceId) const {
+    const auto mine = _refreshOf.constFind(email.toCaseFolded());
+    if (mine == _refreshOf.constEnd()) return false;
+    const auto chain = mine->chains.constFind(deviceId.toCaseFolded());
+    return chain != mine->chains.constEnd() && std::any_of(chain->tokens.cbegin(), chain->tokens.cend(),
+                                                           [this](const QString& t) { return isLiveRefresh(t); });
 }
 
 bool TokenService::isLiveRefresh(const QString& token) const {

@@ -52,7 +52,10 @@ public:
     };
     // Refresh tokens live this long. Each computer of a login (the device a grant names; all
     // grants of no device count as one) keeps its newest few, so exchanging without end pushes
-    // out only that computer's own; a login keeps those of the computers it used latest.
+    // out only that computer's own. Past a login's bound of computers, one that has not renewed
+    // its tokens within an access token's lifetime goes first (it is gone or off), else the one
+    // that signed in latest: sign-ins under made-up ids push out only each other, never a
+    // computer that has been there longer.
     static constexpr qint64 refreshTtlSeconds = 60LL * 24 * 3600;
     static constexpr int maxRefreshPerDevice = 4;
     static constexpr int maxRefreshDevicesPerLogin = 64;
@@ -61,6 +64,10 @@ public:
     std::optional<RefreshGrant> redeemRefresh(const QString& token);
     // Spends a refresh token; the grant it held, when it was one.
     std::optional<RefreshGrant> revokeRefresh(const QString& token);
+    // Spends every refresh token of that login's computer: its session there ends.
+    void revokeDevice(const QString& email, const QString& deviceId);
+    // Whether that login holds a refresh token of that computer (a session there goes on).
+    bool hasRefresh(const QString& email, const QString& deviceId) const;
     bool isLiveRefresh(const QString& token) const;
     int refreshCount() const { return static_cast<int>(_refresh.size()); }
 
@@ -73,11 +80,18 @@ private:
     qint64 _ttl = 7 * 24 * 3600;
     std::function<qint64()> _clock;
     QHash<QString, RefreshGrant> _refresh;
-    struct LoginChains {
-        QStringList devices;                 // case-folded device ids, the one issued to longest ago first
-        QHash<QString, QStringList> tokens;  // by device, oldest first
+    struct Chain {
+        QStringList tokens;  // oldest first
+        quint64 since = 0;   // when its first token came, in the order chains came
+        qint64 latest = 0;   // its newest token (on now())
     };
+    struct LoginChains {
+        QHash<QString, Chain> chains;  // by case-folded device id
+    };
+    // Lets go of the chain a login at its bound of computers gives up for `keep`.
+    void dropChainFor(LoginChains& mine, const QString& keep);
     QHash<QString, LoginChains> _refreshOf;  // by case-folded e-mail
+    quint64 _chainsMade = 0;
 };
 
 }  // namespace corvane::backend

@@ -16,6 +16,14 @@ HttpResult BackendClientTest::postLogin(const char* email, const QString& device
                                                             {"deviceId", device.toStdString()}});
 }
 
+HttpResult BackendClientTest::postLogin(const char* email, const QString& device, const QString& key) {
+    return http->postJson(QStringLiteral("/v1/login"), Json{{"email", email},
+                                                            {"password", TestOffice::password},
+                                                            {"refreshable", true},
+                                                            {"deviceId", device.toStdString()},
+                                                            {"deviceSecret", key.toStdString()}});
+}
+
 HttpResult BackendClientTest::sendCommand(const QString& account, const QString& device, const QString& token,
                                           const Json& own) {
     return http->postJson(QStringLiteral("/command"), command(own, account, device), token);

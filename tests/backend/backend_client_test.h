@@ -12,11 +12,13 @@
 namespace corvane::backend::testing {
 
 class BackendClientTest : public ::testing::Test {
-protected:
+public:
     // False when the backend did not start: `ASSERT_TRUE(startOffice(…))`.
     [[nodiscard]] bool startOffice(BackendSettings settings = {});
     // POST /v1/login as the computer, refreshable, with the test password.
     HttpResult postLogin(const char* email, const QString& device);
+    // The same showing the computer's own key, as the application signs in.
+    HttpResult postLogin(const char* email, const QString& device, const QString& key);
     // A command of the account from the computer, as the client writes it.
     HttpResult sendCommand(const QString& account, const QString& device, const QString& token, const Json& own);
 

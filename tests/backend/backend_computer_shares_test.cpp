@@ -73,6 +73,20 @@ protected:
     QString madeUp(int i) {
         return textOf(signIn(TestOffice::memberA, QStringLiteral("fake-%1").arg(i)), "accessToken");
     }
+    // A made-up computer of the owner's own login, signed in as the application signs in.
+    QString madeUpOfOwner(int i) {
+        const HttpResult r = postLogin(TestOffice::ownerA, QStringLiteral("owner-fake-%1").arg(i),
+                                       QStringLiteral("made-up-key-%1-0123456789abcdefghijklmnop").arg(i));
+        EXPECT_EQ(r.status, 200);
+        return textOf(r.json().value_or(Json::object()), "accessToken");
+    }
+
+    // Each row on a fresh backend: the attack, then the owner's computer keeps its share.
+    void runRows(const ShareRow* begin, const ShareRow* end);
+    template <size_t N>
+    void runRows(const ShareRow (&rows)[N]) {
+        runRows(rows, rows + N);
+    }
 
     QString owner, ownerRefresh, memberUnbound;
 };
@@ -129,7 +143,35 @@ TEST_F(BackendComputerSharesTest, IdsAMemberMakesUpUseOnlyItsOwnShare) {
              EXPECT_TRUE(account().device(QStringLiteral("new-desk")));
          }},
     };
-    for (const ShareRow& row : rows) {
+    runRows(rows);
+}
+
+// Within one shared login: sign-ins of the owner's own login under made-up ids.
+TEST_F(BackendComputerSharesTest, SignInsOfItsOwnLoginUnderMadeUpIdsPushOutNoneOfAComputersShare) {
+    const ShareRow rows[] = {
+        {"80 sign-ins under made-up ids, each showing a key of its own",
+         [&] {
+             for (int i = 0; i < 80; ++i) madeUpOfOwner(i);
+         }},
+        {"made-up computers acknowledging the page",
+         [&] {
+             for (int i = 0; i < 12; ++i)
+                 EXPECT_EQ(acknowledge(madeUpOfOwner(i), QStringLiteral("owner-fake-%1").arg(i)).status, 200);
+         }},
+        {"made-up computers uploading activity",
+         [&] {
+             for (int i = 0; i < 30; ++i)
+                 EXPECT_EQ(upload(madeUpOfOwner(i), "fake-hash", eventsOf(QStringLiteral("owner-fake-%1-").arg(i), 40))
+                               .status,
+                           200);
+         }},
+    };
+    runRows(rows);
+}
+
+void BackendComputerSharesTest::runRows(const ShareRow* begin, const ShareRow* end) {
+    for (const ShareRow* at = begin; at != end; ++at) {
+        const ShareRow& row = *at;
         SCOPED_TRACE(row.what);
         start();
         const QByteArray ownerPc = dumpJson(account().device(QStringLiteral("owner-pc"))->toJson());

@@ -21,9 +21,10 @@ namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
 
-// About 65,000 levels (131 KB) under the member a route reads first.
-QByteArray deeplyNested(const char* key) {
-    return "{\"" + QByteArray(key) + "\":" + QByteArray(65000, '[') + QByteArray(65000, ']') + "}";
+// About 65,000 levels (131 KB) under the member a route reads first; fewer for a request without
+// a token, whose body is at most 64 KiB.
+QByteArray deeplyNested(const char* key, int levels = 65000) {
+    return "{\"" + QByteArray(key) + "\":" + QByteArray(levels, '[') + QByteArray(levels, ']') + "}";
 }
 
 // A raw client: connects (optionally from another loopback address), writes, reads.
@@ -135,7 +136,7 @@ TEST_F(BackendHostileHttpTest, DeeplyNestedBodiesAreRefusedOnEveryRoute) {
         {"/api/v1/authentication/signin", "Email", false, 400},
     };
     for (const auto& c : cases) {
-        const QByteArray body = deeplyNested(c.key);
+        const QByteArray body = deeplyNested(c.key, c.withToken ? 65000 : 30000);
         QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
         if (c.withToken) headers.append({"Authorization", "Bearer " + token.toLatin1()});
         const auto r = http->send("POST", QString::fromLatin1(c.path), body, headers);
@@ -144,21 +145,25 @@ TEST_F(BackendHostileHttpTest, DeeplyNestedBodiesAreRefusedOnEveryRoute) {
     }
     // A route rule looks at the body's name too.
     backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(503));
-    EXPECT_EQ(http->send("POST", QStringLiteral("/command"), deeplyNested("MessageName")).status, 401);
+    EXPECT_EQ(http->send("POST", QStringLiteral("/command"), deeplyNested("MessageName", 30000)).status, 401);
+    // Without a token, a body over 64 KiB is not read at all.
+    EXPECT_EQ(http->send("POST", QStringLiteral("/command"), deeplyNested("MessageName")).status, 413);
     EXPECT_TRUE(servesNormalClients());
 }
 
 TEST_F(BackendHostileHttpTest, RefusedBodiesDoNotFillTheRecorder) {
-    // Unauthenticated posts whose bodies together are many times the recorder's budget: it keeps
-    // heads only, so every request stays listed. The server's clocks are set far out, so a slow
-    // machine's transfer is answered rather than cut.
+    // Posts whose bodies together are many times the recorder's budget: it keeps heads only, so
+    // every request stays listed. The server's clocks are set far out, so a slow machine's
+    // transfer is answered rather than cut. (Without a token a body this large is not read.)
     BackendSettings budget;
     budget.maxRecordedBytes = kMiB;
     budget.httpLimits.headTimeoutMs = 10 * 60 * 1000;
     budget.httpLimits.bodyTimeoutMs = 10 * 60 * 1000;
     start(budget);
     const QByteArray big(kMiB, 'x');
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(http->send("POST", QStringLiteral("/command"), big).status, 401);
+    const QList<QPair<QByteArray, QByteArray>> bearer{{"Authorization", "Bearer " + token.toLatin1()}};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(http->send("POST", QStringLiteral("/command"), big, bearer).status, 400) << "not JSON";
     EXPECT_EQ(backend->requestsTo(QStringLiteral("/command")).size(), 8) << "no request was pushed out by a body";
     for (const auto& r : backend->requests()) EXPECT_TRUE(r.body.isEmpty()) << "no test asked for bodies";
     EXPECT_LE(backend->recordedBytes(), budget.maxRecordedBytes);
@@ -170,8 +175,10 @@ TEST_F(BackendHostileHttpTest, RefusedBodiesDoNotFillTheRecorder) {
     auto small = startBackend(settings);
     ASSERT_TRUE(small);
     Http h(small->baseUrl());
+    const QList<QPair<QByteArray, QByteArray>> smallBearer{
+        {"Authorization", "Bearer " + small->issueAccessToken(TestOffice::ownerA, TestOffice::accountA).toLatin1()}};
     const QByteArray part(300 * 1024, 'y');
-    for (int i = 0; i < 6; ++i) h.send("POST", QStringLiteral("/nowhere/%1").arg(i), part);
+    for (int i = 0; i < 6; ++i) h.send("POST", QStringLiteral("/nowhere/%1").arg(i), part, smallBearer);
     const auto kept = small->requests();
     EXPECT_LE(small->recordedBytes(), kMiB);
     ASSERT_GE(kept.size(), 1);
@@ -179,7 +186,7 @@ TEST_F(BackendHostileHttpTest, RefusedBodiesDoNotFillTheRecorder) {
     EXPECT_EQ(kept.last().path, QStringLiteral("/nowhere/5"));
     EXPECT_EQ(kept.last().body, part);
     // Bigger than the whole budget: kept without its body.
-    h.send("POST", QStringLiteral("/huge"), QByteArray(2 * kMiB, 'z'));
+    h.send("POST", QStringLiteral("/huge"), QByteArray(2 * kMiB, 'z'), smallBearer);
     EXPECT_EQ(small->requests().last().path, QStringLiteral("/huge"));
     EXPECT_TRUE(small->requests().last().body.isEmpty());
     EXPECT_TRUE(servesNormalClients());

@@ -89,9 +89,12 @@ protected:
         QString connectionToken;
         int status = 0;
     };
-    Negotiated negotiate(const char* email, const char* account, const QString& device = QStringLiteral("dev")) {
+    // With `bound`, the token is one of the device's own, as its sign-in gives it.
+    Negotiated negotiate(const char* email, const char* account, const QString& device = QStringLiteral("dev"),
+                         bool bound = false) {
         Negotiated n;
-        n.token = backend->issueAccessToken(QString::fromLatin1(email), QString::fromLatin1(account));
+        n.token = backend->issueAccessToken(QString::fromLatin1(email), QString::fromLatin1(account), std::nullopt,
+                                            bound ? device : QString());
         const QString identity = QString::fromLatin1(
             QUrl::toPercentEncoding(identityFor(QString::fromLatin1(email), QString::fromLatin1(account), device)));
         const auto r = http->send(
@@ -286,7 +289,8 @@ TEST_F(BackendHostileHubTest, OversizedMessagesAndFramesCloseTheConnectionBefore
 TEST_F(BackendHostileHubTest, AConnectionThatNeverReadsIsDroppedInsteadOfQueuedFor) {
     std::vector<std::unique_ptr<RawHubSocket>> silent;
     for (int i = 0; i < 6; ++i) {
-        const Negotiated n = negotiate(TestOffice::ownerA, TestOffice::accountA);
+        // Six computers of the login: one device keeps only a few links.
+        const Negotiated n = negotiate(TestOffice::ownerA, TestOffice::accountA, QStringLiteral("dev-%1").arg(i), true);
         auto raw = std::make_unique<RawHubSocket>();
         ASSERT_TRUE(raw->open(backend->port(), upgradeTarget(n.connectionToken, n.token)));
         ASSERT_TRUE(raw->shakeHands());

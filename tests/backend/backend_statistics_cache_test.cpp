@@ -21,7 +21,6 @@ TEST(BackendStatisticsCacheTest, EveryPeriodIsCountedOncePerChangeAndSeesEveryUp
     Http http(backend->baseUrl());
     const QString owner =
         backend->issueAccessToken(TestOffice::ownerA, kStatsAccount, std::nullopt, QStringLiteral("pc"));
-    const QDate today = QDate::currentDate();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const auto upload = [&](const QString& prefix, int count) {
         Json events = Json::array();
@@ -34,6 +33,9 @@ TEST(BackendStatisticsCacheTest, EveryPeriodIsCountedOncePerChangeAndSeesEveryUp
                              owner, kStatsAccount);
     };
     const auto pagesIn = [&](const PeriodRow& p) {
+        // The day it is at the period's offset, as the application names it: near midnight the
+        // local date would name a day at that offset the uploads are not in yet.
+        const QDate today = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC).addSecs(p.off * 60).date();
         const HttpResult r = http.get(QStringLiteral("/v1/account/activity?days=%1&today=%2&off=%3")
                                           .arg(p.days)
                                           .arg(today.toString(Qt::ISODate))
@@ -62,6 +64,40 @@ TEST(BackendStatisticsCacheTest, EveryPeriodIsCountedOncePerChangeAndSeesEveryUp
         ASSERT_EQ(upload(QStringLiteral("round-%1-").arg(round), 1).status, 200);
     }
     EXPECT_EQ(store.size(), 103);
+}
+
+TEST(BackendStatisticsCacheTest, PeriodAfterPeriodCostsAtMostABoundedNumberOfCountsPerLogin) {
+    auto backend = startBackend();
+    ASSERT_TRUE(backend);
+    Http http(backend->baseUrl());
+    const QString admin = backend->issueAccessToken(TestOffice::both, kStatsAccount);
+    const QString owner = backend->issueAccessToken(TestOffice::ownerA, kStatsAccount);
+    const QDate today = QDate::currentDate();
+    const auto ask = [&](const QString& token, int days) {
+        return http
+            .get(QStringLiteral("/v1/account/activity?days=%1&today=%2&off=0")
+                     .arg(days)
+                     .arg(today.toString(Qt::ISODate)),
+                 token)
+            .status;
+    };
+    const ActivityStore& store = backend->state().account(kStatsAccount)->activity;
+    const quint64 before = store.answersCounted();
+    // More periods than are kept, asked in turn: each a pass over the events, if counted.
+    int refused = 0;
+    int lastCounted = 0;
+    for (int days = 1; days <= 48; ++days) {
+        const int status = ask(admin, days);
+        EXPECT_TRUE(status == 200 || status == 429) << days;
+        refused += status == 429 ? 1 : 0;
+        if (status == 200) lastCounted = days;
+    }
+    const quint64 counted = store.answersCounted() - before;
+    EXPECT_LE(counted, quint64(ActivityStore::countsPerMinute + 1));
+    EXPECT_GE(refused, 48 - ActivityStore::countsPerMinute - 1);
+    // An answer kept is still answered, and another login counts on its own.
+    EXPECT_EQ(ask(admin, lastCounted), 200);
+    EXPECT_EQ(ask(owner, 90), 200);
 }
 
 }  // namespace

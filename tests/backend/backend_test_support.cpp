@@ -27,22 +27,22 @@ Json channel(const char* id, const char* name, int type, const char* layout) {
 
 Json TestOffice::seed() {
     Json logins = Json::array();
-    for (const char* email : {ownerA, memberA, ownerB, both})
+    for (const char* email : {ownerA, memberA, ownerB, both, otherMemberA})
         logins.push_back(Json{{"email", email}, {"name", std::string("Name of ") + email}, {"password", password}});
-    Json a =
-        Json{{"accountUid", accountA},
-             {"name", "Office A"},
-             {"members",
-              Json::array({Json{{"email", ownerA}, {"role", "owner"}}, Json{{"email", memberA}, {"role", "member"}},
-                           Json{{"email", both}, {"role", "admin"}}})},
-             {"channels",
-              Json::array({channel(accountChannelA, "Everyone", 1, layoutA), channel(masterA, "Front Desk", 2, layoutA),
-                           channel(emergencyA, "Emergency", 3, ""), channel(userChannelA, "Hygiene", 5, "")})},
-             {"layouts", Json::array({Json{{"LayoutId", layoutA},
-                                           {"Name", "Main Board"},
-                                           {"IsDefault", true},
-                                           {"HorizontalControlButtons", false},
-                                           {"ItemSets", Json::array()}}})}};
+    Json a = Json{
+        {"accountUid", accountA},
+        {"name", "Office A"},
+        {"members",
+         Json::array({Json{{"email", ownerA}, {"role", "owner"}}, Json{{"email", memberA}, {"role", "member"}},
+                      Json{{"email", both}, {"role", "admin"}}, Json{{"email", otherMemberA}, {"role", "member"}}})},
+        {"channels",
+         Json::array({channel(accountChannelA, "Everyone", 1, layoutA), channel(masterA, "Front Desk", 2, layoutA),
+                      channel(emergencyA, "Emergency", 3, ""), channel(userChannelA, "Hygiene", 5, "")})},
+        {"layouts", Json::array({Json{{"LayoutId", layoutA},
+                                      {"Name", "Main Board"},
+                                      {"IsDefault", true},
+                                      {"HorizontalControlButtons", false},
+                                      {"ItemSets", Json::array()}}})}};
     Json b = Json{{"accountUid", accountB},
                   {"name", "Office B"},
                   {"members", Json::array({Json{{"email", ownerB}, {"role", "owner"}},

@@ -24,6 +24,7 @@ struct TestOffice {
     static constexpr const char* layoutA = "10000000-0000-4000-8000-0000000000a0";
     static constexpr const char* ownerA = "owner@a.test";
     static constexpr const char* memberA = "member@a.test";
+    static constexpr const char* otherMemberA = "other@a.test";
     static constexpr const char* ownerB = "owner@b.test";
     static constexpr const char* both = "both@ab.test";
     static constexpr const char* password = "test-password";

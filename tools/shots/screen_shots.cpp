@@ -66,6 +66,10 @@ const std::vector<ShotState> kShots{
          loginScreen(s, QStringLiteral("Email or password is incorrect. Please check and try again."),
                      QStringLiteral("frontdesk@smiledental.example"));
      }},
+    {"login-refused",
+     [](ShotStage& s) {
+         loginScreen(s, screens::LoginScreen::kRefusedText, QStringLiteral("frontdesk@smiledental.example"));
+     }},
 };
 
 }  // namespace

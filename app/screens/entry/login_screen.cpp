@@ -10,6 +10,7 @@
 #include "services/app/web_addresses.h"
 #include "services/auth/account_service.h"
 #include "services/auth/account_state.h"
+#include "services/device/computer_key_store.h"
 #include "services/device/device_store.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -322,7 +323,12 @@ QString LoginScreen::friendlyError(const std::exception_ptr& failure) {
     } catch (const services::AuthException&) {
         return QStringLiteral("Email or password is incorrect. Please check and try again.");
     } catch (const NoAccountException&) {
-        return QStringLiteral("This login has no Corvane account yet. Ask the account owner for an invitation.");
+        return kNoAccountText;
+    } catch (const services::SignInRefusedException& refused) {
+        if (refused.reason() == QLatin1String("no_account")) return kNoAccountText;
+        return kRefusedText;
+    } catch (const services::DeviceIdTakenException&) {
+        return kRefusedText;
     } catch (...) {
     }
     if (platform::classifyConnectFailure(failure) == platform::ConnectFailure::unreachable)
@@ -358,8 +364,34 @@ QCoro::Task<void> LoginScreen::_connect() {
         requireSignIn(named, "device name not stored");
         const platform::PrefResult<QString> id = co_await store.deviceId();
         requireSignIn(id, "device id unreadable");
-        const QString deviceId = id.value();
-        const services::SignInResult result = co_await auth->signIn(email, password, deviceId);
+        QString deviceId = id.value();
+        services::ComputerKeyStore keys(*deps.credentials);
+        const platform::PrefResult<QString> key = co_await keys.keyFor(deviceId);
+        requireSignIn(key, "this computer's key unreadable");
+        std::optional<services::SignInResult> answered;
+        bool idTaken = false;
+        try {
+            // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+            QCoro::Task<services::SignInResult> signingIn = auth->signIn(email, password, deviceId, key.value());
+            services::SignInResult first = co_await std::move(signingIn);
+            answered = std::move(first);
+        } catch (const services::DeviceIdTakenException&) {
+            idTaken = true;
+        }
+        if (idTaken) {
+            // This computer lost the key kept beside its id: it signs in once more as a new computer.
+            qCInfo(lcLogin).noquote() << "[Login] this computer's id is another computer's; signing in as a new one";
+            const platform::PrefResult<QString> renewed = co_await store.renewDeviceId();
+            requireSignIn(renewed, "device id not renewed");
+            deviceId = renewed.value();
+            const platform::PrefResult<QString> newKey = co_await keys.keyFor(deviceId);
+            requireSignIn(newKey, "this computer's key not stored");
+            QCoro::Task<services::SignInResult> signingInAgain =
+                auth->signIn(email, password, deviceId, newKey.value());
+            services::SignInResult again = co_await std::move(signingInAgain);
+            answered = std::move(again);
+        }
+        const services::SignInResult result = std::move(*answered);
         services::AuthService::logTokenLifetime(result.jwt);
 
         QString accountId = result.accountUid.value_or(QString());

@@ -107,6 +107,11 @@ class LoginScreen final : public QWidget {
 
 public:
     static constexpr int kFormWidth = 380;
+    static inline const QString kNoAccountText =
+        QStringLiteral("This login has no Corvane account yet. Ask the account owner for an invitation.");
+    // A sign-in the account service refused for something else than the password.
+    static inline const QString kRefusedText =
+        QStringLiteral("Corvane refused this sign-in. Ask the account owner to check this login.");
 
     LoginScreen(LoginScreenDeps deps, std::optional<QString> message = std::nullopt,
                 std::optional<QString> initialEmail = std::nullopt, QWidget* parent = nullptr);

@@ -23,6 +23,10 @@ QString signInFailureType(const std::exception_ptr& failure) {
         return QStringLiteral("AuthException");
     } catch (const NoAccountException&) {
         return QStringLiteral("NoAccount");
+    } catch (const services::SignInRefusedException&) {
+        return QStringLiteral("SignInRefused");
+    } catch (const services::DeviceIdTakenException&) {
+        return QStringLiteral("DeviceIdTaken");
     } catch (const platform::NetworkFailureException&) {
         return QStringLiteral("NetworkFailureException");
     } catch (const platform::HttpStatusException&) {

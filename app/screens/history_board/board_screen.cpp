@@ -75,6 +75,7 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
     connect(&signalStore, &services::SignalStore::changed, this, &BoardScreen::_refreshColumns);
     connect(&pageService.events(), &services::PageEvents::channelUpdates, this,
             [this] { platform::startUnawaited(_loadColumns(), QStringLiteral("Board columns")); });
+    connect(&pageService.events(), &services::PageEvents::sessionExpired, this, [this] { _sessionEnded = true; });
     _refresh();
     platform::startUnawaited(_loadColumns(), QStringLiteral("Board columns"));
     platform::startUnawaited(
@@ -283,8 +284,8 @@ QCoro::Task<void> BoardScreen::_ack(BoardPage page) {
     emit ackFinished(ok);
     if (ok || !messenger || !widgets::isRouteShown(this)) co_return;
     ui::SnackBar bar;
-    bar.text = QStringLiteral("Acknowledge failed. Tap to retry");
-    bar.duration = std::chrono::seconds(3);
+    bar.text = _sessionEnded ? kAckSessionEndedText : QStringLiteral("Acknowledge failed. Tap to retry");
+    bar.duration = std::chrono::seconds(_sessionEnded ? 6 : 3);
     bar.background = ui::sharedMarks().failure;
     bar.key = QStringLiteral("board-ack-failed");
     messenger->show(bar);
@@ -341,6 +342,12 @@ QCoro::Task<void> BoardScreen::sendQuickReply(QString text, std::optional<BoardP
     bar.duration = ui::kSnackBarPersistentDuration;
     bar.background = ui::sharedMarks().failure;
     bar.key = QStringLiteral("board-reply-failed");
+    if (_sessionEnded) {
+        bar.text += kReplySessionEndedSuffix;
+        bar.duration = std::chrono::seconds(6);
+        messenger->show(bar);
+        co_return;
+    }
     // RETRY repeats only the half that failed; a reply that failed goes again with its own id.
     const std::optional<BoardPage> retryPage = acknowledged ? std::nullopt : page;
     const bool retrySend = !sent;

@@ -88,6 +88,11 @@ public:
                                      QString resendId = {});
     void switchSurface(int index);
 
+    // After the backend ended this computer's session a failure offers no retry: the sign-in
+    // screen comes next, and a retry could only fail.
+    static inline const QString kAckSessionEndedText = QStringLiteral("Acknowledge not recorded: the session ended");
+    static inline const QString kReplySessionEndedSuffix = QStringLiteral(". The session ended");
+
 signals:
     void columnsLoaded();
     // A quick reply finished, with its outcome.
@@ -120,6 +125,7 @@ private:
     models::QuickReplySet _replySet;
     bool _offerReplies = true;
     bool _hideAcked = false;
+    bool _sessionEnded = false;
 
     widgets::CorvButton* _hideButton = nullptr;
     widgets::SurfaceTabs* _tabs = nullptr;

@@ -62,8 +62,8 @@ QString AuthService::echoSafe(const QByteArray& body) {
     return text;
 }
 
-QCoro::Task<SignInResult> AuthService::signIn(QString email, QString password, QString deviceId) {
-    std::optional<SignInResult> worker = co_await _signInViaWorker(email, password, deviceId);
+QCoro::Task<SignInResult> AuthService::signIn(QString email, QString password, QString deviceId, QString deviceKey) {
+    std::optional<SignInResult> worker = co_await _signInViaWorker(email, password, deviceId, deviceKey);
     if (worker) {
         qCInfo(lcSignIn).noquote() << QStringLiteral("[SignIn] path=worker role=%1 account=%2")
                                           .arg(models::RoleLabel::name(worker->role),
@@ -77,13 +77,15 @@ QCoro::Task<SignInResult> AuthService::signIn(QString email, QString password, Q
 }
 
 QCoro::Task<std::optional<SignInResult>> AuthService::_signInViaWorker(QString email, QString password,
-                                                                       QString deviceId) {
+                                                                       QString deviceId, QString deviceKey) {
     const QString typedEmail = email.trimmed();
     Json body = Json::object();
     body["email"] = models::toUtf8(typedEmail);
     body["password"] = models::toUtf8(password);
     body["refreshable"] = true;
     if (!deviceId.isEmpty()) body["deviceId"] = models::toUtf8(deviceId);
+    // Shows the backend this is the computer itself; a backend that keeps no keys reads past it.
+    if (!deviceId.isEmpty() && !deviceKey.isEmpty()) body["deviceSecret"] = models::toUtf8(deviceKey);
 
     const platform::JsonAnswer result = co_await platform::postJson(*_client, endpoint(_workerUrl, "/v1/login"),
                                                                     platform::jsonBytes(body), QString(), _timeout);
@@ -97,6 +99,17 @@ QCoro::Task<std::optional<SignInResult>> AuthService::_signInViaWorker(QString e
         const auto reason = errorText(result.json);
         throw AuthException(QStringLiteral("login refused: ") +
                             (reason ? echoSafe(reason->toUtf8()) : QStringLiteral("HTTP 401")));
+    }
+    if (result.status() == 403) {
+        // A refusal, not an outage: the broker's token would be refused the same way.
+        const auto reason = errorText(result.json);
+        const QString why = reason ? echoSafe(reason->toUtf8()) : QStringLiteral("HTTP 403");
+        qCInfo(lcSignIn).noquote() << QStringLiteral("[SignIn] worker refused the sign-in (%1)").arg(why);
+        throw SignInRefusedException(why);
+    }
+    if (result.status() == 409 && errorText(result.json) == QString::fromLatin1(DeviceIdTakenException::kError)) {
+        qCInfo(lcSignIn).noquote() << "[SignIn] worker: this computer's id is another computer's";
+        throw DeviceIdTakenException();
     }
     if (result.status() != 200) {
         const auto reason = errorText(result.json);

@@ -43,6 +43,29 @@ private:
     std::string _what;
 };
 
+// The account service refused the sign-in for something else than its credentials (HTTP 403):
+// shown as refused, never handed to the broker, whose token the backend would refuse the same way.
+class SignInRefusedException : public std::exception {
+public:
+    explicit SignInRefusedException(QString reason)
+        : _reason(std::move(reason)), _what((QStringLiteral("sign-in refused: ") + _reason).toStdString()) {}
+    // The answer's "error", or "HTTP 403"; made safe for logs.
+    const QString& reason() const { return _reason; }
+    const char* what() const noexcept override { return _what.c_str(); }
+
+private:
+    QString _reason;
+    std::string _what;
+};
+
+// The account service knows this computer's id as another computer's (this one lost the key it
+// keeps beside its id): it signs in again as a new computer.
+class DeviceIdTakenException : public std::exception {
+public:
+    static constexpr const char* kError = "device_id_taken";
+    const char* what() const noexcept override { return "this computer's id is another computer's"; }
+};
+
 // Sign-in (worker, then broker) and the reading of access-token claims.
 class AuthService {
 public:
@@ -65,9 +88,11 @@ public:
     const QString& brokerUrl() const { return _brokerUrl; }
     const QString& workerUrl() const { return _workerUrl; }
 
-    // Throws AuthException when a service refuses or answers unusably, and
-    // platform::NetworkFailureException when the broker cannot be reached.
-    QCoro::Task<SignInResult> signIn(QString email, QString password, QString deviceId);
+    // Throws AuthException when a service refuses or answers unusably, SignInRefusedException
+    // and DeviceIdTakenException as their classes say, and platform::NetworkFailureException
+    // when the broker cannot be reached. `deviceKey`: the key this computer keeps beside its id
+    // (ComputerKeyStore), sent with the id; never logged.
+    QCoro::Task<SignInResult> signIn(QString email, QString password, QString deviceId, QString deviceKey = {});
 
     // ---- token functions (never throw): models::JwtClaims for the claims ----
     static models::Json decodeJwtPayload(const QString& token);
@@ -85,7 +110,8 @@ public:
     static QString echoSafe(const QByteArray& body);
 
 private:
-    QCoro::Task<std::optional<SignInResult>> _signInViaWorker(QString email, QString password, QString deviceId);
+    QCoro::Task<std::optional<SignInResult>> _signInViaWorker(QString email, QString password, QString deviceId,
+                                                              QString deviceKey);
     QCoro::Task<SignInResult> _signInViaBroker(QString email, QString password);
 
     QString _brokerUrl;

@@ -37,6 +37,13 @@ QCoro::Task<DeviceIdentityStore::Result<QString>> DeviceIdentityStore::deviceId(
     co_return id;
 }
 
+QCoro::Task<DeviceIdentityStore::Result<QString>> DeviceIdentityStore::renewDeviceId() {
+    const QString id = newGuid();
+    Status written = _prefs->writeText(key(kDeviceIdKey), id);
+    if (!written) co_return written.error();
+    co_return id;
+}
+
 QCoro::Task<DeviceIdentityStore::Result<QString>> DeviceIdentityStore::deviceName() {
     auto read = _prefs->readText(key(kDeviceName));
     if (!read) co_return read.error();

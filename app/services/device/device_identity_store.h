@@ -30,6 +30,9 @@ public:
     static QString registrationKey(const QString& deviceId, const QString& accountId);
 
     QCoro::Task<Result<QString>> deviceId();  // made once with newGuid, never empty
+    // A new id in place of the one kept: the backend told this computer its id is another
+    // computer's (this one lost its key), so it becomes a new computer.
+    QCoro::Task<Result<QString>> renewDeviceId();
     QCoro::Task<Result<QString>> deviceName();
     QCoro::Task<Status> setDeviceName(QString name);  // stored trimmed
     QCoro::Task<Result<std::optional<QString>>> chosenAccount();

@@ -18,6 +18,13 @@ QString CommandService::nameOf(const models::Json& command) {
     return name;
 }
 
+bool CommandService::isSetupCommand(const QString& messageName) {
+    for (const char* setup : {"CreateLayout", "ReplaceLayoutItemSets", "AssignLayoutToChannel", "CreateChannel",
+                              "RenameChannel", "DeleteChannel", "SetChannelPreferences"})
+        if (messageName == QLatin1String(setup)) return true;
+    return false;
+}
+
 QCoro::Task<bool> CommandService::post(models::Json command, QString accessToken) {
     CommandsInFlight::Ticket counted = _inFlight.track(nameOf(command));
     return _postCounted(std::move(counted), std::move(command), std::move(accessToken));
@@ -48,7 +55,7 @@ QCoro::Task<CommandService::Outcome> CommandService::postBodyOutcome(QByteArray 
     platform::JsonAnswer answer;
     if (_client)
         answer =
-            co_await platform::sendJson(*_client, QByteArrayLiteral("POST"), _endpoint, std::move(body),
+            co_await platform::sendJson(*_client, QByteArrayLiteral("POST"), _endpoint, QByteArray(body),
                                         std::move(accessToken), kTimeout, platform::JsonHeaderSet::contentTypeOnly);
     else
         answer.http.error = QStringLiteral("no HTTP client");
@@ -64,6 +71,16 @@ QCoro::Task<CommandService::Outcome> CommandService::postBodyOutcome(QByteArray 
     if (answer.status() == 200) co_return Outcome::taken;
     qCInfo(lcCommandConsole).noquote() << "[CommandService] ✗ NON-200 response";
     qCCritical(lcCommandService).noquote() << "POST ->" << answer.failureText();
+    if (answer.status() == 403) {
+        // Read only now, and only its name: a 403 is rare, a board's command is large.
+        const std::optional<models::Json> sent = platform::parseJsonBody(body);
+        const QString name = sent ? models::textOf(models::exact(*sent, "MessageName")) : QString();
+        if (!isSetupCommand(name)) {
+            qCWarning(lcCommandService).noquote() << "POST of" << name << "refused: this computer's session ended";
+            if (_sessionEnded) _sessionEnded();
+            co_return Outcome::ended;
+        }
+    }
     co_return Outcome::refused;
 }
 
@@ -75,6 +92,7 @@ QCoro::Task<bool> CommandService::postWithRetry(models::Json command, Wait wait,
         QByteArray attemptBody = body;
         const Outcome outcome = co_await post(std::move(attemptBody));
         if (outcome == Outcome::taken) co_return true;
+        if (outcome == Outcome::ended) break;
         if (outcome == Outcome::refused) ++refusals;
         // A refusal is an answer: the usual three posts. Unanswered posts go on a while longer.
         const bool more = refusals > 0 ? attempt < kMaxAttempts : attempt < kMaxUnansweredAttempts;

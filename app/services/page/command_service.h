@@ -29,8 +29,12 @@ public:
     // again this many times in all before the sender is told it failed.
     static constexpr int kMaxUnansweredAttempts = 12;
 
-    // How one post ended: taken (HTTP 200), refused (any other status), or no answer.
-    enum class Outcome { taken, refused, unanswered };
+    // How one post ended: taken (HTTP 200), refused (any other status), no answer, or the
+    // session ended: a command any login sends from its own computer (not a setup command,
+    // which a role may be refused) answered 403, so the backend no longer takes this login at
+    // this computer (it passed to another login, or the login left the account). Posting again
+    // cannot help; signing in again does.
+    enum class Outcome { taken, refused, unanswered, ended };
 
     // Awaits the wait after the given failed attempt (1, 2, …).
     using Wait = std::function<QCoro::Task<void>(int attempt)>;
@@ -55,6 +59,11 @@ public:
 
     // The command's name for a log line: its message name and the signal it is about.
     static QString nameOf(const models::Json& command);
+    // Whether a 403 to this command (by its "MessageName") only refuses the caller's role.
+    static bool isSetupCommand(const QString& messageName);
+
+    // Told, before the post that learnt it returns, that the session ended (Outcome::ended).
+    void onSessionEnded(std::function<void()> told) { _sessionEnded = std::move(told); }
 
     // What is still on its way; a sender that posts again counts itself for all its posts.
     CommandsInFlight& inFlight() { return _inFlight; }
@@ -69,6 +78,7 @@ private:
     QUrl _endpoint;
     platform::HttpClientPtr _client;
     CommandsInFlight _inFlight;
+    std::function<void()> _sessionEnded;
 };
 
 }  // namespace corvane::services

@@ -63,6 +63,12 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
     // An action whose work stopped short is named once, with why.
     _commands.inFlight().onGivenUp(
         [this](GiveUpReason reason, const QString& name) { _events.note(givenUpNote(reason, name)); });
+    // The backend refused this computer's own command: the session has ended, as an expired one
+    // has (the main screen signs out to the login screen), and nothing is posted again.
+    _commands.onSessionEnded([this] {
+        _events.note(QStringLiteral("Session ended: the backend refused this computer's command (HTTP 403)."));
+        _events.publishSessionExpired();
+    });
     _hubWiring = std::make_unique<PageHubWiring>(*this, prefs, _netTime, std::move(environment.hub));
     // Names and system channel ids come from the cached channel list. The reconnect
     // re-seed is set once the first seed names its store.

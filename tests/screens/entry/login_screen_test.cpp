@@ -146,6 +146,13 @@ TEST(LoginScreen, FriendlyErrors) {
          "Couldn’t reach Corvane. Check your internet connection and try again."},
         {std::make_exception_ptr(platform::HttpStatusException(401)), "Sign-in failed. Please try again."},
         {std::make_exception_ptr(std::runtime_error("disk full")), "Sign-in failed. Please try again."},
+        // Refused for something else than the password: shown as refused, not as a wrong password.
+        {std::make_exception_ptr(services::SignInRefusedException(QStringLiteral("suspended"))),
+         "Corvane refused this sign-in. Ask the account owner to check this login."},
+        {std::make_exception_ptr(services::SignInRefusedException(QStringLiteral("no_account"))),
+         "This login has no Corvane account yet. Ask the account owner for an invitation."},
+        {std::make_exception_ptr(services::DeviceIdTakenException()),
+         "Corvane refused this sign-in. Ask the account owner to check this login."},
     };
     for (const Row& row : rows) EXPECT_EQ(LoginScreen::friendlyError(row.failure), QString::fromUtf8(row.line));
 }

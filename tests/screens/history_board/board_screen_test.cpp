@@ -219,6 +219,55 @@ TEST_F(BoardScreenTest, QuickReplyOutcomesAndRetryRepeatsOnlyTheFailedHalf) {
     }
 }
 
+// A 403 to this computer's own command means the backend ended its session: the bar says so,
+// offers no RETRY that could only fail, and the refused command is posted once.
+TEST_F(BoardScreenTest, AFailureTheBackendAnswersAsTheSessionEndedOffersNoRetry) {
+    struct Case {
+        const char* refused;
+        bool byCard;  // the card's own acknowledgement, else a quick reply with its acknowledgement
+        QString text;
+    };
+    const Case cases[] = {
+        {"BroadcastSignal", false, QStringLiteral("Not sent: \"On my way\". The session ended")},
+        {"AcknowledgeSignal", false, QStringLiteral("Sent, but not acknowledged: \"On my way\". The session ended")},
+        {"AcknowledgeSignal", true, screens::BoardScreen::kAckSessionEndedText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        receivePage();
+        auto* screen = open();
+        backend->clearRequests();
+        backend->setRouteRule(QStringLiteral("/command#") + QLatin1String(c.refused), RouteRule::forceStatus(403));
+        const models::NotifySignalBroadcasted page =
+            store->signalsFor(QString::fromLatin1(TestOffice::userChannelA)).first();
+        if (c.byCard) {
+            screens::BoardColumn* hygiene = screen->area()->column(QString::fromLatin1(TestOffice::userChannelA));
+            ASSERT_TRUE(hygiene && !hygiene->cards().isEmpty());
+            auto* ack = hygiene->cards().first()->findChild<QWidget*>(QStringLiteral("board-card-ack"));
+            ASSERT_TRUE(ack);
+            QSignalSpy acked(screen, &screens::BoardScreen::ackFinished);
+            QTest::mouseClick(ack, Qt::LeftButton);
+            ASSERT_TRUE(corvane::testing::waitForCount(acked, 1));
+            EXPECT_FALSE(acked.first().first().toBool());
+        } else {
+            QSignalSpy finished(screen, &screens::BoardScreen::quickReplyFinished);
+            platform::startUnawaited(screen->sendQuickReply(QStringLiteral("On my way"), page, true,
+                                                            QString::fromLatin1(TestOffice::userChannelA)),
+                                     QStringLiteral("test"));
+            ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
+        }
+        ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == c.text; }))
+            << messenger->currentText().toStdString();
+        ASSERT_TRUE(messenger->currentView());
+        EXPECT_EQ(messenger->currentView()->actionButton(), nullptr) << "no RETRY";
+        EXPECT_EQ(commands(c.refused).size(), 1) << "posted once";
+        backend->clearRouteRules();
+        navigator->pop();
+        waitUntil([&] { return !navigator->isAnimating(); });
+        messenger->clear();
+    }
+}
+
 TEST_F(BoardScreenTest, AFailedSwitchToTheSheetsChannelSendsNothing) {
     receivePage();
     auto* screen = open();

@@ -22,16 +22,22 @@ namespace {
 struct Outcome {
     std::optional<SignInResult> result;
     std::optional<QString> authMessage;
+    std::optional<QString> refusedFor;
+    bool idTaken = false;
     bool networkFailure = false;
 };
 
 // QCoro::waitFor never returns when the task throws, so exceptions are caught inside a coroutine.
-QCoro::Task<Outcome> capture(AuthService& auth, QString email, QString deviceId) {
+QCoro::Task<Outcome> capture(AuthService& auth, QString email, QString deviceId, QString deviceKey) {
     Outcome out;
     try {
-        out.result = co_await auth.signIn(email, QStringLiteral(" pass word "), deviceId);
+        out.result = co_await auth.signIn(email, QStringLiteral(" pass word "), deviceId, deviceKey);
     } catch (const AuthException& e) {
         out.authMessage = e.message();
+    } catch (const corvane::services::SignInRefusedException& e) {
+        out.refusedFor = e.reason();
+    } catch (const corvane::services::DeviceIdTakenException&) {
+        out.idTaken = true;
     } catch (const corvane::platform::NetworkFailureException&) {
         out.networkFailure = true;
     }
@@ -47,10 +53,10 @@ protected:
 
     Outcome run(const QString& email = QStringLiteral("desk@clinic.test"),
                 const QString& deviceId = QStringLiteral("dev-1"),
-                std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+                std::chrono::milliseconds timeout = std::chrono::seconds(5), const QString& deviceKey = {}) {
         AuthService auth(std::make_shared<NetTime>(), broker.baseUrl().toString() + "/api/v1/authentication",
                          worker.baseUrl().toString(), timeout);
-        return corvane::testing::awaitTask(capture(auth, email, deviceId));
+        return corvane::testing::awaitTask(capture(auth, email, deviceId, deviceKey));
     }
 
     std::function<Server::Response(const Server::Request&)> workerAnswer = [](const Server::Request&) {
@@ -121,6 +127,53 @@ TEST_F(SignInTest, Worker401StopsAtTheWorker) {
     EXPECT_EQ(broker.requests().size(), 0);
 }
 
+// A refusal is no outage: the broker would hand out a token the backend refuses the same way,
+// and the main screen would open on a session nothing works in.
+TEST_F(SignInTest, ARefusalOrATakenIdStopsAtTheWorker) {
+    struct Case {
+        const char* what;
+        Server::Response answer;
+        std::optional<QString> refusedFor;
+        bool idTaken;
+    };
+    const Case cases[] = {
+        {"403 with a reason", Server::Response::json(403, R"({"error":"no_account"})"), QStringLiteral("no_account"),
+         false},
+        {"403 without one", Server::Response::json(403, "{}"), QStringLiteral("HTTP 403"), false},
+        {"403 echoing a token", Server::Response::json(403, ("{\"error\":\"" + makeJwt({{"a", 1}}) + "\"}").toUtf8()),
+         QStringLiteral("[redacted]"), false},
+        {"this computer's id is another computer's", Server::Response::json(409, R"({"error":"device_id_taken"})"),
+         std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        workerAnswer = [&](const Server::Request&) { return c.answer; };
+        const Outcome out = run();
+        EXPECT_FALSE(out.result.has_value());
+        EXPECT_EQ(out.refusedFor, c.refusedFor);
+        EXPECT_EQ(out.idTaken, c.idTaken);
+    }
+    EXPECT_EQ(broker.requests().size(), 0) << "the broker is never asked";
+}
+
+TEST_F(SignInTest, TheComputersKeyFollowsItsIdAndOnlyWithIt) {
+    workerAnswer = [](const Server::Request&) { return Server::Response::json(500, "{}"); };
+    brokerAnswer = [](const Server::Request&) {
+        return Server::Response::json(200, R"({"item1":"legacy-1","item2":"tok"})");
+    };
+    ASSERT_TRUE(run(QStringLiteral("desk@clinic.test"), QStringLiteral("dev-1"), std::chrono::seconds(5),
+                    QStringLiteral("key-1"))
+                    .result);
+    ASSERT_TRUE(
+        run(QStringLiteral("desk@clinic.test"), QString(), std::chrono::seconds(5), QStringLiteral("key-1")).result);
+    ASSERT_EQ(worker.requests().size(), 2);
+    EXPECT_EQ(worker.requests().at(0).body,
+              QByteArray(R"({"email":"desk@clinic.test","password":" pass word ","refreshable":true,)"
+                         R"("deviceId":"dev-1","deviceSecret":"key-1"})"));
+    EXPECT_FALSE(worker.requests().at(1).body.contains("deviceSecret")) << "no key without the id it belongs to";
+    for (const auto& r : broker.requests()) EXPECT_FALSE(r.body.contains("key-1")) << "the broker never gets it";
+}
+
 TEST_F(SignInTest, EachServiceGetsItsOwnHeaders) {
     workerAnswer = [](const Server::Request&) { return Server::Response::json(500, "{}"); };
     brokerAnswer = [](const Server::Request&) {
@@ -147,7 +200,7 @@ TEST_F(SignInTest, OtherWorkerOutcomesFallToTheBroker) {
                                       Server::Response::json(500, R"({"error":"x"})"),
                                       html,
                                       Server::Response::json(200, R"({"accessToken":""})"),
-                                      Server::Response::json(403, "{}"),
+                                      Server::Response::json(409, R"({"error":"conflict"})"),
                                       hang};
     int n = 0;
     for (const auto& c : cases) {

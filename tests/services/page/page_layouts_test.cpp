@@ -255,6 +255,8 @@ TEST_F(PageLayoutsTest, RenameDeviceKeepsTheDevicesLayoutAndSwitches) {
     device.name = QStringLiteral("Front PC");
     device.layoutId = kLayoutA;
     device.muteAllSounds = true;
+    // The login signed in on it: a command never takes a row over.
+    device.ownerLogin = QString::fromLatin1(TestOffice::ownerA);
     backend->state().account(QString::fromLatin1(TestOffice::accountA))->devices << device;
     EXPECT_FALSE(corvane::testing::awaitTask(service->channelAdmin().renameDevice(QStringLiteral("   "))));
     ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().renameDevice(QStringLiteral(" Lab PC "))));

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using corvane::models::Json;
 using corvane::models::NotifySignalBroadcasted;
@@ -176,6 +179,41 @@ TEST_F(SenderTest, StatusesOtherThan200AreFailures) {
     for (int status : {201, 204, 401, 500}) {
         backend->setRouteRule("/command", corvane::backend::RouteRule::forceStatus(status));
         EXPECT_FALSE(corvane::testing::awaitTask(service->acknowledge(kSendersMaster, "sig", 0))) << status;
+    }
+}
+
+// A 403 to a command any login sends from its own computer means the backend no longer takes
+// this login here: the session has ended, and posting again cannot help. A setup command's 403
+// only refuses the caller's role.
+TEST_F(SenderTest, A403ToTheComputersOwnCommandEndsTheSessionAndIsNotPostedAgain) {
+    struct Row {
+        const char* what;
+        const char* command;
+        int status;
+        std::function<QCoro::Task<bool>()> send;
+        int posts;
+        int ended;
+    };
+    const Row rows[] = {
+        {"a page refused 403", "BroadcastSignal", 403, [this] { return service->broadcast({"Room 1"}, "Room 1"); }, 1,
+         1},
+        {"an acknowledgement refused 403", "AcknowledgeSignal", 403,
+         [this] { return service->acknowledge(kSendersMaster, "sig", 0); }, 1, 1},
+        {"a setup command refused 403", "RenameChannel", 403,
+         [this] { return service->channelAdmin().renameChannel(kSendersUserChannel, "Hygiene 2"); }, 1, 0},
+        {"a page refused 500", "BroadcastSignal", 500, [this] { return service->broadcast({"Room 1"}, "Room 1"); }, 3,
+         0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        backend->clearRequests();
+        backend->clearRouteRules();
+        backend->setRouteRule(QStringLiteral("/command#") + QLatin1String(row.command),
+                              corvane::backend::RouteRule::forceStatus(row.status));
+        QSignalSpy ended(&service->events(), &corvane::services::PageEvents::sessionExpired);
+        EXPECT_FALSE(corvane::testing::awaitTask(row.send()));
+        EXPECT_EQ(commands(QString::fromLatin1(row.command)).size(), row.posts);
+        EXPECT_EQ(ended.count(), row.ended) << "told before the send returned";
     }
 }
 

@@ -18,6 +18,7 @@ BoardSendController::BoardSendController(BoardSendDeps deps, models::BoardSelect
     Q_ASSERT(_deps.page);
     if (!_deps.bars) _ownBars = std::make_unique<ui::BottomBars>(_deps.messenger.data());
     _bars = _deps.bars ? _deps.bars : _ownBars.get();
+    connect(&_deps.page->events(), &services::PageEvents::sessionExpired, this, [this] { _sessionEnded = true; });
 }
 
 BoardSendController::~BoardSendController() { _life.end(); }
@@ -105,6 +106,11 @@ QCoro::Task<void> BoardSendController::send() {
         if (!result.signalId.isEmpty())
             _failedPage = FailedPage{values, message, sounds, result.signalId, result.channelId};
         if (!_alive()) co_return;
+        if (_sessionEnded) {
+            // The sign-in screen comes next: no RETRY that could only fail.
+            _note(kSessionEndedText, 6s, ui::sharedMarks().failure);
+            co_return;
+        }
         ui::SnackBar bar;
         bar.text = _compactPanel() ? kFailedCompactText : kFailedText;
         if (_compactPanel()) bar.textPixelSize = ui::textPixels(ui::TextStyle::small);

@@ -69,6 +69,8 @@ public:
     static inline const QString kEmptyNote = QStringLiteral("Type or pick a message first");
     static inline const QString kFailedText = QStringLiteral("Send failed. Tap Send to retry");
     static inline const QString kFailedCompactText = QStringLiteral("Not sent");
+    // The backend ended this computer's session: sending again cannot help, signing in does.
+    static inline const QString kSessionEndedText = QStringLiteral("Not sent: the session ended");
     static inline const QString kFailureBarKey = QStringLiteral("send-failure-bar");
 
     BoardSendController(BoardSendDeps deps, models::BoardSelection& selection, QObject* parent = nullptr);
@@ -103,6 +105,7 @@ private:
     std::unique_ptr<ui::BottomBars> _ownBars;
     ui::BottomBars* _bars;
     bool _sending = false;
+    bool _sessionEnded = false;
     std::optional<FailedPage> _failedPage;
     platform::LifeToken _life;
 };

@@ -186,6 +186,21 @@ TEST_F(BoardSendTest, RetryAfterAFailedSendSendsTheSamePageUnderOneSignalId) {
     EXPECT_NE(bodyOf(commands(QStringLiteral("BroadcastSignal")).last())["SignalId"], *ids.begin());
 }
 
+// A page refused 403 means the backend ended this computer's session: the bar says so, offers no
+// RETRY that could only fail, and the page is posted once.
+TEST_F(BoardSendTest, APageTheBackendRefusesAsTheSessionEndedOffersNoRetry) {
+    openPane();
+    backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), corvane::backend::RouteRule::forceStatus(403));
+    pane->select(0, QStringLiteral("Dr. Lee"), 0);
+    pane->pressSend();
+    ASSERT_TRUE(waitSent(pane->sendController()));
+    EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), 1);
+    EXPECT_TRUE(waitForText(BoardSendController::kSessionEndedText));
+    EXPECT_FALSE(pane->sendController().failureBarShowing());
+    ASSERT_TRUE(messenger->currentView());
+    EXPECT_EQ(messenger->currentView()->actionButton(), nullptr) << "no RETRY";
+}
+
 TEST_F(BoardSendTest, ARetryPressedAfterTheBoardIsGoneIsIgnored) {
     openPane();
     failCommand("BroadcastSignal");
