@@ -147,11 +147,12 @@ QCoro::Task<void> sendPicksIfAlive(QPointer<BoardPane> board, models::Selections
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<bool> setRoomButtonsIfAlive(QPointer<services::SignalRPageService> page, QStringList rooms, bool replace) {
     if (!page) co_return false;
-    const services::BoardOps ops = services::boardOpsOf(*page);
     const QString what = QStringLiteral("Room buttons from the plan: ") + rooms.join(QStringLiteral(", "));
+    services::UserAction counted = page->userActions().start(what);
+    services::BoardOps ops = services::boardOpsOf(*page, counted.pass());
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> writing =
-        services::setRoomButtons(page->userActions().start(what), what, ops, std::move(rooms), replace);
+        services::setRoomButtons(std::move(counted), what, std::move(ops), std::move(rooms), replace);
     const bool written = co_await std::move(writing);
     co_return written;
 }

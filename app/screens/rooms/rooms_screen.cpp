@@ -57,9 +57,10 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
       _photoDraft(std::move(photoDraft)),
       _roomStateStore(prefs),
       _presenceStore(prefs),
-      _planSaver(std::make_shared<services::FloorPlanSaver>(
-          [page = QPointer<services::SignalRPageService>(&pageService)](models::FloorPlan plan) {
-              return saveRoomsFloorPlan(page, std::move(plan));
+      _planSaver(
+          std::make_shared<services::FloorPlanSaver>([page = QPointer<services::SignalRPageService>(&pageService)](
+                                                         services::ActionPass pass, models::FloorPlan plan) {
+              return saveRoomsFloorPlan(page, std::move(pass), std::move(plan));
           })),
       _operations(std::make_shared<platform::TaskChain>()) {
     setObjectName(QStringLiteral("rooms-screen"));
@@ -392,10 +393,9 @@ QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton st
     QPointer<services::SignalRPageService> page = _pageService;
     // Counted from the click and taken now: the state is told and the staff mark
     // stored when the screen goes meanwhile.
-    services::CommandsInFlight::Ticket telling =
-        trackRoomsAction(page, QStringLiteral("Room state: %1 %2").arg(name, state.label()));
+    services::UserAction telling = trackRoomsAction(page, QStringLiteral("Room state: %1 %2").arg(name, state.label()));
     const bool staff = _people.contains(QStringLiteral("s:") + name);
-    services::CommandsInFlight::Ticket marking;
+    services::UserAction marking;
     if (staff) marking = trackRoomsAction(page, QStringLiteral("Staff mark: %1 %2").arg(name, state.label()));
     const services::FloorPeopleContext context = _peopleContext();
     const std::shared_ptr<services::FloorPeople> floor = _floorPeople;
@@ -522,10 +522,10 @@ QCoro::Task<void> RoomsScreen::_savePlan(models::FloorPlan plan) {
     _plan = plan;
     _refresh();
     // Counted from the click: the save reads the settings' layouts before it writes.
-    services::CommandsInFlight::Ticket counted = trackRoomsAction(_pageService, QStringLiteral("Floor plan change"));
+    services::UserAction counted = trackRoomsAction(_pageService, QStringLiteral("Floor plan change"));
     // Through the saver: whole plans in order, never an older one over a newer one.
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> saving = _planSaver->save(std::move(plan));
+    QCoro::Task<bool> saving = _planSaver->save(counted.pass(), std::move(plan));
     const bool saved = co_await services::UserActions::finish(std::move(counted), std::move(saving));
     if (!saved && life.alive() && widgets::isRouteShown(this))
         _say(QStringLiteral(
@@ -548,7 +548,7 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
     const std::shared_ptr<platform::TaskChain> operations = _operations;
     const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
     const QString what = QStringLiteral("New room ") + name;
-    services::CommandsInFlight::Ticket counted = trackRoomsAction(page, what);
+    services::UserAction counted = trackRoomsAction(page, what);
     OperationStart start = _operationStart();
     const platform::TaskChain::Turn turn = co_await operations->enter();
     if (life.alive()) start = _operationStart();
@@ -588,14 +588,14 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
     items << added;
     sets[column] =
         models::LayoutItemSet(old.name(), items.size(), old.foregroundColor(), old.backgroundColor(), old.tag(), items);
-    const bool written = co_await writeLayoutSets(page, layout->layoutId(), sets);
+    const bool written = co_await writeLayoutSets(page, counted.pass(), layout->layoutId(), sets);
     if (!written) counted.giveUp(services::GiveUpReason::refused);
     if (!life.alive()) {
         // The designer that would have placed the room went with the screen.
         if (written && onPlan && !start.plan.byName(name)) {
             counted.retell(QStringLiteral("New room ") + name + QStringLiteral(": the buttons written, not the plan"));
             // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-            QCoro::Task<bool> placing = planSaver->save(withRoomPlaced(start.plan, name));
+            QCoro::Task<bool> placing = planSaver->save(counted.pass(), withRoomPlaced(start.plan, name));
             if (!co_await std::move(placing)) counted.giveUp(services::GiveUpReason::refused);
         }
         co_return written;
@@ -619,7 +619,7 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
     const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
     const services::RoomStateStore store = _roomStateStore;
     const QString what = QStringLiteral("Rename room %1 to %2").arg(oldName, newName);
-    services::CommandsInFlight::Ticket counted = trackRoomsAction(page, what);
+    services::UserAction counted = trackRoomsAction(page, what);
     OperationStart start = _operationStart();
     RoomCarry carry = _carryOf(oldName, newName);
     const platform::TaskChain::Turn turn = co_await operations->enter();
@@ -673,7 +673,7 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
     if (onPlan) {
         counted.retell(what + QStringLiteral(": the floor plan unconfirmed, the buttons not written"));
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<bool> savingPlan = planSaver->save(renamedPlan);
+        QCoro::Task<bool> savingPlan = planSaver->save(counted.pass(), renamedPlan);
         if (!co_await std::move(savingPlan)) {
             refuse(QStringLiteral("Could not rename ") + oldName +
                    QStringLiteral(": the floor plan was not updated, so nothing was renamed."));
@@ -686,12 +686,12 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
         counted.retell(what + QStringLiteral(": the floor plan written, the buttons unconfirmed"));
     }
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> writing = writeLayoutSets(page, layout->layoutId(), sets);
+    QCoro::Task<bool> writing = writeLayoutSets(page, counted.pass(), layout->layoutId(), sets);
     if (!co_await std::move(writing)) {
         bool restored = true;
         if (onPlan) {
             // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-            QCoro::Task<bool> restoring = planSaver->save(start.plan);
+            QCoro::Task<bool> restoring = planSaver->save(counted.pass(), start.plan);
             restored = co_await std::move(restoring);
         }
         if (life.alive()) {
@@ -745,8 +745,7 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
     const platform::LifeWatch life = _life.watch();
     const QPointer<services::SignalRPageService> page = _pageService;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
-    services::CommandsInFlight::Ticket counted =
-        trackRoomsAction(page, QStringLiteral("Status words for ") + staffName);
+    services::UserAction counted = trackRoomsAction(page, QStringLiteral("Status words for ") + staffName);
     OperationStart start = _operationStart();
     const platform::TaskChain::Turn turn = co_await operations->enter();
     if (life.alive()) start = _operationStart();
@@ -771,7 +770,7 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
         counted.giveUp(services::GiveUpReason::declined);
         co_return;
     }
-    const bool written = co_await writeLayoutSets(page, layout->layoutId(), *sets);
+    const bool written = co_await writeLayoutSets(page, counted.pass(), layout->layoutId(), *sets);
     if (!written) counted.giveUp(services::GiveUpReason::refused);
     if (!life.alive()) co_return;
     if (!written) {
@@ -787,13 +786,14 @@ QCoro::Task<bool> RoomsScreen::_setRoomButtons(QStringList rooms, bool replace) 
     if (!page) co_return false;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
     const QString what = QStringLiteral("Room buttons from the plan: ") + rooms.join(QStringLiteral(", "));
-    services::CommandsInFlight::Ticket counted = trackRoomsAction(page, what);
+    services::UserAction counted = trackRoomsAction(page, what);
     const platform::TaskChain::Turn turn = co_await operations->enter();
     bool set = false;
     if (page) {
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        services::BoardOps ops = services::boardOpsOf(*page, counted.pass());
         QCoro::Task<bool> setting =
-            services::setRoomButtons(std::move(counted), what, services::boardOpsOf(*page), std::move(rooms), replace);
+            services::setRoomButtons(std::move(counted), what, std::move(ops), std::move(rooms), replace);
         set = co_await std::move(setting);
     } else {
         counted.giveUp(services::GiveUpReason::sessionClosed);

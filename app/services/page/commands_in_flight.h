@@ -32,6 +32,10 @@ enum class GiveUpReason {
 };
 
 class CommandsInFlight {
+public:
+    class Ticket;
+
+private:
     struct State {
         QMap<quint64, QString> names;
         // The posts among them that are parts of an action.
@@ -42,6 +46,27 @@ class CommandsInFlight {
     };
 
 public:
+    // What an account write is made for: the user's action, counted from its click. Only a
+    // counted action's ticket hands one out, and every write of the account's boards,
+    // settings, channels and this device's name takes one, so a write outside an action
+    // does not compile. A write made while its action is counted is a part of it; one made
+    // once the action is no longer counted here counts itself, under the action's name.
+    class Pass {
+    public:
+        // The action's name when the pass was taken.
+        const QString& action() const { return _name; }
+
+    private:
+        friend class CommandsInFlight;
+        friend class Ticket;
+        Pass(std::weak_ptr<State> state, quint64 id, QString name)
+            : _state(std::move(state)), _id(id), _name(std::move(name)) {}
+
+        std::weak_ptr<State> _state;
+        quint64 _id = 0;
+        QString _name;
+    };
+
     // Counts one command while it lives; a ticket outliving its registry does nothing.
     class Ticket {
     public:
@@ -86,6 +111,12 @@ public:
             const std::shared_ptr<State> state = _state.lock();
             return state && state->names.contains(_id);
         }
+        // What the action's writes are made with. A ticket that counts nothing (its
+        // session went, or none was there) gives a pass whose writes count themselves.
+        Pass pass() const {
+            const std::shared_ptr<State> state = _state.lock();
+            return Pass(_state, _id, state ? state->names.value(_id) : QString());
+        }
 
     private:
         std::weak_ptr<State> _state;
@@ -102,6 +133,13 @@ public:
         Ticket ticket = track(std::move(name));
         _state->parts.insert(_state->next);
         return ticket;
+    }
+    // A post made with an action's pass: a part of the action while it is counted here,
+    // else counted by itself under the action's name (the request's when it has none).
+    Ticket trackFor(const Pass& pass, QString request) {
+        const std::shared_ptr<State> state = pass._state.lock();
+        if (state == _state && _state->names.contains(pass._id)) return trackPart(std::move(request));
+        return track(pass._name.isEmpty() ? std::move(request) : pass._name);
     }
     bool empty() const { return _state->names.isEmpty(); }
     // In the order they were issued, the parts included.

@@ -103,6 +103,7 @@ PageLink SignalRPageService::_link() {
         [this](const QString& line) { _events.note(line); },
         [this] { _events.publishChannelUpdates(); },
         [this](int attempt) { return _retryDelay(attempt); },
+        [this] { return _closed; },
     };
 }
 

@@ -171,13 +171,15 @@ public:
     bool isDisposed() const { return _closed; }
 
     DeliveryCoordinator& coordinator() { return *_coordinator; }
-    CommandService& commands() { return _commands; }
-    // Where the screens start the account writes the user asks for.
+    // What is still on its way: the commands and the user's actions.
+    const CommandsInFlight& inFlight() const { return _commands.inFlight(); }
+    // Where the screens start the account writes the user asks for: each write takes
+    // the pass of the action it is made for.
     UserActions& userActions() { return _userActions; }
-    QueryService& queries() { return *_queries; }
     const std::optional<QString>& deviceId() const { return _deviceId; }
     const QString& hubUrl() const { return _hubUrl; }
     const QUrl& queryUrl() const { return _queries->endpoint(); }
+    const QUrl& commandUrl() const { return _commands.endpoint(); }
 
     // What the service tells its listeners (connection state, channel and layout
     // changes, room states, an expired session), and its story lines.
@@ -199,6 +201,12 @@ public:
     Waits& waits() { return _waits; }
 
 private:
+    // The clients themselves: only the service's own collaborators reach them. Screens
+    // read through the collaborators above and write through an action.
+    friend class PageHubWiring;
+    CommandService& commands() { return _commands; }
+    QueryService& queries() { return *_queries; }
+
     PageEvents _events;
     ReconnectHealth _health;
     Waits _waits;

@@ -25,6 +25,7 @@
 #include "services/rooms/room_state_recorder.h"
 #include "support/await_task.h"
 #include "support/main_screen_fixture.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "ui/bottom_bars.h"
@@ -67,7 +68,7 @@ struct MainBoardMountTest : corvane::testing::MainScreenFixture {
     // Who, What and Where buttons on the account's board, shown by the screen's board.
     void giveOfficeBoard(screens::MainScreen* made) {
         ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
-            QString::fromLatin1(TestOffice::layoutA),
+            corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA),
             {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee"), QStringLiteral("Nurse")}),
              setOf(QStringLiteral("What"), {QStringLiteral("Please come"), QStringLiteral("Call")}),
              setOf(QStringLiteral("Where"), {QStringLiteral("Room 1"), QStringLiteral("Room 4")})})));
@@ -122,8 +123,9 @@ TEST_F(MainBoardMountTest, TheBoardFillsItsSlotsLoadsAndSendsFromTheScreen) {
 
     // The account's buttons change: the screen asks for the layout again and the board follows.
     ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
-        QString::fromLatin1(TestOffice::layoutA), {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
-                                                   setOf(QStringLiteral("Where"), {QStringLiteral("Room 4")})})));
+        corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA),
+        {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
+         setOf(QStringLiteral("Where"), {QStringLiteral("Room 4")})})));
     made->pageService().layouts().invalidateChannelCache();
     made->shell().requestMainLayout();
     ASSERT_TRUE(waitUntil([&] { return board->boardButton(1, 0) != nullptr; }));
@@ -293,7 +295,7 @@ TEST_F(MainBoardMountTest, ASentPageTellsTheRoomsPartWhichPlacesAPatient) {
     screens::MainScreen* made = open();
     const QString waiting = QStringLiteral("Waiting Room");
     ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
-        QString::fromLatin1(TestOffice::layoutA),
+        corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA),
         {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
          setOf(QStringLiteral("What"), {QStringLiteral("Ready")}),
          setOf(QStringLiteral("Where"), {waiting, QStringLiteral("Room 4")})})));

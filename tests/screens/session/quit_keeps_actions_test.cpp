@@ -34,6 +34,7 @@
 #include "services/page/page_service.h"
 #include "services/page/settings_layouts.h"
 #include "services/rooms/room_state_recorder.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_plan_view.h"
@@ -115,7 +116,8 @@ struct ActionsTest : ::testing::Test {
         c.open();
         main = c.waitForScreen<MainScreen>();
         ASSERT_NE(main, nullptr);
-        ASSERT_TRUE(ct::awaitTask(main->pageService().settingsLayouts().saveFloorPlan(kPlan)));
+        ASSERT_TRUE(
+            ct::awaitTask(main->pageService().settingsLayouts().saveFloorPlan(corvane::testing::testPass(), kPlan)));
     }
     backend::Account& office() { return *backend->state().account(QString::fromLatin1(TestOffice::accountA)); }
     void TearDown() override {
@@ -817,7 +819,8 @@ TEST_P(RefusedHere, IsNamedOnceAsRefusedHere) {
 }
 
 void planWith(ActionsTest& t, const models::FloorPlan& plan) {
-    ASSERT_TRUE(ct::awaitTask(t.main->pageService().settingsLayouts().saveFloorPlan(plan)));
+    ASSERT_TRUE(
+        ct::awaitTask(t.main->pageService().settingsLayouts().saveFloorPlan(corvane::testing::testPass(), plan)));
 }
 
 void planWithHallA(ActionsTest& t) {

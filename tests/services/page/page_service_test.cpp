@@ -138,7 +138,7 @@ TEST_F(PageServiceTest, ConstructionReadsNothingAndStartsNothing) {
     EXPECT_EQ(fresh.waits().retryWait(3), std::chrono::milliseconds(3000));
     EXPECT_TRUE(fresh.hubUrl().endsWith("/messagehub"));
     EXPECT_TRUE(fresh.queryUrl().toString().endsWith("/query"));
-    EXPECT_TRUE(fresh.commands().endpoint().toString().endsWith("/command"));
+    EXPECT_TRUE(fresh.commandUrl().toString().endsWith("/command"));
     EXPECT_EQ(fresh.diagnostics().offered(), 0);
 }
 

@@ -73,6 +73,8 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
     const platform::LifeWatch life = _life.watch();
     const models::StarterSet starter = choice.set();
     services::SignalRPageService* page = _deps.page;
+    services::UserAction counted =
+        page->userActions().start(QStringLiteral("Starter set ") + models::StarterKindInfo::label(choice.kind));
     const std::optional<models::Layout> board = co_await page->layouts().mainLayout();
     if (!life.alive() || !_alive()) co_return;
     if (!board || !models::isUntouchedDefaultBoard(*board)) {
@@ -85,14 +87,14 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
         // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const QString layoutId = board->layoutId();
         const QList<models::LayoutItemSet> sets = merge.itemSets;
-        replaced = co_await page->layouts().replaceLayoutItemSets(layoutId, sets);
+        replaced = co_await page->layouts().replaceLayoutItemSets(counted.pass(), layoutId, sets);
         if (!life.alive()) co_return;
     }
     if (!replaced) {
         _note(kSetupFailed);
         co_return;
     }
-    services::SettingsOps ops = services::settingsOpsOf(*page);
+    services::SettingsOps ops = services::settingsOpsOf(*page, counted.pass());
     const bool extrasFailed = co_await services::applyStarterExtras(std::move(ops), starter);
     if (!life.alive() || !_alive()) co_return;
 

@@ -107,9 +107,9 @@ QCoro::Task<void> RoomStateActions::setRoomState(QString name, RoomStateButton s
     const std::optional<QString> channel = _recorder.roomStateChannelId();
     const bool staff =
         _recorder.staffNames().contains(name) || _recorder.presence().contains(QStringLiteral("s:") + name);
-    services::CommandsInFlight::Ticket telling =
+    services::UserAction telling =
         _pages.userActions().start(QStringLiteral("Room state: %1 %2").arg(name, state.label()));
-    services::CommandsInFlight::Ticket marking;
+    services::UserAction marking;
     if (staff) marking = _pages.userActions().start(QStringLiteral("Staff mark: %1 %2").arg(name, state.label()));
     _setPick(std::nullopt, _pickedPresenceId);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
@@ -157,8 +157,7 @@ QCoro::Task<void> RoomStateActions::setRoomTimer(QString room, std::optional<std
     const std::shared_ptr<void> keep = _keepAlive;
     const QPointer<services::SignalRPageService> pages(&_pages);
     const std::optional<QString> channel = _recorder.roomStateChannelId();
-    services::CommandsInFlight::Ticket counted =
-        _pages.userActions().start(QStringLiteral("Room timer: %1 %2").arg(room, label));
+    services::UserAction counted = _pages.userActions().start(QStringLiteral("Room timer: %1 %2").arg(room, label));
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> applying = _recorder.applyLocal(room, wireId, label);
     co_await std::move(applying);

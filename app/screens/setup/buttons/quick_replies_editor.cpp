@@ -61,7 +61,8 @@ QString quickRepliesFooter(qsizetype count) {
 
 QuickRepliesEditor::QuickRepliesEditor(SetupContext& context, QWidget* dialogHost, Confirm confirm, QObject* parent)
     : QObject(parent), _context(context), _host(dialogHost), _confirm(std::move(confirm)) {
-    _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _loop = new SaveLoop([this](services::ActionPass action) { return _pass(std::move(action)); },
+                         {.passAgainAfterFailure = true}, this);
     _loop->setPassFromCopy([this] { return _copyPass(); });
     _loop->setWhat(QStringLiteral("Quick replies"));
     _loop->setEnabled(false);  // until the account's replies were read
@@ -212,9 +213,9 @@ QCoro::Task<std::optional<bool>> QuickRepliesEditor::classifyReply(QString label
 
 namespace {
 // The pass on a copy of the replies: it needs nothing of the screen.
-QCoro::Task<SaveLoop::PassResult> writeReplies(services::SignalRPageService& service, QStringList cleaned,
-                                               QMap<QString, bool> overrides, QSet<QString> read) {
-    const bool ok = co_await service.settingsLayouts().saveQuickReplies(cleaned, overrides, read);
+QCoro::Task<SaveLoop::PassResult> writeReplies(services::SignalRPageService& service, services::ActionPass action,
+                                               QStringList cleaned, QMap<QString, bool> overrides, QSet<QString> read) {
+    const bool ok = co_await service.settingsLayouts().saveQuickReplies(std::move(action), cleaned, overrides, read);
     co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
 }
 }  // namespace
@@ -227,17 +228,17 @@ SaveLoop::Pass QuickRepliesEditor::_copyPass() const {
     QSet<QString> read;
     for (const QString& reply : std::as_const(_repliesRead))
         if (cleaned.contains(reply)) read.insert(reply);
-    return [&service = _context.pageService(), cleaned, overrides, read] {
-        return writeReplies(service, cleaned, overrides, read);
+    return [&service = _context.pageService(), cleaned, overrides, read](services::ActionPass action) {
+        return writeReplies(service, std::move(action), cleaned, overrides, read);
     };
 }
 
-QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass() {
+QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass(services::ActionPass action) {
     const platform::LifeWatch life = _life.watch();
     const int generation = _loop->generation();
     const QStringList cleaned = cleanedReplies(_replies);
     const SaveLoop::Pass pass = _copyPass();
-    const SaveLoop::PassResult result = co_await pass();
+    const SaveLoop::PassResult result = co_await pass(std::move(action));
     const bool ok = result == SaveLoop::PassResult::written;
     if (!life.alive()) co_return result;
     if (ok) _repliesBase = cleaned;

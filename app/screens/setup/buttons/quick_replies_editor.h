@@ -78,7 +78,7 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<SaveLoop::PassResult> _pass();
+    QCoro::Task<SaveLoop::PassResult> _pass(services::ActionPass action);
     // The next pass, on a copy of what it writes.
     SaveLoop::Pass _copyPass() const;
     void _onAccountSettings();

@@ -43,7 +43,8 @@ public:
         nothingToWrite,  // nothing to write: the run ends quietly
         cutShort,        // the rest of the pass needed its screen, which went
     };
-    using Pass = std::function<QCoro::Task<PassResult>()>;
+    // A pass writes with the pass of the action that counts the edits it covers.
+    using Pass = std::function<QCoro::Task<PassResult>(services::ActionPass action)>;
 
     using Policy = SaveLoopPolicy;
 
@@ -110,9 +111,11 @@ signals:
 
 private:
     QCoro::Task<void> _drain();
-    using Ticket = std::shared_ptr<services::UserActions::Ticket>;
+    using Ticket = std::shared_ptr<services::UserAction>;
     // Ends the count of the edits a run covered, by how it ended.
     static void _settleCount(const Ticket& counted, PassResult result);
+    // What a pass writes with: the pass of the action counting its edits.
+    static services::ActionPass _actionOf(const Ticket& counted);
     static QCoro::Task<void> _wait(std::shared_ptr<detail::SaveGate> gate);
     // The run's end once the loop went: the copy taken as setup went is written
     // when the passes' rules would have passed again, then the count ends.

@@ -174,11 +174,11 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
 
     // The user's action from the confirmation: what the account keeps is written
     // whether setup stays or not, and named once when it is not taken.
-    services::UserActions::Ticket counted = page.userActions().start(QStringLiteral("Starter set ") + label);
+    services::UserAction counted = page.userActions().start(QStringLiteral("Starter set ") + label);
     if (!unchanged) {
         const QString layoutId = board->layoutId();
         const QList<models::LayoutItemSet> sets = merge.itemSets;
-        const bool written = co_await page.layouts().replaceLayoutItemSets(layoutId, sets);
+        const bool written = co_await page.layouts().replaceLayoutItemSets(counted.pass(), layoutId, sets);
         if (!written) counted.giveUp(services::GiveUpReason::refused);
         if (!life.alive()) co_return;
         if (!written) {
@@ -196,7 +196,7 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
     bool extrasFailed = false;
     if (!add) {
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        services::SettingsOps ops = services::settingsOpsOf(page);
+        services::SettingsOps ops = services::settingsOpsOf(page, counted.pass());
         extrasFailed = co_await services::applyStarterExtras(std::move(ops), set);
     }
     if (extrasFailed) {

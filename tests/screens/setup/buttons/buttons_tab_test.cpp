@@ -15,6 +15,7 @@
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -530,9 +531,9 @@ TEST_P(ReplyDialogOverAReload, AnswersTheReplyItWasOpenedFor) {
                                : static_cast<QWidget*>(waitForDialog<screens::setup::LabelDialog>());
     ASSERT_TRUE(dialog);
     // Another computer puts a reply first; this one reads the list again under the dialog.
-    ASSERT_TRUE(corvane::testing::awaitTask(
-        service->settingsLayouts().saveQuickReplies({QStringLiteral("Busy"), QStringLiteral("On my way"),
-                                                     QStringLiteral("Two minutes"), QStringLiteral("Coming")})));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies(
+        corvane::testing::testPass(), {QStringLiteral("Busy"), QStringLiteral("On my way"),
+                                       QStringLiteral("Two minutes"), QStringLiteral("Coming")})));
     corvane::testing::awaitTask(tab.replies().load());
     ASSERT_EQ(tab.quickReplies().size(), 4);
     if (c.remove) {

@@ -49,7 +49,7 @@ struct SaveLoopTest : ::testing::Test {
     std::unique_ptr<SaveLoop> loop;
 
     void make(SaveLoop::Policy policy = {}) {
-        loop = std::make_unique<SaveLoop>([this] { return backend.pass(); }, policy);
+        loop = std::make_unique<SaveLoop>([this](corvane::services::ActionPass) { return backend.pass(); }, policy);
     }
     void edit(int v) {
         backend.value = v;
@@ -183,7 +183,7 @@ TEST_P(ScreenGoesMidPass, ThePassesRulesDecideWhetherTheCopyIsWritten) {
     make(c.policy);
     loop->setPassFromCopy([this] {
         const int copied = backend.value;
-        return [this, copied] {
+        return [this, copied](corvane::services::ActionPass) {
             backend.value = copied;  // what the copy holds, whatever the screen did since
             return backend.pass();
         };

@@ -54,22 +54,22 @@ FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
         if (!service) return []() -> QCoro::Task<std::optional<models::FloorPlan>> { co_return std::nullopt; }();
         return service->settingsLayouts().floorPlanChecked();
     };
-    account.saveFloorPlan = [service](models::FloorPlan plan) {
-        return service ? service->settingsLayouts().saveFloorPlan(std::move(plan)) : answerFalse();
+    account.saveFloorPlan = [service](services::ActionPass pass, models::FloorPlan plan) {
+        return service ? service->settingsLayouts().saveFloorPlan(std::move(pass), std::move(plan)) : answerFalse();
     };
     // Not a coroutine: a coroutine lambda's captures die at its first suspension.
     account.staffDaysChecked = [service]() -> QCoro::Task<std::optional<models::StaffDays>> {
         if (!service) return []() -> QCoro::Task<std::optional<models::StaffDays>> { co_return std::nullopt; }();
         return service->settingsLayouts().staffDaysChecked();
     };
-    account.saveStaffDays = [service](models::StaffDays days) {
-        return service ? service->settingsLayouts().saveStaffDays(std::move(days)) : answerFalse();
+    account.saveStaffDays = [service](services::ActionPass pass, models::StaffDays days) {
+        return service ? service->settingsLayouts().saveStaffDays(std::move(pass), std::move(days)) : answerFalse();
     };
     account.broadcast = [service](QStringList values, QString message) {
         return service ? service->broadcast(std::move(values), std::move(message)) : answerFalse();
     };
     account.track = [service](QString what) {
-        return service ? service->userActions().start(std::move(what)) : services::CommandsInFlight::Ticket();
+        return service ? service->userActions().start(std::move(what)) : services::UserAction();
     };
     return account;
 }
@@ -246,10 +246,10 @@ QCoro::Task<void> PlanHosting::savePlanFromMain(models::FloorPlan plan) {
     bool ok = false;
     if (_deps.account.saveFloorPlan) {
         // Counted from the click: the save reads the settings' layouts before it writes.
-        services::CommandsInFlight::Ticket counted = _track(kPlanAction);
+        services::UserAction counted = _track(kPlanAction);
         models::FloorPlan saved = plan;
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<bool> saving = _planSaver->save(saved);
+        QCoro::Task<bool> saving = _planSaver->save(counted.pass(), saved);
         ok = co_await services::UserActions::finish(std::move(counted), std::move(saving));
     }
     if (life.alive() && !ok) _redNote(kPlanNotSaved);
@@ -265,11 +265,12 @@ QCoro::Task<void> PlanHosting::loadStaffDays() {
     emit floorChanged();
 }
 
-services::CommandsInFlight::Ticket PlanHosting::_track(const QString& what) const {
-    return _deps.account.track ? _deps.account.track(what) : services::CommandsInFlight::Ticket();
+services::UserAction PlanHosting::_track(const QString& what) const {
+    return _deps.account.track ? _deps.account.track(what) : services::UserAction();
 }
 
-QCoro::Task<bool> PlanHosting::changeStaffDay(std::function<StaffDays(const StaffDays&)> change,
+QCoro::Task<bool> PlanHosting::changeStaffDay(services::ActionPass pass,
+                                              std::function<StaffDays(const StaffDays&)> change,
                                               std::optional<QString> arrived) {
     const platform::LifeWatch life = _life.watch();
     // Held by this frame: the change the user asked for is written when this object
@@ -296,7 +297,7 @@ QCoro::Task<bool> PlanHosting::changeStaffDay(std::function<StaffDays(const Staf
     bool ok = false;
     if (account.saveStaffDays) {
         StaffDays saved = days;
-        ok = co_await account.saveStaffDays(saved);
+        ok = co_await account.saveStaffDays(std::move(pass), saved);
     }
     if (!ok) {
         if (life.alive()) _redNote(kDaysNotSaved);
@@ -341,10 +342,10 @@ QCoro::Task<void> PlanHosting::staffDayAction(QString name, StaffDayAction actio
             break;
     }
     // Counted from the click: the register's write, then the mark on the plan.
-    services::CommandsInFlight::Ticket writing = _track(kRegisterAction.arg(name, mark));
-    services::CommandsInFlight::Ticket marking = _track(kStaffMarkAction.arg(name, mark));
+    services::UserAction writing = _track(kRegisterAction.arg(name, mark));
+    services::UserAction marking = _track(kStaffMarkAction.arg(name, mark));
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> changing = changeStaffDay(change, arrived);
+    QCoro::Task<bool> changing = changeStaffDay(writing.pass(), change, arrived);
     co_await services::UserActions::finish(std::move(writing), std::move(changing));
     // The marks go through this screen's stores, which went with it.
     if (!life.alive()) {
@@ -371,10 +372,10 @@ QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString re
     };
     std::optional<QString> arrived;
     const QString away = QStringLiteral("Away");
-    services::CommandsInFlight::Ticket writing = _track(kRegisterAction.arg(name, away));
-    services::CommandsInFlight::Ticket marking = _track(kStaffMarkAction.arg(name, away));
+    services::UserAction writing = _track(kRegisterAction.arg(name, away));
+    services::UserAction marking = _track(kStaffMarkAction.arg(name, away));
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> changing = changeStaffDay(change, arrived);
+    QCoro::Task<bool> changing = changeStaffDay(writing.pass(), change, arrived);
     co_await services::UserActions::finish(std::move(writing), std::move(changing));
     if (!life.alive()) {
         marking.giveUp(services::GiveUpReason::screenWent);
@@ -465,9 +466,9 @@ QCoro::Task<void> PlanHosting::_newDayOfRegister() {
     const models::Timestamp at = _now();
     std::function<StaffDays(const StaffDays&)> change = [at](const StaffDays& d) { return d.newDay(at); };
     std::optional<QString> arrived;
-    services::CommandsInFlight::Ticket counted = _track(QStringLiteral("Who's in today: new day"));
+    services::UserAction counted = _track(QStringLiteral("Who's in today: new day"));
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> changing = changeStaffDay(change, arrived);
+    QCoro::Task<bool> changing = changeStaffDay(counted.pass(), change, arrived);
     co_await services::UserActions::finish(std::move(counted), std::move(changing));
 }
 

@@ -15,7 +15,7 @@
 #include "models/signals/signal_notification.h"
 #include "platform/life_token.h"
 #include "services/floor/floor_plan_saver.h"
-#include "services/page/commands_in_flight.h"
+#include "services/page/user_actions.h"
 #include "services/people/floor_people.h"
 #include "widgets/floor/floor_host_inputs.h"
 #include "widgets/floor/floor_view_inputs.h"
@@ -56,12 +56,12 @@ struct FloorSnapshot {
 // The account's plan and register.
 struct FloorAccount {
     std::function<QCoro::Task<std::optional<models::FloorPlan>>()> floorPlanChecked;
-    std::function<QCoro::Task<bool>(models::FloorPlan)> saveFloorPlan;
+    std::function<QCoro::Task<bool>(services::ActionPass, models::FloorPlan)> saveFloorPlan;
     std::function<QCoro::Task<std::optional<models::StaffDays>>()> staffDaysChecked;
-    std::function<QCoro::Task<bool>(models::StaffDays)> saveStaffDays;
+    std::function<QCoro::Task<bool>(services::ActionPass, models::StaffDays)> saveStaffDays;
     std::function<QCoro::Task<bool>(QStringList values, QString message)> broadcast;
     // Counts a user's action from its click: a closing session lets it finish or names it.
-    std::function<services::CommandsInFlight::Ticket(QString what)> track;
+    std::function<services::UserAction(QString what)> track;
 
     static FloorAccount of(services::SignalRPageService& pageService);
 };
@@ -135,7 +135,8 @@ public:
     QCoro::Task<void> loadStaffDays();
     // Reads the register, changes and writes it; the write goes on when this object
     // goes meanwhile. True when the account took the change.
-    QCoro::Task<bool> changeStaffDay(std::function<models::StaffDays(const models::StaffDays&)> change,
+    QCoro::Task<bool> changeStaffDay(services::ActionPass pass,
+                                     std::function<models::StaffDays(const models::StaffDays&)> change,
                                      std::optional<QString> arrived = std::nullopt);
     QCoro::Task<void> staffDayAction(QString name, widgets::StaffDayAction action, bool announce = true);
     QCoro::Task<void> staffAway(QString name, QDate lastDay, QString reason);
@@ -165,7 +166,7 @@ private:
     QCoro::Task<void> _markDay(QString name, QString mark);
     QCoro::Task<void> _leaveRoom(QString name);
     void _redNote(const QString& text);
-    services::CommandsInFlight::Ticket _track(const QString& what) const;
+    services::UserAction _track(const QString& what) const;
     QWidget* _keptEmergencyButton(QPointer<QWidget>& kept);
     // What both views are handed alike, the plan they show aside.
     widgets::FloorHost _host(models::FloorPlan plan);

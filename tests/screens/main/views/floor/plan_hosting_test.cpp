@@ -98,13 +98,13 @@ struct HostingFixture {
             if (readGate) co_await qCoro(readGate, &QAction::triggered);
             co_return held;
         };
-        deps.account.saveFloorPlan = [this](FloorPlan plan) -> QCoro::Task<bool> {
+        deps.account.saveFloorPlan = [this](corvane::services::ActionPass, FloorPlan plan) -> QCoro::Task<bool> {
             if (saveGate) co_await qCoro(saveGate, &QAction::triggered);
             if (saveOk) savedPlans << plan;
             co_return saveOk;
         };
         deps.account.staffDaysChecked = [this]() -> QCoro::Task<std::optional<StaffDays>> { co_return accountDays; };
-        deps.account.saveStaffDays = [this](StaffDays days) -> QCoro::Task<bool> {
+        deps.account.saveStaffDays = [this](corvane::services::ActionPass, StaffDays days) -> QCoro::Task<bool> {
             if (saveOk) {
                 savedDays << days;
                 accountDays = days;

@@ -1,0 +1,11 @@
+// What a test writes the account with when it sets the office up or checks a write
+// itself: a pass of no action, so each of its posts counts itself under its request's name.
+#pragma once
+
+#include "services/page/user_actions.h"
+
+namespace corvane::testing {
+
+inline services::ActionPass testPass() { return services::UserAction().pass(); }
+
+}  // namespace corvane::testing
