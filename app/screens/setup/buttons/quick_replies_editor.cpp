@@ -149,10 +149,12 @@ QCoro::Task<void> QuickRepliesEditor::remove(int index) {
                   "this account. Add a reply again to bring them back."))
             : std::nullopt;
     const QString label = _replies[index];
+    const int copy = _copyAt(index);
     const bool confirmed = co_await _confirm(label, message);
     if (!life.alive() || !confirmed) co_return;
-    // The list may have been read again under the dialog: the reply is found by its words.
-    const int at = _indexOf(label, index);
+    // The list may have been read again under the dialog: the reply is found by its words
+    // and which copy of them it is.
+    const int at = _indexOfCopy(label, copy);
     if (at < 0) co_return;
     QStringList next = _replies;
     next.removeAt(at);
@@ -171,6 +173,7 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     const bool existing = index && *index >= 0 && *index < _replies.size();
     if (!existing && _replies.size() >= kQuickReplyCap) co_return;
     const std::optional<QString> before = existing ? std::optional<QString>(_replies[*index]) : std::nullopt;
+    const int copy = existing ? _copyAt(*index) : 0;
     const std::optional<bool> override = before && _goingOverrides.contains(*before)
                                              ? std::optional<bool>(_goingOverrides.value(*before))
                                              : std::nullopt;
@@ -187,8 +190,9 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     _goingOverrides = overrides;
     if (_repliesClassified.remove(result->label)) _repliesRead.insert(result->label);
     // The list may have been read again under the dialog: the reply is found by its
-    // words; one gone meanwhile comes back in its new words at the end.
-    const int at = before ? _indexOf(*before, *index) : -1;
+    // words and which copy of them it is; one gone meanwhile comes back in its new words
+    // at the end.
+    const int at = before ? _indexOfCopy(*before, copy) : -1;
     QStringList next = _replies;
     if (at >= 0)
         next[at] = result->label;
@@ -197,9 +201,17 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     setReplies(next);
 }
 
-int QuickRepliesEditor::_indexOf(const QString& reply, int index) const {
-    if (index >= 0 && index < _replies.size() && _replies[index] == reply) return index;
-    return int(_replies.indexOf(reply));
+int QuickRepliesEditor::_copyAt(int index) const {
+    int copy = 0;
+    for (int i = 0; i < index && i < _replies.size(); ++i)
+        if (_replies[i] == _replies[index]) ++copy;
+    return copy;
+}
+
+int QuickRepliesEditor::_indexOfCopy(const QString& reply, int copy) const {
+    for (int i = 0; i < _replies.size(); ++i)
+        if (_replies[i] == reply && copy-- == 0) return i;
+    return -1;
 }
 
 QCoro::Task<std::optional<bool>> QuickRepliesEditor::classifyReply(QString label) {
