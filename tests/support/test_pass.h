@@ -8,4 +8,10 @@ namespace corvane::testing {
 
 inline services::ActionPass testPass() { return services::UserAction().pass(); }
 
+// An action a test hands where one is settled: it counts nothing.
+inline services::UserAction& noAction() {
+    static services::UserAction none;
+    return none;
+}
+
 }  // namespace corvane::testing

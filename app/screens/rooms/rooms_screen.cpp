@@ -540,7 +540,7 @@ RoomsScreen::OperationStart RoomsScreen::_operationStart() const {
     return OperationStart{_layout, _roomColumnIndex(), _plan};
 }
 
-QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
+QCoro::Task<bool> RoomsScreen::createRoom(QString name, std::optional<models::FloorElement> placed) {
     const platform::LifeWatch life = _life.watch();
     name = name.trimmed();
     if (name.isEmpty()) co_return false;
@@ -589,22 +589,37 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
     sets[column] =
         models::LayoutItemSet(old.name(), items.size(), old.foregroundColor(), old.backgroundColor(), old.tag(), items);
     const bool written = co_await writeLayoutSets(page, counted.pass(), layout->layoutId(), sets);
-    if (!written) counted.giveUp(services::GiveUpReason::refused);
-    if (!life.alive()) {
-        // The designer that would have placed the room went with the screen.
-        if (written && onPlan && !start.plan.byName(name)) {
-            counted.retell(QStringLiteral("New room ") + name + QStringLiteral(": the buttons written, not the plan"));
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-            QCoro::Task<bool> placing = planSaver->save(counted.pass(), withRoomPlaced(start.plan, name));
-            if (!co_await std::move(placing)) counted.giveUp(services::GiveUpReason::refused);
-        }
-        co_return written;
-    }
     if (!written) {
-        _say(QStringLiteral("Could not add ") + name + QStringLiteral(" to the account."));
+        counted.giveUp(services::GiveUpReason::refused);
+        if (life.alive()) _say(QStringLiteral("Could not add ") + name + QStringLiteral(" to the account."));
         co_return false;
     }
-    _layout = layoutWithSets(*layout, sets);
+    if (life.alive()) {
+        _layout = layoutWithSets(*layout, sets);
+        _refresh();
+    }
+    if (placed) {
+        // On the plan as a part of its making, by this frame whether or not the screen is
+        // still there: shown here at once, then saved after the plans asked for before it.
+        counted.retell(what + QStringLiteral(": the buttons written, the floor plan not yet"));
+        const models::FloorPlan base = life.alive() ? _plan : start.plan;
+        const models::FloorPlan onPlan = base.withStaff(name).withElement(placed->copyWith({.name = name}));
+        if (life.alive()) {
+            _plan = onPlan;
+            _refresh();
+        }
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<bool> placing = planSaver->save(counted.pass(), onPlan);
+        if (!co_await std::move(placing)) {
+            counted.retell(what + QStringLiteral(": the buttons written, not the floor plan"));
+            counted.giveUp(services::GiveUpReason::refused);
+            if (life.alive())
+                _say(QStringLiteral("Added ") + name +
+                     QStringLiteral(", but the floor plan was not updated. Other screens keep the old plan."));
+        }
+    }
+    counted.release();
+    if (!life.alive()) co_return true;
     platform::startUnawaited(load(), QStringLiteral("Rooms load"));
     emit operationFinished();
     co_return true;
@@ -780,26 +795,39 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
     co_await load();
 }
 
-QCoro::Task<bool> RoomsScreen::_setRoomButtons(QStringList rooms, bool replace) {
+QCoro::Task<widgets::FloorPhotoWrite> RoomsScreen::_planFromPhoto(QStringList rooms, bool replace,
+                                                                  models::FloorPlan plan) {
     const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> page = _pageService;
-    if (!page) co_return false;
+    widgets::FloorPhotoWrite written;
+    if (!page) co_return written;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
-    const QString what = QStringLiteral("Room buttons from the plan: ") + rooms.join(QStringLiteral(", "));
-    services::UserAction counted = trackRoomsAction(page, what);
+    const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
+    services::UserAction counted = trackRoomsAction(page, services::photoPlanAction(rooms));
     const platform::TaskChain::Turn turn = co_await operations->enter();
-    bool set = false;
-    if (page) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        services::BoardOps ops = services::boardOpsOf(*page, counted.pass());
-        QCoro::Task<bool> setting =
-            services::setRoomButtons(std::move(counted), what, std::move(ops), std::move(rooms), replace);
-        set = co_await std::move(setting);
-    } else {
+    if (!page) {
         counted.giveUp(services::GiveUpReason::sessionClosed);
+        co_return written;
     }
-    if (set && life.alive()) platform::startUnawaited(load(), QStringLiteral("Rooms load"));
-    co_return set;
+    services::BoardOps ops = services::boardOpsOf(*page, counted.pass());
+    // Shown here once the buttons are written, while the screen lives; the plan's own
+    // write follows the plans asked for before it.
+    const std::function<void()> planStarts = widgets::whileHostAlive(life, [this, plan] {
+        _plan = plan;
+        _refresh();
+    });
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<services::RoomsAndPlan> writing = services::setRoomsThenPlan(
+        std::move(counted), std::move(ops), std::move(rooms), replace, plan, planSaver, planStarts);
+    const services::RoomsAndPlan done = co_await std::move(writing);
+    written.roomsChanged = done.roomsChanged;
+    written.planSaved = done.planSaved;
+    if (!life.alive()) co_return written;
+    if (done.roomsChanged && !done.planSaved)
+        _say(QStringLiteral(
+            "The floor plan changed here, but the account was not updated. Other screens keep the old plan."));
+    if (done.roomsChanged) platform::startUnawaited(load(), QStringLiteral("Rooms load"));
+    co_return written;
 }
 
 QCoro::Task<QList<models::StatusList>> RoomsScreen::_allStatusLists() {
@@ -834,8 +862,8 @@ widgets::FloorViewInputs RoomsScreen::_planInputs() {
     host.savePlan = [this](models::FloorPlan plan) { return _savePlan(std::move(plan)); };
     const bool editsRooms = _roleCan(int(models::Capability::editRooms));
     if (editsRooms)
-        host.setRoomButtons = [this](QStringList rooms, bool replace) {
-            return _setRoomButtons(std::move(rooms), replace);
+        host.planFromPhoto = [this](QStringList rooms, bool replace, models::FloorPlan plan) {
+            return _planFromPhoto(std::move(rooms), replace, std::move(plan));
         };
     host.mayStartNewDay = _roleCan(int(models::Capability::resetNumbers));
     // No design edits over a plan that could not be read.
@@ -852,8 +880,9 @@ widgets::FloorViewInputs RoomsScreen::_planInputs() {
         in.onRenameRoom = widgets::whileHostAlive(life, [this](QString oldName, QString newName) {
             return renameRoom(std::move(oldName), std::move(newName));
         });
-        in.onCreateRoom =
-            widgets::whileHostAlive(life, [this](QString name) { return createRoom(std::move(name), true); });
+        in.onCreateRoom = widgets::whileHostAlive(life, [this](QString name, models::FloorElement placed) {
+            return createRoom(std::move(name), std::move(placed));
+        });
     }
     return in;
 }

@@ -274,14 +274,20 @@ TEST_F(MainBoardMountTest, APageSentAfterOpenToSendReturnsToThePanel) {
     EXPECT_TRUE(desktop.showsPanel());
 }
 
-TEST_F(MainBoardMountTest, RoomsReadFromAPhotoBecomeTheBoardsRoomButtons) {
+TEST_F(MainBoardMountTest, RoomsReadFromAPhotoBecomeTheBoardsRoomButtonsAndThePlan) {
     account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QStringLiteral("owner@office.test"),
                                   std::nullopt, models::Role::owner));
     screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.account = &account; });
     giveOfficeBoard(made);
     const auto inputs = made->views()->hosting().planInputs();
-    ASSERT_TRUE(inputs.setRoomButtons) << "the owner may edit the board";
-    corvane::testing::awaitTask(inputs.setRoomButtons({QStringLiteral("Room 4"), QStringLiteral("Room 7")}, true));
+    ASSERT_TRUE(inputs.onPlanFromPhoto) << "the owner may edit the board";
+    const models::FloorPlan drawn({models::FloorElement("Room 4", models::FloorElementKind::room, 0, 0, 288, 192),
+                                   models::FloorElement("Room 7", models::FloorElementKind::room, 300, 0, 288, 192)});
+    const widgets::FloorPhotoWrite written = corvane::testing::awaitTask(
+        inputs.onPlanFromPhoto({QStringLiteral("Room 4"), QStringLiteral("Room 7")}, true, drawn));
+    EXPECT_TRUE(written.roomsChanged);
+    EXPECT_TRUE(written.planSaved);
+    EXPECT_TRUE(made->views()->hosting().floorPlan().byName(QStringLiteral("Room 7")));
     // The board follows the account's changed layout.
     ASSERT_TRUE(waitUntil([&] {
         return made->board()->boardButton(2, 1) && made->board()->board().itemSets().size() == 3 &&

@@ -48,15 +48,14 @@ TEST_F(BoardsOnBackendTest, RoomButtonsFollowThePlanOnTheMainBoard) {
         {backendColumn("Who", {boardButton("Ann", 0)}), backendColumn("What", {boardButton("Help", 0)}),
          backendColumn("Where",
                        {boardButton("Room A", 0), boardButton("Lobby", 1, "is=what;"), boardButton("Room C", 2)})})));
-    EXPECT_TRUE(corvane::testing::awaitTask(setRoomButtons({}, QStringLiteral("Room buttons"),
-                                                           boardOpsOf(*service, corvane::testing::testPass()),
-                                                           {"Room A", "Room B"}, true)));
+    EXPECT_TRUE(corvane::testing::awaitTask(setRoomButtons(
+        corvane::testing::noAction(), boardOpsOf(*service, corvane::testing::testPass()), {"Room A", "Room B"}, true)));
     auto board = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardA));
     ASSERT_TRUE(board);
     EXPECT_EQ(boardLabelsOf(board->itemSets().at(2)), (QStringList{"Lobby", "Room A", "Room B"}));
     EXPECT_EQ(board->itemSets().at(2).items().at(2).sortOrder(), 2);
 
-    EXPECT_TRUE(corvane::testing::awaitTask(setRoomButtons({}, QStringLiteral("Room buttons"),
+    EXPECT_TRUE(corvane::testing::awaitTask(setRoomButtons(corvane::testing::noAction(),
                                                            boardOpsOf(*service, corvane::testing::testPass()),
                                                            {"Room B", "Room D"}, false)));
     board = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardA));

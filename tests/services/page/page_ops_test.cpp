@@ -52,7 +52,7 @@ TEST_F(PageOpsTest, SettingsOpsReadAndWriteThroughTheService) {
 TEST_F(PageOpsTest, RoomButtonsAreNotWrittenWhenTheConfigurationCannotBeRead) {
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500));
     EXPECT_FALSE(corvane::testing::awaitTask(corvane::services::setRoomButtons(
-        {}, QStringLiteral("Room buttons"), corvane::services::boardOpsOf(*service, corvane::testing::testPass()),
+        corvane::testing::noAction(), corvane::services::boardOpsOf(*service, corvane::testing::testPass()),
         {"Room 1", "Room 2"}, true)));
     EXPECT_EQ(commandCount(), 0);
 }

@@ -146,7 +146,7 @@ TEST_F(RecorderOnBackendTest, RoomsFollowTheMainBoardWhenItChangesHere) {
 
     // The plan gained a room: the board's room buttons follow and the recorder with them.
     EXPECT_TRUE(corvane::testing::awaitTask(corvane::services::setRoomButtons(
-        {}, QStringLiteral("Room buttons"), corvane::services::boardOpsOf(*service, corvane::testing::testPass()),
+        corvane::testing::noAction(), corvane::services::boardOpsOf(*service, corvane::testing::testPass()),
         {"Room 1", "Room 2", "Room 3"}, false)));
     EXPECT_TRUE(corvane::testing::waitUntil([&] { return recorder.rooms().contains(QStringLiteral("Room 3")); }));
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2", "Room 3"}));

@@ -8,6 +8,7 @@
 #include "support/board_button.h"
 #include "support/main_screen_fixture.h"
 #include "support/test_pass.h"
+#include "support/visible_press.h"
 #include "widgets/setup/first_run_dialog.h"
 
 #include <QAbstractButton>
@@ -16,21 +17,12 @@
 
 using namespace corvane;
 using corvane::testing::boardColumn;
+using corvane::testing::pressVisible;
 
 namespace {
 
 using FirstRunMainTest = corvane::testing::MainScreenFixture;
 using corvane::backend::testing::TestOffice;
-
-bool pressVisible(QWidget& dialog, const QString& key) {
-    QCoreApplication::processEvents();
-    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>(key))
-        if (button->isVisibleTo(&dialog)) {
-            button->click();
-            return true;
-        }
-    return false;
-}
 
 TEST_F(FirstRunMainTest, AFreshOfficeIsOfferedTheDialogAndGetsTheChosenStarter) {
     {

@@ -4,6 +4,7 @@
 #include "platform/unawaited_task.h"
 #include "screens/main/shell/main_log.h"
 #include "screens/main/views/floor/plan_send.h"
+#include "services/boards/room_buttons.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"
@@ -77,7 +78,7 @@ FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
 PlanHosting::PlanHosting(PlanHostingDeps deps, QObject* parent)
     : QObject(parent),
       _deps(std::move(deps)),
-      _planSaver(std::make_unique<services::FloorPlanSaver>(_deps.account.saveFloorPlan)) {}
+      _planSaver(std::make_shared<services::FloorPlanSaver>(_deps.account.saveFloorPlan)) {}
 
 PlanHosting::~PlanHosting() {
     _life.end();
@@ -177,7 +178,10 @@ void PlanHosting::setEmergencyHidden(bool hidden) {
 widgets::FloorViewInputs PlanHosting::planInputs() {
     widgets::FloorHost host = _host(_floorPlan);
     host.savePlan = [this](models::FloorPlan plan) { return savePlanFromMain(std::move(plan)); };
-    if (_deps.roleCan && _deps.roleCan(models::Capability::editBoard)) host.setRoomButtons = _deps.setRoomButtons;
+    if (_deps.roleCan && _deps.roleCan(models::Capability::editBoard) && _deps.boardOps)
+        host.planFromPhoto = [this](QStringList rooms, bool replace, models::FloorPlan plan) {
+            return planFromPhoto(std::move(rooms), replace, std::move(plan));
+        };
     host.mayDesign = _deps.roleCan && _deps.roleCan(models::Capability::designFloor);
     widgets::FloorViewInputs in = widgets::floorHostInputs(std::move(host));
     _addMainInputs(in);
@@ -253,6 +257,31 @@ QCoro::Task<void> PlanHosting::savePlanFromMain(models::FloorPlan plan) {
         ok = co_await services::UserActions::finish(std::move(counted), std::move(saving));
     }
     if (life.alive() && !ok) _redNote(kPlanNotSaved);
+}
+
+QCoro::Task<widgets::FloorPhotoWrite> PlanHosting::planFromPhoto(QStringList rooms, bool replace,
+                                                                 models::FloorPlan plan) {
+    const platform::LifeWatch life = _life.watch();
+    widgets::FloorPhotoWrite written;
+    if (!_deps.boardOps) co_return written;
+    // Counted from the click, and held by this frame: the plan follows its buttons when
+    // this hosting goes meanwhile.
+    services::UserAction counted = _track(services::photoPlanAction(rooms));
+    services::BoardOps ops = _deps.boardOps(counted.pass());
+    const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
+    const std::function<void()> planStarts = widgets::whileHostAlive(life, [this, plan] {
+        _floorPlan = plan;
+        refreshViews();
+        emit floorChanged();
+    });
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<services::RoomsAndPlan> writing = services::setRoomsThenPlan(
+        std::move(counted), std::move(ops), std::move(rooms), replace, plan, planSaver, planStarts);
+    const services::RoomsAndPlan done = co_await std::move(writing);
+    written.roomsChanged = done.roomsChanged;
+    written.planSaved = done.planSaved;
+    if (life.alive() && done.roomsChanged && !done.planSaved) _redNote(kPlanNotSaved);
+    co_return written;
 }
 
 QCoro::Task<void> PlanHosting::loadStaffDays() {

@@ -14,6 +14,7 @@
 #include "models/people/staff_day.h"
 #include "models/signals/signal_notification.h"
 #include "platform/life_token.h"
+#include "services/boards/board_ops.h"
 #include "services/floor/floor_plan_saver.h"
 #include "services/page/user_actions.h"
 #include "services/people/floor_people.h"
@@ -88,8 +89,9 @@ struct PlanHostingDeps {
     // The quick-reply labels while the quick-reply mode is on, else empty.
     std::function<QStringList()> quickReplyLabels;
     std::function<QCoro::Task<void>(QString label)> sendQuickReply;
-    // True when the board's Where buttons now match.
-    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons;
+    // The board's reads and writes, for the action whose pass it is given (the Where
+    // buttons a plan from a photo names); unset: none.
+    std::function<services::BoardOps(services::ActionPass pass)> boardOps;
     // The assistant's reading of a photographed plan; unset: no plan from a photo.
     std::function<QCoro::Task<widgets::floor::PhotoDraftAnswer>(QByteArray png, QStringList roomNames)> photoDraft;
     // Makes the views' emergency button (once per view); `setEmergencyHidden` takes it off.
@@ -132,6 +134,8 @@ public:
 
     QCoro::Task<void> loadFloorPlan();
     QCoro::Task<void> savePlanFromMain(models::FloorPlan plan);
+    // The Where buttons a plan from a photo names, then the plan, as one action.
+    QCoro::Task<widgets::FloorPhotoWrite> planFromPhoto(QStringList rooms, bool replace, models::FloorPlan plan);
     QCoro::Task<void> loadStaffDays();
     // Reads the register, changes and writes it; the write goes on when this object
     // goes meanwhile. True when the account took the change.
@@ -179,7 +183,8 @@ private:
     models::FloorPlan _floorPlan;
     models::StaffDays _staffDays;
     // Plan writes one at a time, newest waiting next: an older plan never lands last.
-    std::unique_ptr<services::FloorPlanSaver> _planSaver;
+    // Shared with the actions that write through it: they end when this hosting goes first.
+    std::shared_ptr<services::FloorPlanSaver> _planSaver;
     QPointer<widgets::FloorPlanView> _planView;
     QPointer<widgets::RoomListView> _listView;
     QPointer<QWidget> _planEmergency;

@@ -189,12 +189,12 @@ TEST(PlanHosting, ViewsGetTheirCallbacksByRole) {
     EXPECT_TRUE(planIn.staffDays) << "the register is on by default";
     auto listIn = f.hosting->listInputs();
     EXPECT_FALSE(listIn.onSavePlan);
-    EXPECT_FALSE(listIn.setRoomButtons);
+    EXPECT_FALSE(listIn.onPlanFromPhoto);
     EXPECT_FALSE(listIn.canDesign);
     f.can.clear();
     planIn = f.hosting->planInputs();
     EXPECT_FALSE(planIn.onNewDay) << "no capability to reset numbers";
-    EXPECT_FALSE(planIn.setRoomButtons) << "no capability to edit the board";
+    EXPECT_FALSE(planIn.onPlanFromPhoto) << "no capability to edit the board";
     EXPECT_FALSE(planIn.canDesign);
 }
 
