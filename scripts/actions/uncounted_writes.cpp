@@ -32,6 +32,9 @@ QCoro::Task<void> uncounted(services::SignalRPageService& page, models::Layout b
     co_await page.channelAdmin().deleteChannel(channel.channelId());  // caught
     co_await page.channelAdmin().setChannelPreferences(channel, 2);  // caught
     co_await page.channelAdmin().renameDevice(QStringLiteral("Front desk"));  // caught
+    // This device's channels, as the account keeps them.
+    co_await page.selectChannels({channel.channelId()});  // caught
+    co_await page.setActiveChannel(channel.channelId());  // caught
     // The ops the editors and starters write through, and the plan's saver.
     services::BoardOps boardOps = services::boardOpsOf(page);  // caught
     services::SettingsOps settingsOps = services::settingsOpsOf(page);  // caught
@@ -52,6 +55,7 @@ QCoro::Task<void> counted(services::SignalRPageService& page, models::Layout boa
     co_await page.channelAdmin().renameDevice(action.pass(), QStringLiteral("Front desk"));
     co_await page.layouts().replaceLayoutItemSets(action.pass(), board.layoutId(), board.itemSets());
     co_await page.settingsLayouts().saveFloorPlan(action.pass(), plan);
+    co_await page.setActiveChannel(action.pass(), board.layoutId());
     services::BoardOps boardOps = services::boardOpsOf(page, action.pass());
     services::BoardOps reads = services::boardReadsOf(page);
     services::FloorPlanSaver saver([&page](services::ActionPass pass, models::FloorPlan p) {

@@ -150,12 +150,12 @@ void SignalRPageService::noteDeviceName(const QString& deviceId, const QString& 
 
 std::optional<QString> SignalRPageService::sendChannelId() const { return sendChannelOf(*_session, _channels); }
 
-QCoro::Task<bool> SignalRPageService::selectChannels(QStringList chosen) {
-    return _selection.selectChannels(std::move(chosen));
+QCoro::Task<bool> SignalRPageService::selectChannels(ActionPass pass, QStringList chosen) {
+    return _selection.selectChannels(std::move(pass), std::move(chosen));
 }
 
-QCoro::Task<bool> SignalRPageService::setActiveChannel(QString channelId) {
-    return _selection.setActiveChannel(std::move(channelId));
+QCoro::Task<bool> SignalRPageService::setActiveChannel(ActionPass pass, QString channelId) {
+    return _selection.setActiveChannel(std::move(pass), std::move(channelId));
 }
 
 QString SignalRPageService::senderLabel(const models::NotifySignalBroadcasted& page) const {

@@ -118,8 +118,9 @@ public:
     ChannelBook& channels() { return _channels; }
     const ChannelBook& channels() const { return _channels; }
     std::optional<QString> sendChannelId() const;
-    QCoro::Task<bool> selectChannels(QStringList chosen);
-    QCoro::Task<bool> setActiveChannel(QString channelId);
+    // This device's channels, told to the backend for the user's action whose pass it takes.
+    QCoro::Task<bool> selectChannels(ActionPass pass, QStringList chosen);
+    QCoro::Task<bool> setActiveChannel(ActionPass pass, QString channelId);
     QString channelName(const QString& channelId) const { return _session->nameFor(channelId); }
     QString senderLabel(const models::NotifySignalBroadcasted& page) const;
 
