@@ -9,6 +9,7 @@
 // the application's own start-up.
 
 #include "models/floor/floor_plan.h"
+#include "models/layout/starter_set.h"
 #include "models/rooms/room_state.h"
 #include "platform/unawaited_task.h"
 #include "screens/account/account_screen.h"
@@ -30,6 +31,9 @@
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/setup_context.h"
+#include "screens/setup/shell/setup_dialogs.h"
+#include "screens/setup/start/start_apply.h"
+#include "screens/setup/start/start_tab.h"
 #include "services/activity/category_lines.h"
 #include "services/page/page_layouts.h"
 #include "services/page/page_service.h"
@@ -37,12 +41,14 @@
 #include "services/rooms/room_state_recorder.h"
 #include "support/test_pass.h"
 #include "support/wait_until.h"
+#include "widgets/corv_button.h"
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
@@ -248,6 +254,33 @@ void setupBoard(ActionsTest& t) { addToBoard(t, QStringLiteral("Dr. Kim")); }
 
 void setupBoardAgain(ActionsTest& t) { addToBoard(t, QStringLiteral("Dr. Ray")); }
 
+// A starter that replaces the board, applied from setup's Get started and confirmed: its
+// board, then its room states and the rest of its settings.
+void setupStarter(ActionsTest& t) {
+    auto* start = t.setup().findChild<screens::setup::StartTab*>();
+    ASSERT_NE(start, nullptr);
+    start->setStarterMode(models::StarterMode::replace);
+    platform::startUnawaited(start->starterApply().apply(models::StarterKind::dentalOffice), QStringLiteral("test"));
+    screens::setup::ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(ct::waitUntil([&] {
+        dialog = t.c.app->findChild<screens::setup::ConfirmDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    auto* ok = dialog->findChild<widgets::CorvButton*>(QStringLiteral("setup-confirm-ok"));
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+}
+
+// The starter's buttons and the last of what goes beside them: a plan of its rooms.
+bool starterWritten(ActionsTest& t) {
+    const models::StarterSet dental = models::starterSetFor(models::StarterKind::dentalOffice);
+    bool planned = false;
+    for (const backend::Layout& layout : t.office().layouts)
+        if (layout.id != kLayout && QString::fromStdString(layout.itemSets.dump()).contains(dental.where().last()))
+            planned = true;
+    return t.layoutWritten(dental.who().value(0)) && planned;
+}
+
 // The first edit, then the second once the first one's write is held.
 std::function<void(ActionsTest&)> whileHeld(void (*first)(ActionsTest&), void (*second)(ActionsTest&)) {
     return [first, second](ActionsTest& t) {
@@ -419,6 +452,11 @@ const ActionCase kActions[] = {
      whileHeld(setupBoard, setupBoardTwice), QStringLiteral("Buttons of Front Desk"), duplicateRefused},
     {"SetupBoardDuplicateDuringWriteBack", LeaveBy::back, "/command#ReplaceLayoutItemSets", On::setupOwnBoards,
      whileHeld(setupBoard, setupBoardTwice), QStringLiteral("Buttons of Front Desk"), duplicateRefused},
+    // The starter's settings beside its buttons are written after setup went.
+    {"SetupStarterWriteHeldBack", LeaveBy::back, "/command#ReplaceLayoutItemSets", On::setupOwnBoards, setupStarter,
+     QStringLiteral("Starter set Dental office"), starterWritten},
+    {"SetupStarterWriteHeldQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", On::setupOwnBoards, setupStarter,
+     QStringLiteral("Starter set Dental office"), starterWritten},
     // Setup goes while the pass reads the channels: the copy forks the board.
     setupCase("SetupSharedBoardEditedBeforeForkQuit", LeaveBy::quit, "/query", setupBoardBeforeItsFork,
               "Buttons of Front Desk", "Dr. Ray"),
