@@ -40,8 +40,8 @@ QCoro::Task<void> uncounted(services::SignalRPageService& page, models::Layout b
     services::SettingsOps settingsOps = services::settingsOpsOf(page);  // caught
     services::FloorPlanSaver saver([&page](models::FloorPlan p) { return page.settingsLayouts().saveFloorPlan(p); });  // caught
     // The clients are the page service's own: a screen neither reaches nor makes one.
-    co_await page.commands().post(models::Json::object(), QString());  // caught
-    co_await page.queries().device(QString(), QString(), QString(), QString());  // caught
+    co_await page._commandService().post(models::Json::object(), QString());  // caught
+    co_await page._queryService().device(QString(), QString(), QString(), QString());  // caught
     services::CommandService own(QUrl(), nullptr);  // caught
     // A pass comes from an action only.
     services::ActionPass made;  // caught

@@ -116,7 +116,7 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
            }),
       _registration(
           _sessionPort(), _store, service.telemetry(),
-          [s = &service, c = &service.commands()](Json own, int type, int application) {
+          [s = &service, c = &service._commandService()](Json own, int type, int application) {
               return postDeviceCommand(s, c, std::move(own), type, application);
           },
           [this] { return _token(); }, [s = &service](const QString& line) { s->events().note(line); }),
@@ -127,10 +127,10 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
              [this] {
                  if (_invalidateChannels) _invalidateChannels();
              }),
-      _deviceNames([s = &service, q = &service.queries(), life = _life.watch()](
+      _deviceNames([s = &service, q = &service._queryService(), life = _life.watch()](
                        QString deviceId) { return lookUpDeviceName(s, q, life, std::move(deviceId)); },
                    [this] { return !_token().isEmpty() && !_service.session().envelopeAccountId().isEmpty(); }) {
-    _fetchChannels = [s = &service, q = &service.queries()] { return queryChannelList(s, q); };
+    _fetchChannels = [s = &service, q = &service._queryService()] { return queryChannelList(s, q); };
     if (_env.hubTuning) _hub.setHubTuning(_env.hubTuning);
 
     QObject::connect(&_hub, &HubConnectionService::stateReported, this, &PageHubWiring::_forwardState);
@@ -208,7 +208,7 @@ HubSessionPort PageHubWiring::_sessionPort() {
 
 void PageHubWiring::setChannelList(ChannelFetch fetch, std::function<void()> invalidate) {
     SignalRPageService* s = &_service;
-    QueryService* q = &_service.queries();
+    QueryService* q = &_service._queryService();
     _fetchChannels = fetch ? std::move(fetch) : ChannelFetch([s, q] { return queryChannelList(s, q); });
     _invalidateChannels = std::move(invalidate);
 }

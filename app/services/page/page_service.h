@@ -205,8 +205,8 @@ private:
     // The clients themselves: only the service's own collaborators reach them. Screens
     // read through the collaborators above and write through an action.
     friend class PageHubWiring;
-    CommandService& commands() { return _commands; }
-    QueryService& queries() { return *_queries; }
+    CommandService& _commandService() { return _commands; }
+    QueryService& _queryService() { return *_queries; }
 
     PageEvents _events;
     ReconnectHealth _health;
