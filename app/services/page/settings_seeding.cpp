@@ -66,8 +66,11 @@ QCoro::Task<void> SettingsSeeding::_seedPass(QString key, QString patientListNam
         const int jitter = random ? random(kMaxJitterMs) : 0;
         if (wait) co_await wait(std::chrono::milliseconds(jitter));
         if (!life.alive()) co_return;
-        // Counted from its first read: a quit lets it end, or names it (the next start seeds again).
-        const UserAction counted = _link.commands.inFlight().track(QStringLiteral("Default settings for the account"));
+        // The app's own upkeep, not a user's action: counted from its first read, so a quit
+        // lets it end, and listed with the requests it cut when it did not (the next start
+        // seeds again).
+        const UserAction counted =
+            _link.commands.inFlight().trackPart(QStringLiteral("Default settings for the account"));
         const ActionPass pass = counted.pass();
         if (!quickReplies.isEmpty()) {
             const SettingsKind kind = SettingsKind::quickReplies();
@@ -147,7 +150,7 @@ QCoro::Task<void> SettingsSeeding::_seedNamedListsOnce(QString key, QList<models
     _seedingLists = true;
     QString failure;
     try {
-        const UserAction counted = _link.commands.inFlight().track(QStringLiteral("Default status lists"));
+        const UserAction counted = _link.commands.inFlight().trackPart(QStringLiteral("Default status lists"));
         co_await _seedNamedLists(counted.pass(), peopleStates, patientStates, patientListName);
         if (!life.alive()) co_return;
         const DeviceStore::Status stored = co_await _prefs.addListsSeededAccount(key);
