@@ -14,7 +14,8 @@ namespace fixture {
 using namespace corvane;
 
 QCoro::Task<void> uncounted(services::SignalRPageService& page, models::Layout board, models::FloorPlan plan,
-                            models::ChannelItem channel) {
+                            models::ChannelItem channel, services::ThemeStore& themes, services::SoundStore& sounds,
+                            services::LayoutPresetStore& presets, services::DeviceStore& device) {
     const QString id = board.layoutId();
     const QList<models::LayoutItemSet> sets = board.itemSets();
     // A write with no action to make it for.
@@ -27,6 +28,7 @@ QCoro::Task<void> uncounted(services::SignalRPageService& page, models::Layout b
     co_await page.settingsLayouts().saveStatusLists({});  // caught
     co_await page.settingsLayouts().saveRoomStateList({}, std::nullopt, std::nullopt);  // caught
     co_await page.settingsLayouts().saveQuickReplies({QStringLiteral("On my way")});  // caught
+    co_await page.settingsLayouts().changeQuickReplies([](const models::QuickReplySet& s) { return std::optional(s); });  // caught
     co_await page.channelAdmin().createChannel(QStringLiteral("Lab"));  // caught
     co_await page.channelAdmin().renameChannel(channel.channelId(), QStringLiteral("Lab"));  // caught
     co_await page.channelAdmin().deleteChannel(channel.channelId());  // caught
@@ -38,6 +40,8 @@ QCoro::Task<void> uncounted(services::SignalRPageService& page, models::Layout b
     // The ops the editors and starters write through, and the plan's saver.
     services::BoardOps boardOps = services::boardOpsOf(page);  // caught
     services::SettingsOps settingsOps = services::settingsOpsOf(page);  // caught
+    services::DemoBoardOps demoOps = services::demoBoardOpsOf(page);  // caught
+    services::DemoSeeder seeder = services::demoSeederOf(page, themes, sounds, presets, device);  // caught
     services::FloorPlanSaver saver([&page](models::FloorPlan p) { return page.settingsLayouts().saveFloorPlan(p); });  // caught
     // The clients are the page service's own: a screen neither reaches nor makes one.
     co_await page._commandService().post(models::Json::object(), QString());  // caught
@@ -57,7 +61,10 @@ QCoro::Task<void> counted(services::SignalRPageService& page, models::Layout boa
     co_await page.settingsLayouts().saveFloorPlan(action.pass(), plan);
     co_await page.setActiveChannel(action.pass(), board.layoutId());
     services::BoardOps boardOps = services::boardOpsOf(page, action.pass());
+    services::DemoBoardOps demoOps = services::demoBoardOpsOf(page, action.pass());
     services::BoardOps reads = services::boardReadsOf(page);
+    co_await page.settingsLayouts().changeQuickReplies(action.pass(),
+                                                       [](const models::QuickReplySet& s) { return std::optional(s); });
     services::FloorPlanSaver saver([&page](services::ActionPass pass, models::FloorPlan p) {
         return page.settingsLayouts().saveFloorPlan(std::move(pass), std::move(p));
     });
@@ -69,6 +76,7 @@ QCoro::Task<void> counted(services::SignalRPageService& page, models::Layout boa
     (void)main;
     (void)settings;
     (void)boardOps;
+    (void)demoOps;
     (void)reads;
 }
 
