@@ -230,7 +230,8 @@ struct ActionsTest : ::testing::Test {
                   services::SignalRPageService::kRefusedNote})
                 for (const char* request :
                      {"BroadcastSignal", "ReplaceLayoutItemSets", "CreateLayout", "AssignLayoutToChannel",
-                      "CreateChannel", "RenameChannel", "DeleteChannel", "SetChannelPreferences"})
+                      "CreateChannel", "RenameChannel", "DeleteChannel", "SetChannelPreferences",
+                      "SetDevicePreferences", "SelectDeviceChannels", "SetActiveChannel"})
                     if (line.contains(note + QLatin1String(request))) found << line;
         return found;
     }

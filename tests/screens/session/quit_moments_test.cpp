@@ -278,15 +278,20 @@ TEST_P(ActionMoments, ItLandsWhateverTheMomentOrIsNamedOnceTruly) {
 const MomentCase kMoments[] = {
     // A room made in the designer: its button, then its place on the plan.
     {"NewRoomReadBeforeBack", MomentAct::newRoom, MomentHeld::read, Answered::beforeLeaving, LeaveFrom::back},
+    {"NewRoomWriteBeforeBack", MomentAct::newRoom, MomentHeld::write, Answered::beforeLeaving, LeaveFrom::back},
     {"NewRoomReadWhileBack", MomentAct::newRoom, MomentHeld::read, Answered::whileLeaving, LeaveFrom::back},
     {"NewRoomWriteWhileBack", MomentAct::newRoom, MomentHeld::write, Answered::whileLeaving, LeaveFrom::back},
     {"NewRoomReadWhileEmergency", MomentAct::newRoom, MomentHeld::read, Answered::whileLeaving, LeaveFrom::emergency},
     {"NewRoomWriteWhileEmergency", MomentAct::newRoom, MomentHeld::write, Answered::whileLeaving, LeaveFrom::emergency},
     {"NewRoomWriteAfterBack", MomentAct::newRoom, MomentHeld::write, Answered::afterLeaving, LeaveFrom::back},
+    {"NewRoomReadAfterBack", MomentAct::newRoom, MomentHeld::read, Answered::afterLeaving, LeaveFrom::back},
+    {"NewRoomReadDuringQuit", MomentAct::newRoom, MomentHeld::read, Answered::duringTheWait, LeaveFrom::quit},
     {"NewRoomWriteDuringQuit", MomentAct::newRoom, MomentHeld::write, Answered::duringTheWait, LeaveFrom::quit},
     {"NewRoomWriteNeverQuit", MomentAct::newRoom, MomentHeld::write, Answered::never, LeaveFrom::quit},
+    {"NewRoomReadNeverQuit", MomentAct::newRoom, MomentHeld::read, Answered::never, LeaveFrom::quit},
     // The Where buttons and the plan from a photo: one action.
     {"PhotoPlanReadBeforeBack", MomentAct::photoPlan, MomentHeld::read, Answered::beforeLeaving, LeaveFrom::back},
+    {"PhotoPlanWriteBeforeBack", MomentAct::photoPlan, MomentHeld::write, Answered::beforeLeaving, LeaveFrom::back},
     {"PhotoPlanReadWhileBack", MomentAct::photoPlan, MomentHeld::read, Answered::whileLeaving, LeaveFrom::back},
     {"PhotoPlanWriteWhileBack", MomentAct::photoPlan, MomentHeld::write, Answered::whileLeaving, LeaveFrom::back},
     {"PhotoPlanWriteWhileEmergency", MomentAct::photoPlan, MomentHeld::write, Answered::whileLeaving,
@@ -296,11 +301,14 @@ const MomentCase kMoments[] = {
     {"PhotoPlanReadDuringQuit", MomentAct::photoPlan, MomentHeld::read, Answered::duringTheWait, LeaveFrom::quit},
     {"PhotoPlanWriteDuringQuit", MomentAct::photoPlan, MomentHeld::write, Answered::duringTheWait, LeaveFrom::quit},
     {"PhotoPlanWriteNeverQuit", MomentAct::photoPlan, MomentHeld::write, Answered::never, LeaveFrom::quit},
+    {"PhotoPlanReadNeverQuit", MomentAct::photoPlan, MomentHeld::read, Answered::never, LeaveFrom::quit},
     // This device's name: read (its layout and sounds kept), then written.
     {"DeviceNameReadBeforeBack", MomentAct::deviceName, MomentHeld::read, Answered::beforeLeaving, LeaveFrom::back},
+    {"DeviceNameWriteBeforeBack", MomentAct::deviceName, MomentHeld::write, Answered::beforeLeaving, LeaveFrom::back},
     {"DeviceNameReadWhileBack", MomentAct::deviceName, MomentHeld::read, Answered::whileLeaving, LeaveFrom::back},
     {"DeviceNameWriteWhileBack", MomentAct::deviceName, MomentHeld::write, Answered::whileLeaving, LeaveFrom::back},
     {"DeviceNameReadAfterBack", MomentAct::deviceName, MomentHeld::read, Answered::afterLeaving, LeaveFrom::back},
+    {"DeviceNameWriteAfterBack", MomentAct::deviceName, MomentHeld::write, Answered::afterLeaving, LeaveFrom::back},
     {"DeviceNameReadDuringQuit", MomentAct::deviceName, MomentHeld::read, Answered::duringTheWait, LeaveFrom::quit},
     {"DeviceNameWriteDuringQuit", MomentAct::deviceName, MomentHeld::write, Answered::duringTheWait, LeaveFrom::quit},
     {"DeviceNameReadDuringSignOut", MomentAct::deviceName, MomentHeld::read, Answered::duringTheWait,
@@ -408,6 +416,7 @@ TEST_P(StarterMoments, TheStarterLandsWholeOrIsNamedAndOfferedAgain) {
 
 const StarterCase kStarters[] = {
     {"ReadBeforeQuit", MomentHeld::read, Answered::beforeLeaving, LeaveFrom::quit},
+    {"WriteBeforeQuit", MomentHeld::write, Answered::beforeLeaving, LeaveFrom::quit},
     {"ReadDuringQuit", MomentHeld::read, Answered::duringTheWait, LeaveFrom::quit},
     {"WriteDuringQuit", MomentHeld::write, Answered::duringTheWait, LeaveFrom::quit},
     {"WriteDuringSignOut", MomentHeld::write, Answered::duringTheWait, LeaveFrom::signOut},
