@@ -47,14 +47,23 @@ QCoro::Task<void> uncounted(services::SignalRPageService& page, models::Layout b
     co_await page._commandService().post(models::Json::object(), QString());  // caught
     co_await page._queryService().device(QString(), QString(), QString(), QString());  // caught
     services::CommandService own(QUrl(), nullptr);  // caught
-    // A pass comes from an action only.
+    // A pass comes from an action only, and an action from the page service's count: no
+    // ticket counting nothing, no registry of a screen's own.
     services::ActionPass made;  // caught
+    co_await page.channelAdmin().renameDevice(services::UserAction().pass(), QStringLiteral("Front desk"));  // caught
+    services::UserAction none;  // caught
+    services::CommandsInFlight registry;  // caught
+    services::CommandsInFlight* heap = new services::CommandsInFlight();  // caught
+    services::CommandsInFlight copied = page.inFlight();  // caught
+    services::UserActions mine(*heap);  // caught
 }
 
 // What a screen may do: read, and write through an action counted from the click.
 QCoro::Task<void> counted(services::SignalRPageService& page, models::Layout board, models::FloorPlan plan) {
     const std::optional<models::Layout> main = co_await page.layouts().mainLayout();
     const models::AccountSettings settings = co_await page.settingsLayouts().accountSettings();
+    // Where no page service is left, no action, and nothing is written.
+    std::optional<services::UserAction> none;
     services::UserAction action = page.userActions().start(QStringLiteral("Device name Front desk"));
     co_await page.channelAdmin().renameDevice(action.pass(), QStringLiteral("Front desk"));
     co_await page.layouts().replaceLayoutItemSets(action.pass(), board.layoutId(), board.itemSets());
@@ -73,6 +82,7 @@ QCoro::Task<void> counted(services::SignalRPageService& page, models::Layout boa
         return page.channelAdmin().createChannel(std::move(pass), QStringLiteral("Lab"));
     });
     action.release();
+    (void)none;
     (void)main;
     (void)settings;
     (void)boardOps;

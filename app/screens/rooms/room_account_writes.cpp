@@ -7,8 +7,9 @@
 
 namespace corvane::screens {
 
-services::UserAction trackRoomsAction(const QPointer<services::SignalRPageService>& page, const QString& what) {
-    if (!page) return {};
+std::optional<services::UserAction> trackRoomsAction(const QPointer<services::SignalRPageService>& page,
+                                                     const QString& what) {
+    if (!page) return std::nullopt;
     return page->userActions().start(what);
 }
 

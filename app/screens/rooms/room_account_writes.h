@@ -28,7 +28,10 @@ class SignalRPageService;
 
 namespace corvane::screens {
 
-services::UserAction trackRoomsAction(const QPointer<services::SignalRPageService>& page, const QString& what);
+// Counts a user's action from its click; none once the page service went, when nothing
+// can be written.
+std::optional<services::UserAction> trackRoomsAction(const QPointer<services::SignalRPageService>& page,
+                                                     const QString& what);
 // The main layout as the account holds it now; none when unanswered or the service went.
 QCoro::Task<std::optional<models::Layout>> freshMainLayout(QPointer<services::SignalRPageService> page);
 // Replaces the layout's columns and announces the change; whether it was written.

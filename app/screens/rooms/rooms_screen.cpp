@@ -393,9 +393,10 @@ QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton st
     QPointer<services::SignalRPageService> page = _pageService;
     // Counted from the click and taken now: the state is told and the staff mark
     // stored when the screen goes meanwhile.
-    services::UserAction telling = trackRoomsAction(page, QStringLiteral("Room state: %1 %2").arg(name, state.label()));
+    std::optional<services::UserAction> telling =
+        trackRoomsAction(page, QStringLiteral("Room state: %1 %2").arg(name, state.label()));
     const bool staff = _people.contains(QStringLiteral("s:") + name);
-    services::UserAction marking;
+    std::optional<services::UserAction> marking;
     if (staff) marking = trackRoomsAction(page, QStringLiteral("Staff mark: %1 %2").arg(name, state.label()));
     const services::FloorPeopleContext context = _peopleContext();
     const std::shared_ptr<services::FloorPeople> floor = _floorPeople;
@@ -409,10 +410,10 @@ QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton st
     if (page)
         announced =
             co_await page->broadcastRoomState(_roomStateChannel, name, state.id(), state.label(), state.alerts());
-    if (announced)
-        telling.release();
-    else
-        telling.giveUp(services::GiveUpReason::refused);
+    if (telling && announced)
+        telling->release();
+    else if (telling)
+        telling->giveUp(services::GiveUpReason::refused);
     if (staff) {
         bool marked = false;
         try {
@@ -422,10 +423,10 @@ QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton st
         } catch (const std::exception&) {
             marked = false;
         }
-        if (marked)
-            marking.release();
-        else
-            marking.giveUp(services::GiveUpReason::refused);
+        if (marking && marked)
+            marking->release();
+        else if (marking)
+            marking->giveUp(services::GiveUpReason::refused);
     }
     if (!life.alive()) co_return;
     if (!announced)
@@ -522,11 +523,14 @@ QCoro::Task<void> RoomsScreen::_savePlan(models::FloorPlan plan) {
     _plan = plan;
     _refresh();
     // Counted from the click: the save reads the settings' layouts before it writes.
-    services::UserAction counted = trackRoomsAction(_pageService, QStringLiteral("Floor plan change"));
-    // Through the saver: whole plans in order, never an older one over a newer one.
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> saving = _planSaver->save(counted.pass(), std::move(plan));
-    const bool saved = co_await services::UserActions::finish(std::move(counted), std::move(saving));
+    std::optional<services::UserAction> counted = trackRoomsAction(_pageService, QStringLiteral("Floor plan change"));
+    bool saved = false;
+    if (counted) {
+        // Through the saver: whole plans in order, never an older one over a newer one.
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<bool> saving = _planSaver->save(counted->pass(), std::move(plan));
+        saved = co_await services::UserActions::finish(std::move(*counted), std::move(saving));
+    }
     if (!saved && life.alive() && widgets::isRouteShown(this))
         _say(QStringLiteral(
             "The floor plan changed here, but the account was not updated. Other screens keep the old plan."));
@@ -548,7 +552,10 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name, std::optional<models::Fl
     const std::shared_ptr<platform::TaskChain> operations = _operations;
     const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
     const QString what = QStringLiteral("New room ") + name;
-    services::UserAction counted = trackRoomsAction(page, what);
+    std::optional<services::UserAction> tracked = trackRoomsAction(page, what);
+    // No page service left: nothing can be written.
+    if (!tracked) co_return false;
+    services::UserAction counted = std::move(*tracked);
     OperationStart start = _operationStart();
     const platform::TaskChain::Turn turn = co_await operations->enter();
     if (life.alive()) start = _operationStart();
@@ -634,7 +641,10 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
     const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
     const services::RoomStateStore store = _roomStateStore;
     const QString what = QStringLiteral("Rename room %1 to %2").arg(oldName, newName);
-    services::UserAction counted = trackRoomsAction(page, what);
+    std::optional<services::UserAction> tracked = trackRoomsAction(page, what);
+    // No page service left: nothing can be written.
+    if (!tracked) co_return;
+    services::UserAction counted = std::move(*tracked);
     OperationStart start = _operationStart();
     RoomCarry carry = _carryOf(oldName, newName);
     const platform::TaskChain::Turn turn = co_await operations->enter();
@@ -760,7 +770,11 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
     const platform::LifeWatch life = _life.watch();
     const QPointer<services::SignalRPageService> page = _pageService;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
-    services::UserAction counted = trackRoomsAction(page, QStringLiteral("Status words for ") + staffName);
+    std::optional<services::UserAction> tracked =
+        trackRoomsAction(page, QStringLiteral("Status words for ") + staffName);
+    // No page service left: nothing can be written.
+    if (!tracked) co_return;
+    services::UserAction counted = std::move(*tracked);
     OperationStart start = _operationStart();
     const platform::TaskChain::Turn turn = co_await operations->enter();
     if (life.alive()) start = _operationStart();
@@ -803,7 +817,10 @@ QCoro::Task<widgets::FloorPhotoWrite> RoomsScreen::_planFromPhoto(QStringList ro
     if (!page) co_return written;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
     const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
-    services::UserAction counted = trackRoomsAction(page, services::photoPlanAction(rooms));
+    std::optional<services::UserAction> tracked = trackRoomsAction(page, services::photoPlanAction(rooms));
+    // No page service left: nothing can be written.
+    if (!tracked) co_return written;
+    services::UserAction counted = std::move(*tracked);
     const platform::TaskChain::Turn turn = co_await operations->enter();
     if (!page) {
         counted.giveUp(services::GiveUpReason::sessionClosed);

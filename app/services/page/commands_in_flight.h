@@ -17,7 +17,13 @@
 #include <memory>
 #include <utility>
 
+namespace corvane::testing {
+struct TestActions;
+}
+
 namespace corvane::services {
+
+class CommandService;
 
 // Why an action's work stopped short, as the log names it.
 enum class GiveUpReason {
@@ -68,10 +74,10 @@ public:
     };
 
     // Counts one command while it lives; a ticket outliving its registry does nothing.
+    // Only a registry makes one, so each ticket, and the pass it hands out, comes from a
+    // count (moved from, or released, it counts nothing).
     class Ticket {
     public:
-        Ticket() = default;
-        Ticket(std::weak_ptr<State> state, quint64 id) : _state(std::move(state)), _id(id) {}
         Ticket(Ticket&& other) noexcept : _state(std::exchange(other._state, {})), _id(other._id) {}
         Ticket& operator=(Ticket&& other) noexcept {
             if (this != &other) {
@@ -111,17 +117,26 @@ public:
             const std::shared_ptr<State> state = _state.lock();
             return state && state->names.contains(_id);
         }
-        // What the action's writes are made with. A ticket that counts nothing (its
-        // session went, or none was there) gives a pass whose writes count themselves.
+        // What the action's writes are made with. A ticket that counts nothing (its action
+        // ended, or its session went) gives a pass whose writes count themselves.
         Pass pass() const {
             const std::shared_ptr<State> state = _state.lock();
             return Pass(_state, _id, state ? state->names.value(_id) : QString());
         }
 
     private:
+        friend class CommandsInFlight;
+        // What a test sets the office up with: a ticket of no registry.
+        friend struct corvane::testing::TestActions;
+        Ticket() = default;
+        Ticket(std::weak_ptr<State> state, quint64 id) : _state(std::move(state)), _id(id) {}
+
         std::weak_ptr<State> _state;
         quint64 _id = 0;
     };
+
+    CommandsInFlight(const CommandsInFlight&) = delete;
+    CommandsInFlight& operator=(const CommandsInFlight&) = delete;
 
     Ticket track(QString name) {
         const quint64 id = ++_state->next;
@@ -151,6 +166,13 @@ public:
     void onGivenUp(std::function<void(GiveUpReason, const QString&)> told) { _state->givenUp = std::move(told); }
 
 private:
+    // Made by the command client only, which the page service owns: a registry of a
+    // screen's own would count actions no closing session waits for.
+    friend class CommandService;
+    // A test standing in for the page service's count.
+    friend struct corvane::testing::TestActions;
+    CommandsInFlight() = default;
+
     QStringList _take(bool parts) {
         QStringList taken;
         for (auto it = _state->names.begin(); it != _state->names.end();) {

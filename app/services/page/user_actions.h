@@ -16,6 +16,8 @@
 
 namespace corvane::services {
 
+class SignalRPageService;
+
 // A user's action, counted from its click until it is released or gives up.
 using UserAction = CommandsInFlight::Ticket;
 // What each of its writes is made with.
@@ -25,8 +27,6 @@ class UserActions {
 public:
     using Ticket = UserAction;
     using Work = std::function<QCoro::Task<bool>(ActionPass pass)>;
-
-    explicit UserActions(CommandsInFlight& inFlight) : _inFlight(inFlight) {}
 
     // Counts an action, named for the user ("Device name Front desk"), from its click.
     UserAction start(QString name) { return _inFlight.track(std::move(name)); }
@@ -38,6 +38,10 @@ public:
     static QCoro::Task<bool> finish(UserAction counted, QCoro::Task<bool> work);
 
 private:
+    // Made by the page service only, on its own commands in flight.
+    friend class SignalRPageService;
+    explicit UserActions(CommandsInFlight& inFlight) : _inFlight(inFlight) {}
+
     CommandsInFlight& _inFlight;
 };
 

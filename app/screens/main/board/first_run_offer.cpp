@@ -148,9 +148,16 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
     platform::PreferenceStore* const prefs = _deps.prefs;
     const QString kind = models::StarterKindInfo::label(choice.kind);
     // The user's action from the click that chose it, named for them.
-    services::UserAction counted =
-        page ? page->userActions().start(QStringLiteral("Starter set ") + kind) : services::UserAction();
-    const StarterApplied applied = co_await applyStarterAccount(page, counted, starter);
+    std::optional<services::UserAction> counted;
+    if (page) counted = page->userActions().start(QStringLiteral("Starter set ") + kind);
+    // No page service left: nothing is written, and the offer is made again.
+    StarterApplied applied;
+    applied.cut = true;
+    if (counted) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<StarterApplied> applying = applyStarterAccount(page, *counted, starter);
+        applied = co_await std::move(applying);
+    }
     // Made once its apply ended, whatever came of it; an apply a closing session cut
     // short (it named it) leaves the offer to be made again on the next start.
     if (!applied.cut && prefs) {
@@ -158,7 +165,7 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
         const platform::PrefStatus marked = co_await device.setFirstRunOffered();
         (void)marked;
     }
-    counted.release();
+    if (counted) counted->release();
     if (!life.alive() || !_alive()) co_return;
     if (applied.changedElsewhere) {
         _note(kChangedElsewhere);

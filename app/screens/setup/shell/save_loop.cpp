@@ -50,8 +50,7 @@ bool SaveLoop::schedule() {
     if (!_enabled) return false;
     ++_generation;
     _pending = true;
-    if (_actions && (!_counted || !_counted->counted()))
-        _counted = std::make_shared<services::UserAction>(_actions->start(_what));
+    if (_start && (!_counted || !_counted->counted())) _counted = std::make_shared<services::UserAction>(_start(_what));
     if (!_held) platform::startUnawaited(_drain(), QStringLiteral("save loop: _drain"));
     return true;
 }
@@ -72,10 +71,6 @@ void SaveLoop::setEnabled(bool enabled) { _enabled = enabled; }
 void SaveLoop::setWhat(QString what) {
     _what = std::move(what);
     if (_counted) _counted->retell(_what);
-}
-
-services::ActionPass SaveLoop::_actionOf(const Ticket& counted) {
-    return counted ? counted->pass() : services::UserAction().pass();
 }
 
 void SaveLoop::_settleCount(const Ticket& counted, PassResult result) {
@@ -114,7 +109,7 @@ QCoro::Task<void> SaveLoop::_drain() {
         const Ticket counted = _counted;
         PassResult result = PassResult::failed;
         try {
-            result = co_await pass(_actionOf(counted));
+            if (counted) result = co_await pass(counted->pass());
         } catch (...) {
             qCDebug(lcSaveLoop).noquote()
                 << QStringLiteral("save pass failed: ") + platform::exceptionText(std::current_exception());
@@ -159,7 +154,7 @@ QCoro::Task<void> SaveLoop::_finishWithout(std::shared_ptr<Leftover> leftover, T
         if (counted && !leftover->what.isEmpty()) counted->retell(leftover->what);
         result = PassResult::failed;
         try {
-            result = co_await last(_actionOf(counted));
+            if (counted) result = co_await last(counted->pass());
         } catch (...) {
             qCDebug(lcSaveLoop).noquote()
                 << QStringLiteral("save pass failed: ") + platform::exceptionText(std::current_exception());

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace corvane::screens::setup {
 
@@ -90,7 +91,11 @@ public:
 
     // Counts the edits among the user's actions from the one that starts them until
     // they are written, or names them once when they are not.
-    void countWith(services::UserActions& actions) { _actions = &actions; }
+    void countWith(services::UserActions& actions) {
+        countWith([&actions](QString what) { return actions.start(std::move(what)); });
+    }
+    // The same through what starts them. A loop counted by nothing writes nothing.
+    void countWith(std::function<services::UserAction(QString what)> start) { _start = std::move(start); }
 
     // What the loop writes, as the log names it ("Room states"); a pass may say
     // which of its steps runs now.
@@ -114,8 +119,6 @@ private:
     using Ticket = std::shared_ptr<services::UserAction>;
     // Ends the count of the edits a run covered, by how it ended.
     static void _settleCount(const Ticket& counted, PassResult result);
-    // What a pass writes with: the pass of the action counting its edits.
-    static services::ActionPass _actionOf(const Ticket& counted);
     static QCoro::Task<void> _wait(std::shared_ptr<detail::SaveGate> gate);
     // The run's end once the loop went: the copy taken as setup went is written
     // when the passes' rules would have passed again, then the count ends.
@@ -133,7 +136,7 @@ private:
     bool _lastRunOk = true;
     int _generation = 0;
     int _passes = 0;
-    services::UserActions* _actions = nullptr;
+    std::function<services::UserAction(QString what)> _start;
     // The edits not written yet, shared with the run that writes them: it outlives the loop.
     Ticket _counted;
     std::shared_ptr<detail::SaveGate> _settle;

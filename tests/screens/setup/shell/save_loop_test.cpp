@@ -2,6 +2,7 @@
 
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/reload_parking.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <ostream>
+#include <utility>
 
 namespace corvane::testing {
 
@@ -50,6 +52,8 @@ struct SaveLoopTest : ::testing::Test {
 
     void make(SaveLoop::Policy policy = {}) {
         loop = std::make_unique<SaveLoop>([this](corvane::services::ActionPass) { return backend.pass(); }, policy);
+        // Counted as the page service counts a setup screen's edits.
+        loop->countWith([actions = TestActions::registry()](QString what) { return actions->track(std::move(what)); });
     }
     void edit(int v) {
         backend.value = v;

@@ -62,7 +62,8 @@ struct FloorAccount {
     std::function<QCoro::Task<bool>(services::ActionPass, models::StaffDays)> saveStaffDays;
     std::function<QCoro::Task<bool>(QStringList values, QString message)> broadcast;
     // Counts a user's action from its click: a closing session lets it finish or names it.
-    std::function<services::UserAction(QString what)> track;
+    // None once the page service went: nothing can be written then.
+    std::function<std::optional<services::UserAction>(QString what)> track;
 
     static FloorAccount of(services::SignalRPageService& pageService);
 };
@@ -138,8 +139,9 @@ public:
     QCoro::Task<widgets::FloorPhotoWrite> planFromPhoto(QStringList rooms, bool replace, models::FloorPlan plan);
     QCoro::Task<void> loadStaffDays();
     // Reads the register, changes and writes it; the write goes on when this object
-    // goes meanwhile. True when the account took the change.
-    QCoro::Task<bool> changeStaffDay(services::ActionPass pass,
+    // goes meanwhile. True when the account took the change; without a pass (no page
+    // service left to count it) nothing is written.
+    QCoro::Task<bool> changeStaffDay(std::optional<services::ActionPass> pass,
                                      std::function<models::StaffDays(const models::StaffDays&)> change,
                                      std::optional<QString> arrived = std::nullopt);
     QCoro::Task<void> staffDayAction(QString name, widgets::StaffDayAction action, bool announce = true);
@@ -170,7 +172,7 @@ private:
     QCoro::Task<void> _markDay(QString name, QString mark);
     QCoro::Task<void> _leaveRoom(QString name);
     void _redNote(const QString& text);
-    services::UserAction _track(const QString& what) const;
+    std::optional<services::UserAction> _track(const QString& what) const;
     QWidget* _keptEmergencyButton(QPointer<QWidget>& kept);
     // What both views are handed alike, the plan they show aside.
     widgets::FloorHost _host(models::FloorPlan plan);
