@@ -95,8 +95,9 @@ struct ActionsTest : ::testing::Test {
         c.open();
         main = c.waitForScreen<screens::MainScreen>();
         ASSERT_NE(main, nullptr);
-        if (const std::optional<models::FloorPlan> plan = officePlan())
+        if (const std::optional<models::FloorPlan> plan = officePlan()) {
             ASSERT_TRUE(awaitTask(main->pageService().settingsLayouts().saveFloorPlan(testPass(), *plan)));
+        }
     }
     backend::Account& office() { return *backend->state().account(QString::fromLatin1(TestOffice::accountA)); }
     void TearDown() override {
