@@ -28,6 +28,7 @@
 #include "support/fake_clipboard.h"
 #include "support/key_sweep.h"
 #include "support/page_samples.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/app_dialog.h"
 #include "ui/navigator.h"
@@ -200,11 +201,11 @@ struct EveryScreenFixture : SetupFixture {
     // The emergency board with three buttons; with `failing`, its post fails.
     QWidget* emergencyBoard(bool failing) {
         EXPECT_TRUE(awaitTask(service->layouts().createLayout(
-            kEveryScreenEmergencyLayout, QStringLiteral("Emergency"),
+            corvane::testing::testPass(), kEveryScreenEmergencyLayout, QStringLiteral("Emergency"),
             {everyScreenSet(QStringLiteral("Messages"),
                             {QStringLiteral("Fire"), QStringLiteral("Medical"), QStringLiteral("Lockdown")})})));
-        EXPECT_TRUE(awaitTask(service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA),
-                                                                       kEveryScreenEmergencyLayout)));
+        EXPECT_TRUE(awaitTask(service->layouts().assignLayoutToChannel(
+            corvane::testing::testPass(), QString::fromLatin1(TestOffice::emergencyA), kEveryScreenEmergencyLayout)));
         service->layouts().invalidateChannelCache();
         if (failing) backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(500));
         auto* screen = new screens::EmergencyScreen(*service, prefs);
@@ -244,7 +245,7 @@ struct EveryScreenFixture : SetupFixture {
                                          QStringLiteral("blue"), QString(), items);
         };
         EXPECT_TRUE(awaitTask(service->layouts().replaceLayoutItemSets(
-            QString::fromLatin1(TestOffice::layoutA),
+            corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA),
             {set("Who", {QStringLiteral("Dr. Lee")}), set("What", {QStringLiteral("Come please")}),
              set("Where", {QStringLiteral("Op 1"), QStringLiteral("Op 2")})})));
         service->layouts().invalidateChannelCache();
@@ -253,7 +254,7 @@ struct EveryScreenFixture : SetupFixture {
                 {models::FloorElement("Op 1", models::FloorElementKind::room, 0, 0, 288, 192),
                  models::FloorElement("Op 2", models::FloorElementKind::room, 300, 0, 288, 192)},
                 !designing);
-            EXPECT_TRUE(awaitTask(service->settingsLayouts().saveFloorPlan(plan)));
+            EXPECT_TRUE(awaitTask(service->settingsLayouts().saveFloorPlan(corvane::testing::testPass(), plan)));
         }
         EXPECT_TRUE(awaitTask(services::MainScreenStore(prefs).setRoomsFloorPlanView(planView)).ok());
         // The session's device options, going with the screen.

@@ -12,6 +12,7 @@
 #include "services/hub/hub_connection_service.h"
 #include "services/page/history_seeding.h"
 #include "services/page/page_service.h"
+#include "support/test_pass.h"
 
 #include <QTest>
 #include <QTimer>
@@ -86,7 +87,7 @@ bool OfficeDay::start() {
         book.address = s.address;
         // The first opening chooses the channels; a reopened session reads them from its stores.
         if (book.memoryStart < 0) {
-            QCoro::waitFor(s.service->selectChannels(selections.at(i)));
+            QCoro::waitFor(s.service->selectChannels(corvane::testing::testPass(), selections.at(i)));
             book.memoryStart = heapInUse() - (*heapAtOpen)[std::size_t(i)];
         }
         observe(s, i);

@@ -16,6 +16,7 @@
 #include "shot_clock.h"
 #include "shot_list.h"
 #include "shot_office.h"
+#include "support/test_pass.h"
 #include "ui/navigator.h"
 #include "widgets/admin/admin_task.h"
 
@@ -39,7 +40,8 @@ void giveEmergencyButtons(Office& o, int count) {
     const models::LayoutItemSet set(QStringLiteral("Emergency"), 12, QStringLiteral("white"), QStringLiteral("red"),
                                     QStringLiteral("immediate"), items);
     o.page->session().applyAccountChannelIds(kEveryone, kEmergency, kFrontDesk);
-    const bool written = QCoro::waitFor(o.page->layouts().replaceLayoutItemSets(kEmergencyLayout, {set}));
+    const bool written =
+        QCoro::waitFor(o.page->layouts().replaceLayoutItemSets(corvane::testing::testPass(), kEmergencyLayout, {set}));
     (void)written;
 }
 

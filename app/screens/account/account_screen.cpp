@@ -372,14 +372,22 @@ QCoro::Task<void> AccountScreen::save() {
     }
     _saving = true;
     _redraw();
+    // The user's action from the click, named for them: the other computers learn the
+    // name when the screen goes meanwhile (a quit or a sign-out lets it end, or names it).
+    services::UserAction counted = _service.userActions().start(QStringLiteral("Device name ") + name);
     if (_deps.prefs) {
         services::DeviceStore store(*_deps.prefs);
         const auto stored = co_await store.setDeviceName(name);
         Q_UNUSED(stored);
-        if (!life.alive()) co_return;
     }
     bool sent = false;
-    if (page) sent = co_await page->channelAdmin().renameDevice(name);
+    if (page) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<bool> renaming = page->channelAdmin().renameDevice(counted.pass(), name);
+        sent = co_await services::UserActions::finish(std::move(counted), std::move(renaming));
+    } else {
+        counted.giveUp(services::GiveUpReason::sessionClosed);
+    }
     if (!life.alive()) co_return;
     _saving = false;
     _redraw();
@@ -405,14 +413,15 @@ namespace {
 
 // Holds only the session's service: the switch is read and written when the screen
 // goes meanwhile.
-QCoro::Task<bool> writeLanAccount(QPointer<services::SignalRPageService> page, bool on) {
+QCoro::Task<bool> writeLanAccount(QPointer<services::SignalRPageService> page, services::ActionPass pass, bool on) {
     try {
         if (!page) co_return false;
         const models::AccountSettings current = co_await page->settingsLayouts().accountSettingsChecked();
         if (!page) co_return false;
         models::AccountSettings::Changes changes;
         changes.lanEnabled = on;
-        const bool saved = co_await page->settingsLayouts().saveAccountSettings(current.copyWith(changes));
+        const bool saved =
+            co_await page->settingsLayouts().saveAccountSettings(std::move(pass), current.copyWith(changes));
         co_return saved;
     } catch (...) {
         co_return false;
@@ -428,11 +437,9 @@ QCoro::Task<void> AccountScreen::setLanAccount(bool on) {
     _redrawLan();
     bool ok = false;
     if (page) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<bool> writing = writeLanAccount(page, on);
         ok = co_await page->userActions().run(
             QStringLiteral("Local network for the account: ") + (on ? QStringLiteral("on") : QStringLiteral("off")),
-            std::move(writing));
+            [page, on](services::ActionPass pass) { return writeLanAccount(page, std::move(pass), on); });
     }
     if (!life.alive()) co_return;
     _savingLanAccount = false;

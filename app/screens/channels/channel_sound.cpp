@@ -6,8 +6,8 @@
 
 namespace corvane::screens {
 
-QCoro::Task<bool> writeSoundOverride(services::SignalRPageService& service, QString channelId,
-                                     std::optional<int> sound) {
+QCoro::Task<bool> writeSoundOverride(services::SignalRPageService& service, services::ActionPass pass,
+                                     QString channelId, std::optional<int> sound) {
     models::AccountSettings settings;
     try {
         settings = co_await service.settingsLayouts().accountSettingsChecked();
@@ -18,18 +18,20 @@ QCoro::Task<bool> writeSoundOverride(services::SignalRPageService& service, QStr
     if (models::sameChannelSounds(next, settings.channelSounds())) co_return true;
     models::AccountSettings::Changes changes;
     changes.channelSounds = next;
-    const bool saved = co_await service.settingsLayouts().saveAccountSettings(settings.copyWith(changes));
+    const bool saved =
+        co_await service.settingsLayouts().saveAccountSettings(std::move(pass), settings.copyWith(changes));
     co_return saved;
 }
 
-QCoro::Task<bool> storeChannelSound(services::SignalRPageService& service, models::ChannelItem channel, int sound) {
+QCoro::Task<bool> storeChannelSound(services::SignalRPageService& service, services::ActionPass pass,
+                                    models::ChannelItem channel, int sound) {
     if (sound >= 6) {
-        const bool written = co_await writeSoundOverride(service, channel.channelId(), sound);
+        const bool written = co_await writeSoundOverride(service, std::move(pass), channel.channelId(), sound);
         co_return written;
     }
-    const bool set = co_await service.channelAdmin().setChannelPreferences(channel, sound);
+    const bool set = co_await service.channelAdmin().setChannelPreferences(pass, channel, sound);
     if (!set) co_return false;
-    const bool cleared = co_await writeSoundOverride(service, channel.channelId(), std::nullopt);
+    const bool cleared = co_await writeSoundOverride(service, std::move(pass), channel.channelId(), std::nullopt);
     co_return cleared;
 }
 

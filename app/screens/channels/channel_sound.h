@@ -5,6 +5,7 @@
 // settings (any sound), which wins when present.
 
 #include "models/signals/channel_item.h"
+#include "services/page/user_actions.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -19,12 +20,13 @@ namespace corvane::screens {
 
 // Replaces, or with no sound removes, the channel's override. False when the
 // settings cannot be read or their save fails; true without a write when nothing changes.
-QCoro::Task<bool> writeSoundOverride(services::SignalRPageService& service, QString channelId,
-                                     std::optional<int> sound);
+QCoro::Task<bool> writeSoundOverride(services::SignalRPageService& service, services::ActionPass pass,
+                                     QString channelId, std::optional<int> sound);
 
 // Sounds 1 to 5 go to the channel's preference first; only once that took is the
 // override removed, so a change that fails halfway keeps the old sound. Sounds 6
 // and up go to the override only.
-QCoro::Task<bool> storeChannelSound(services::SignalRPageService& service, models::ChannelItem channel, int sound);
+QCoro::Task<bool> storeChannelSound(services::SignalRPageService& service, services::ActionPass pass,
+                                    models::ChannelItem channel, int sound);
 
 }  // namespace corvane::screens

@@ -310,11 +310,12 @@ QCoro::Task<void> ChannelsScreen::setSound(models::ChannelItem channel, int soun
     _redraw();
     bool ok = false;
     {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<bool> storing = storeChannelSound(_service, channel, sound);
+        services::SignalRPageService* service = &_service;
         ok = co_await _service.userActions().run(
             QStringLiteral("Sound %1 for channel %2").arg(QString::number(sound), channelLabel(channel)),
-            std::move(storing));
+            [service, channel, sound](services::ActionPass pass) {
+                return storeChannelSound(*service, std::move(pass), channel, sound);
+            });
     }
     if (!self.alive()) co_return;
     _savingSound = false;
@@ -346,11 +347,12 @@ QCoro::Task<void> ChannelsScreen::_setExpiry(models::ChannelItem channel, int mi
     const platform::LifeWatch self = _life.watch();
     _savingExpiry = true;
     _redraw();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> setting = _service.channelAdmin().setChannelPreferences(channel, std::nullopt, minutes);
+    services::SignalRPageService* service = &_service;
     const bool ok = co_await _service.userActions().run(
         QStringLiteral("Signals stay %1 on channel %2").arg(minutesLabel(minutes), channelLabel(channel)),
-        std::move(setting));
+        [service, channel, minutes](services::ActionPass pass) {
+            return service->channelAdmin().setChannelPreferences(std::move(pass), channel, std::nullopt, minutes);
+        });
     if (!self.alive()) co_return;
     _savingExpiry = false;
     _redraw();
@@ -376,9 +378,11 @@ QCoro::Task<void> ChannelsScreen::create(QString name) {
     const QString trimmed = name.trimmed();
     _creating = true;
     _redraw();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> creating = _service.channelAdmin().createChannel(trimmed);
-    const bool ok = co_await _service.userActions().run(QStringLiteral("New channel ") + trimmed, std::move(creating));
+    services::SignalRPageService* service = &_service;
+    const bool ok = co_await _service.userActions().run(
+        QStringLiteral("New channel ") + trimmed, [service, trimmed](services::ActionPass pass) {
+            return service->channelAdmin().createChannel(std::move(pass), trimmed);
+        });
     if (!self.alive()) co_return;
     _creating = false;
     _redraw();
@@ -404,10 +408,13 @@ QCoro::Task<void> ChannelsScreen::rename(models::ChannelItem channel, QString na
     if (trimmed.isEmpty() || trimmed == channel.name().trimmed()) co_return;
     _renaming = true;
     _redraw();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> renaming = _service.channelAdmin().renameChannel(channel.channelId(), trimmed);
+    services::SignalRPageService* service = &_service;
+    const QString channelId = channel.channelId();
     const bool ok = co_await _service.userActions().run(
-        QStringLiteral("Rename channel %1 to %2").arg(channelLabel(channel), trimmed), std::move(renaming));
+        QStringLiteral("Rename channel %1 to %2").arg(channelLabel(channel), trimmed),
+        [service, channelId, trimmed](services::ActionPass pass) {
+            return service->channelAdmin().renameChannel(std::move(pass), channelId, trimmed);
+        });
     if (!self.alive()) co_return;
     _renaming = false;
     _redraw();
@@ -438,10 +445,12 @@ QCoro::Task<void> ChannelsScreen::remove(models::ChannelItem channel) {
     const platform::LifeWatch self = _life.watch();
     _deleting = true;
     _redraw();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> deleting = _service.channelAdmin().deleteChannel(channel.channelId());
-    const bool ok = co_await _service.userActions().run(QStringLiteral("Delete channel ") + channelLabel(channel),
-                                                        std::move(deleting));
+    services::SignalRPageService* service = &_service;
+    const QString channelId = channel.channelId();
+    const bool ok = co_await _service.userActions().run(
+        QStringLiteral("Delete channel ") + channelLabel(channel), [service, channelId](services::ActionPass pass) {
+            return service->channelAdmin().deleteChannel(std::move(pass), channelId);
+        });
     if (!self.alive()) co_return;
     _deleting = false;
     _redraw();

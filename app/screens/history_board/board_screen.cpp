@@ -217,12 +217,28 @@ void BoardScreen::_refreshColumns() {
     }
 }
 
+namespace {
+
+// This device's send channel, as the user's action named for them.
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<bool> sendOn(QPointer<services::SignalRPageService> service, QString channelId) {
+    if (!service) co_return false;
+    services::UserAction counted =
+        service->userActions().start(QStringLiteral("Send on ") + service->channelName(channelId));
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> switching = service->setActiveChannel(counted.pass(), channelId);
+    const bool switched = co_await services::UserActions::finish(std::move(counted), std::move(switching));
+    co_return switched;
+}
+
+}  // namespace
+
 QCoro::Task<void> BoardScreen::onTapCard(BoardPage page, models::ChannelItem channel) {
     const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> service = _pageService;
     if (!service) co_return;
     // This device's send channel becomes the card's; the sheet opens whatever the answer.
-    const bool switched = co_await service->setActiveChannel(channel.channelId());
+    const bool switched = co_await sendOn(service, channel.channelId());
     (void)switched;
     if (!life.alive() || !widgets::isRouteShown(this)) co_return;
     openResponseSheet(page, channel);
@@ -298,7 +314,7 @@ QCoro::Task<services::PageSendResult> BoardScreen::_sendReplyOn(QString text, QS
     if (!service || channelId.isEmpty()) co_return result;
     // Only on the sheet's channel: when it cannot become the send channel, nothing goes out.
     if (service->sendChannelId() != std::optional<QString>(channelId)) {
-        const bool switched = co_await service->setActiveChannel(channelId);
+        const bool switched = co_await sendOn(service, channelId);
         if (!switched || !service || service->sendChannelId() != std::optional<QString>(channelId)) co_return result;
     }
     services::PageRequest request;

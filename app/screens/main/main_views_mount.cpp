@@ -32,7 +32,6 @@
 #include "services/alerts/audio_primer.h"
 #include "services/assistant/assist_service.h"
 #include "services/auth/account_service.h"
-#include "services/boards/room_buttons.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_ops.h"
 #include "services/page/page_service.h"
@@ -142,18 +141,6 @@ QCoro::Task<void> sendPicksIfAlive(QPointer<BoardPane> board, models::Selections
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> sending = board->sendPicks(std::move(picks), std::move(composeText));
     co_await std::move(sending);
-}
-
-// A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<bool> setRoomButtonsIfAlive(QPointer<services::SignalRPageService> page, QStringList rooms, bool replace) {
-    if (!page) co_return false;
-    const services::BoardOps ops = services::boardOpsOf(*page);
-    const QString what = QStringLiteral("Room buttons from the plan: ") + rooms.join(QStringLiteral(", "));
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> writing =
-        services::setRoomButtons(page->userActions().start(what), what, ops, std::move(rooms), replace);
-    const bool written = co_await std::move(writing);
-    co_return written;
 }
 
 // The plan, then the register, while the hosting lives.
@@ -309,8 +296,8 @@ PlanHostingDeps MainViewsMount::_hostingDeps() {
                                 std::move(composeText));
     };
     // Rooms read from a photo of the plan become the board's room buttons.
-    hosting.setRoomButtons = [page](QStringList rooms, bool replace) {
-        return setRoomButtonsIfAlive(page, std::move(rooms), replace);
+    hosting.boardOps = [page](services::ActionPass pass) {
+        return page ? services::boardOpsOf(*page, std::move(pass)) : services::BoardOps();
     };
     hosting.photoDraft = photoReader(screen.deps());
     QPointer<IncomingController> controller(&_parts.incoming);

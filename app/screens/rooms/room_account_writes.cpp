@@ -7,9 +7,9 @@
 
 namespace corvane::screens {
 
-services::CommandsInFlight::Ticket trackRoomsAction(const QPointer<services::SignalRPageService>& page,
-                                                    const QString& what) {
-    if (!page) return {};
+std::optional<services::UserAction> trackRoomsAction(const QPointer<services::SignalRPageService>& page,
+                                                     const QString& what) {
+    if (!page) return std::nullopt;
     return page->userActions().start(what);
 }
 
@@ -19,17 +19,18 @@ QCoro::Task<std::optional<models::Layout>> freshMainLayout(QPointer<services::Si
     co_return layout;
 }
 
-QCoro::Task<bool> writeLayoutSets(QPointer<services::SignalRPageService> page, QString layoutId,
-                                  QList<models::LayoutItemSet> sets) {
+QCoro::Task<bool> writeLayoutSets(QPointer<services::SignalRPageService> page, services::ActionPass pass,
+                                  QString layoutId, QList<models::LayoutItemSet> sets) {
     if (!page) co_return false;
-    const bool written = co_await page->layouts().replaceLayoutItemSets(layoutId, std::move(sets));
+    const bool written = co_await page->layouts().replaceLayoutItemSets(std::move(pass), layoutId, std::move(sets));
     if (written && page) page->layouts().announceLayoutChanged(layoutId);
     co_return written;
 }
 
-QCoro::Task<bool> saveRoomsFloorPlan(QPointer<services::SignalRPageService> page, models::FloorPlan plan) {
+QCoro::Task<bool> saveRoomsFloorPlan(QPointer<services::SignalRPageService> page, services::ActionPass pass,
+                                     models::FloorPlan plan) {
     if (!page) co_return false;
-    const bool saved = co_await page->settingsLayouts().saveFloorPlan(std::move(plan));
+    const bool saved = co_await page->settingsLayouts().saveFloorPlan(std::move(pass), std::move(plan));
     co_return saved;
 }
 

@@ -10,7 +10,7 @@
 #include "models/layout/layout_item_set.h"
 #include "models/people/presence.h"
 #include "models/rooms/room_state.h"
-#include "services/page/commands_in_flight.h"
+#include "services/page/user_actions.h"
 #include "services/people/floor_people.h"
 #include "services/stores/room_state_store.h"
 
@@ -28,14 +28,17 @@ class SignalRPageService;
 
 namespace corvane::screens {
 
-services::CommandsInFlight::Ticket trackRoomsAction(const QPointer<services::SignalRPageService>& page,
-                                                    const QString& what);
+// Counts a user's action from its click; none once the page service went, when nothing
+// can be written.
+std::optional<services::UserAction> trackRoomsAction(const QPointer<services::SignalRPageService>& page,
+                                                     const QString& what);
 // The main layout as the account holds it now; none when unanswered or the service went.
 QCoro::Task<std::optional<models::Layout>> freshMainLayout(QPointer<services::SignalRPageService> page);
 // Replaces the layout's columns and announces the change; whether it was written.
-QCoro::Task<bool> writeLayoutSets(QPointer<services::SignalRPageService> page, QString layoutId,
-                                  QList<models::LayoutItemSet> sets);
-QCoro::Task<bool> saveRoomsFloorPlan(QPointer<services::SignalRPageService> page, models::FloorPlan plan);
+QCoro::Task<bool> writeLayoutSets(QPointer<services::SignalRPageService> page, services::ActionPass pass,
+                                  QString layoutId, QList<models::LayoutItemSet> sets);
+QCoro::Task<bool> saveRoomsFloorPlan(QPointer<services::SignalRPageService> page, services::ActionPass pass,
+                                     models::FloorPlan plan);
 
 // What a rename carries to the room's new name, taken while the screen lives, so the
 // others learn it when the screen went meanwhile.

@@ -1,22 +1,10 @@
 #include "screens/rooms/room_layout_edits.h"
 
-#include "models/floor/floor_geometry.h"
 #include "models/layout/layout_purposes.h"
 
 #include <algorithm>
 
 namespace corvane::screens {
-
-models::FloorPlan withRoomPlaced(const models::FloorPlan& plan, const QString& name) {
-    constexpr double kWidth = 288;
-    constexpr double kHeight = 192;
-    const std::optional<models::FloorBox> bounds = models::floorPlanBounds(plan.elements());
-    const models::FloorBox area = bounds.value_or(models::FloorBox{0, 0, kWidth * 4, kHeight * 4});
-    const models::FloorPoint spot = models::freeFloorSpot(plan.elements(), area.left, area.top, area.width + kWidth,
-                                                          area.height + kHeight, kWidth, kHeight);
-    return plan.withElement(
-        models::FloorElement(name, models::FloorElementKind::room, spot.x, spot.y, kWidth, kHeight));
-}
 
 std::optional<QString> planNameTaken(const models::FloorPlan& plan, const QString& name) {
     const std::optional<models::FloorElement> taken = plan.byName(name);

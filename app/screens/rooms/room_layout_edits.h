@@ -23,9 +23,6 @@ namespace corvane::screens {
 // Every button's value, trimmed, in every column.
 QSet<QString> allButtonValues(const models::Layout& layout);
 
-// The plan with a new room of the designer's size at its first free spot around what is there.
-models::FloorPlan withRoomPlaced(const models::FloorPlan& plan, const QString& name);
-
 // Why the plan cannot take `name` for a room: one of its elements has it; none when free.
 std::optional<QString> planNameTaken(const models::FloorPlan& plan, const QString& name);
 

@@ -57,9 +57,10 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
       _photoDraft(std::move(photoDraft)),
       _roomStateStore(prefs),
       _presenceStore(prefs),
-      _planSaver(std::make_shared<services::FloorPlanSaver>(
-          [page = QPointer<services::SignalRPageService>(&pageService)](models::FloorPlan plan) {
-              return saveRoomsFloorPlan(page, std::move(plan));
+      _planSaver(
+          std::make_shared<services::FloorPlanSaver>([page = QPointer<services::SignalRPageService>(&pageService)](
+                                                         services::ActionPass pass, models::FloorPlan plan) {
+              return saveRoomsFloorPlan(page, std::move(pass), std::move(plan));
           })),
       _operations(std::make_shared<platform::TaskChain>()) {
     setObjectName(QStringLiteral("rooms-screen"));
@@ -392,10 +393,10 @@ QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton st
     QPointer<services::SignalRPageService> page = _pageService;
     // Counted from the click and taken now: the state is told and the staff mark
     // stored when the screen goes meanwhile.
-    services::CommandsInFlight::Ticket telling =
+    std::optional<services::UserAction> telling =
         trackRoomsAction(page, QStringLiteral("Room state: %1 %2").arg(name, state.label()));
     const bool staff = _people.contains(QStringLiteral("s:") + name);
-    services::CommandsInFlight::Ticket marking;
+    std::optional<services::UserAction> marking;
     if (staff) marking = trackRoomsAction(page, QStringLiteral("Staff mark: %1 %2").arg(name, state.label()));
     const services::FloorPeopleContext context = _peopleContext();
     const std::shared_ptr<services::FloorPeople> floor = _floorPeople;
@@ -409,10 +410,10 @@ QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton st
     if (page)
         announced =
             co_await page->broadcastRoomState(_roomStateChannel, name, state.id(), state.label(), state.alerts());
-    if (announced)
-        telling.release();
-    else
-        telling.giveUp(services::GiveUpReason::refused);
+    if (telling && announced)
+        telling->release();
+    else if (telling)
+        telling->giveUp(services::GiveUpReason::refused);
     if (staff) {
         bool marked = false;
         try {
@@ -422,10 +423,10 @@ QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton st
         } catch (const std::exception&) {
             marked = false;
         }
-        if (marked)
-            marking.release();
-        else
-            marking.giveUp(services::GiveUpReason::refused);
+        if (marking && marked)
+            marking->release();
+        else if (marking)
+            marking->giveUp(services::GiveUpReason::refused);
     }
     if (!life.alive()) co_return;
     if (!announced)
@@ -522,11 +523,14 @@ QCoro::Task<void> RoomsScreen::_savePlan(models::FloorPlan plan) {
     _plan = plan;
     _refresh();
     // Counted from the click: the save reads the settings' layouts before it writes.
-    services::CommandsInFlight::Ticket counted = trackRoomsAction(_pageService, QStringLiteral("Floor plan change"));
-    // Through the saver: whole plans in order, never an older one over a newer one.
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> saving = _planSaver->save(std::move(plan));
-    const bool saved = co_await services::UserActions::finish(std::move(counted), std::move(saving));
+    std::optional<services::UserAction> counted = trackRoomsAction(_pageService, QStringLiteral("Floor plan change"));
+    bool saved = false;
+    if (counted) {
+        // Through the saver: whole plans in order, never an older one over a newer one.
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<bool> saving = _planSaver->save(counted->pass(), std::move(plan));
+        saved = co_await services::UserActions::finish(std::move(*counted), std::move(saving));
+    }
     if (!saved && life.alive() && widgets::isRouteShown(this))
         _say(QStringLiteral(
             "The floor plan changed here, but the account was not updated. Other screens keep the old plan."));
@@ -540,7 +544,7 @@ RoomsScreen::OperationStart RoomsScreen::_operationStart() const {
     return OperationStart{_layout, _roomColumnIndex(), _plan};
 }
 
-QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
+QCoro::Task<bool> RoomsScreen::createRoom(QString name, std::optional<models::FloorElement> placed) {
     const platform::LifeWatch life = _life.watch();
     name = name.trimmed();
     if (name.isEmpty()) co_return false;
@@ -548,7 +552,10 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
     const std::shared_ptr<platform::TaskChain> operations = _operations;
     const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
     const QString what = QStringLiteral("New room ") + name;
-    services::CommandsInFlight::Ticket counted = trackRoomsAction(page, what);
+    std::optional<services::UserAction> tracked = trackRoomsAction(page, what);
+    // No page service left: nothing can be written.
+    if (!tracked) co_return false;
+    services::UserAction counted = std::move(*tracked);
     OperationStart start = _operationStart();
     const platform::TaskChain::Turn turn = co_await operations->enter();
     if (life.alive()) start = _operationStart();
@@ -588,23 +595,38 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
     items << added;
     sets[column] =
         models::LayoutItemSet(old.name(), items.size(), old.foregroundColor(), old.backgroundColor(), old.tag(), items);
-    const bool written = co_await writeLayoutSets(page, layout->layoutId(), sets);
-    if (!written) counted.giveUp(services::GiveUpReason::refused);
-    if (!life.alive()) {
-        // The designer that would have placed the room went with the screen.
-        if (written && onPlan && !start.plan.byName(name)) {
-            counted.retell(QStringLiteral("New room ") + name + QStringLiteral(": the buttons written, not the plan"));
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-            QCoro::Task<bool> placing = planSaver->save(withRoomPlaced(start.plan, name));
-            if (!co_await std::move(placing)) counted.giveUp(services::GiveUpReason::refused);
-        }
-        co_return written;
-    }
+    const bool written = co_await writeLayoutSets(page, counted.pass(), layout->layoutId(), sets);
     if (!written) {
-        _say(QStringLiteral("Could not add ") + name + QStringLiteral(" to the account."));
+        counted.giveUp(services::GiveUpReason::refused);
+        if (life.alive()) _say(QStringLiteral("Could not add ") + name + QStringLiteral(" to the account."));
         co_return false;
     }
-    _layout = layoutWithSets(*layout, sets);
+    if (life.alive()) {
+        _layout = layoutWithSets(*layout, sets);
+        _refresh();
+    }
+    if (placed) {
+        // On the plan as a part of its making, by this frame whether or not the screen is
+        // still there: shown here at once, then saved after the plans asked for before it.
+        counted.retell(what + QStringLiteral(": the buttons written, the floor plan not yet"));
+        const models::FloorPlan base = life.alive() ? _plan : start.plan;
+        const models::FloorPlan onPlan = base.withStaff(name).withElement(placed->copyWith({.name = name}));
+        if (life.alive()) {
+            _plan = onPlan;
+            _refresh();
+        }
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<bool> placing = planSaver->save(counted.pass(), onPlan);
+        if (!co_await std::move(placing)) {
+            counted.retell(what + QStringLiteral(": the buttons written, not the floor plan"));
+            counted.giveUp(services::GiveUpReason::refused);
+            if (life.alive())
+                _say(QStringLiteral("Added ") + name +
+                     QStringLiteral(", but the floor plan was not updated. Other screens keep the old plan."));
+        }
+    }
+    counted.release();
+    if (!life.alive()) co_return true;
     platform::startUnawaited(load(), QStringLiteral("Rooms load"));
     emit operationFinished();
     co_return true;
@@ -619,7 +641,10 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
     const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
     const services::RoomStateStore store = _roomStateStore;
     const QString what = QStringLiteral("Rename room %1 to %2").arg(oldName, newName);
-    services::CommandsInFlight::Ticket counted = trackRoomsAction(page, what);
+    std::optional<services::UserAction> tracked = trackRoomsAction(page, what);
+    // No page service left: nothing can be written.
+    if (!tracked) co_return;
+    services::UserAction counted = std::move(*tracked);
     OperationStart start = _operationStart();
     RoomCarry carry = _carryOf(oldName, newName);
     const platform::TaskChain::Turn turn = co_await operations->enter();
@@ -673,7 +698,7 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
     if (onPlan) {
         counted.retell(what + QStringLiteral(": the floor plan unconfirmed, the buttons not written"));
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<bool> savingPlan = planSaver->save(renamedPlan);
+        QCoro::Task<bool> savingPlan = planSaver->save(counted.pass(), renamedPlan);
         if (!co_await std::move(savingPlan)) {
             refuse(QStringLiteral("Could not rename ") + oldName +
                    QStringLiteral(": the floor plan was not updated, so nothing was renamed."));
@@ -686,12 +711,12 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
         counted.retell(what + QStringLiteral(": the floor plan written, the buttons unconfirmed"));
     }
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> writing = writeLayoutSets(page, layout->layoutId(), sets);
+    QCoro::Task<bool> writing = writeLayoutSets(page, counted.pass(), layout->layoutId(), sets);
     if (!co_await std::move(writing)) {
         bool restored = true;
         if (onPlan) {
             // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-            QCoro::Task<bool> restoring = planSaver->save(start.plan);
+            QCoro::Task<bool> restoring = planSaver->save(counted.pass(), start.plan);
             restored = co_await std::move(restoring);
         }
         if (life.alive()) {
@@ -745,8 +770,11 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
     const platform::LifeWatch life = _life.watch();
     const QPointer<services::SignalRPageService> page = _pageService;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
-    services::CommandsInFlight::Ticket counted =
+    std::optional<services::UserAction> tracked =
         trackRoomsAction(page, QStringLiteral("Status words for ") + staffName);
+    // No page service left: nothing can be written.
+    if (!tracked) co_return;
+    services::UserAction counted = std::move(*tracked);
     OperationStart start = _operationStart();
     const platform::TaskChain::Turn turn = co_await operations->enter();
     if (life.alive()) start = _operationStart();
@@ -771,7 +799,7 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
         counted.giveUp(services::GiveUpReason::declined);
         co_return;
     }
-    const bool written = co_await writeLayoutSets(page, layout->layoutId(), *sets);
+    const bool written = co_await writeLayoutSets(page, counted.pass(), layout->layoutId(), *sets);
     if (!written) counted.giveUp(services::GiveUpReason::refused);
     if (!life.alive()) co_return;
     if (!written) {
@@ -781,25 +809,42 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
     co_await load();
 }
 
-QCoro::Task<bool> RoomsScreen::_setRoomButtons(QStringList rooms, bool replace) {
+QCoro::Task<widgets::FloorPhotoWrite> RoomsScreen::_planFromPhoto(QStringList rooms, bool replace,
+                                                                  models::FloorPlan plan) {
     const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> page = _pageService;
-    if (!page) co_return false;
+    widgets::FloorPhotoWrite written;
+    if (!page) co_return written;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
-    const QString what = QStringLiteral("Room buttons from the plan: ") + rooms.join(QStringLiteral(", "));
-    services::CommandsInFlight::Ticket counted = trackRoomsAction(page, what);
+    const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
+    std::optional<services::UserAction> tracked = trackRoomsAction(page, services::photoPlanAction(rooms));
+    // No page service left: nothing can be written.
+    if (!tracked) co_return written;
+    services::UserAction counted = std::move(*tracked);
     const platform::TaskChain::Turn turn = co_await operations->enter();
-    bool set = false;
-    if (page) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<bool> setting =
-            services::setRoomButtons(std::move(counted), what, services::boardOpsOf(*page), std::move(rooms), replace);
-        set = co_await std::move(setting);
-    } else {
+    if (!page) {
         counted.giveUp(services::GiveUpReason::sessionClosed);
+        co_return written;
     }
-    if (set && life.alive()) platform::startUnawaited(load(), QStringLiteral("Rooms load"));
-    co_return set;
+    services::BoardOps ops = services::boardOpsOf(*page, counted.pass());
+    // Shown here once the buttons are written, while the screen lives; the plan's own
+    // write follows the plans asked for before it.
+    const std::function<void()> planStarts = widgets::whileHostAlive(life, [this, plan] {
+        _plan = plan;
+        _refresh();
+    });
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<services::RoomsAndPlan> writing = services::setRoomsThenPlan(
+        std::move(counted), std::move(ops), std::move(rooms), replace, plan, planSaver, planStarts);
+    const services::RoomsAndPlan done = co_await std::move(writing);
+    written.roomsChanged = done.roomsChanged;
+    written.planSaved = done.planSaved;
+    if (!life.alive()) co_return written;
+    if (done.roomsChanged && !done.planSaved)
+        _say(QStringLiteral(
+            "The floor plan changed here, but the account was not updated. Other screens keep the old plan."));
+    if (done.roomsChanged) platform::startUnawaited(load(), QStringLiteral("Rooms load"));
+    co_return written;
 }
 
 QCoro::Task<QList<models::StatusList>> RoomsScreen::_allStatusLists() {
@@ -834,8 +879,8 @@ widgets::FloorViewInputs RoomsScreen::_planInputs() {
     host.savePlan = [this](models::FloorPlan plan) { return _savePlan(std::move(plan)); };
     const bool editsRooms = _roleCan(int(models::Capability::editRooms));
     if (editsRooms)
-        host.setRoomButtons = [this](QStringList rooms, bool replace) {
-            return _setRoomButtons(std::move(rooms), replace);
+        host.planFromPhoto = [this](QStringList rooms, bool replace, models::FloorPlan plan) {
+            return _planFromPhoto(std::move(rooms), replace, std::move(plan));
         };
     host.mayStartNewDay = _roleCan(int(models::Capability::resetNumbers));
     // No design edits over a plan that could not be read.
@@ -852,8 +897,9 @@ widgets::FloorViewInputs RoomsScreen::_planInputs() {
         in.onRenameRoom = widgets::whileHostAlive(life, [this](QString oldName, QString newName) {
             return renameRoom(std::move(oldName), std::move(newName));
         });
-        in.onCreateRoom =
-            widgets::whileHostAlive(life, [this](QString name) { return createRoom(std::move(name), true); });
+        in.onCreateRoom = widgets::whileHostAlive(life, [this](QString name, models::FloorElement placed) {
+            return createRoom(std::move(name), std::move(placed));
+        });
     }
     return in;
 }

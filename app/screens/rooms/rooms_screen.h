@@ -19,6 +19,7 @@
 #include "services/people/floor_people.h"
 #include "services/stores/presence_store.h"
 #include "services/stores/room_state_store.h"
+#include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan_view_env.h"
 
 #include <QCoroTask>
@@ -91,9 +92,9 @@ public:
     QCoro::Task<void> togglePlanView();
     void switchSurface(int index);
 
-    // `onPlan`: made in the plan's designer, which places it; when the screen goes before
-    // the buttons are written, the room is put on the plan here instead.
-    QCoro::Task<bool> createRoom(QString name, bool onPlan = false);
+    // Its Where button, then, when `placed` (made in the plan's designer), the room on the
+    // plan there: one action from the click to its last write, whatever the screen does.
+    QCoro::Task<bool> createRoom(QString name, std::optional<models::FloorElement> placed = std::nullopt);
     QCoro::Task<void> renameRoom(QString oldName, QString newName);
 
 signals:
@@ -116,7 +117,8 @@ private:
     // Room management, handed to the plan behind the role gates.
     QCoro::Task<void> _savePlan(models::FloorPlan plan);
     QCoro::Task<void> _assignStaffList(QString staffName, QString listId);
-    QCoro::Task<bool> _setRoomButtons(QStringList rooms, bool replace);
+    // The Where buttons a plan from a photo names, then the plan, as one action.
+    QCoro::Task<widgets::FloorPhotoWrite> _planFromPhoto(QStringList rooms, bool replace, models::FloorPlan plan);
     QCoro::Task<QList<models::StatusList>> _allStatusLists();
     int _roomColumnIndex() const;
     QStringList _columnNames() const;

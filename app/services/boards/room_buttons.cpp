@@ -162,13 +162,13 @@ QCoro::Task<RoomButtonsOutcome> writeRoomButtons(BoardOps ops, QStringList names
 
 }  // namespace
 
-QCoro::Task<bool> setRoomButtons(CommandsInFlight::Ticket counted, QString what, BoardOps ops, QStringList names,
-                                 bool replace) {
+QCoro::Task<bool> setRoomButtons(UserAction& counted, BoardOps ops, QStringList names, bool replace) {
+    const QString what = counted.pass().action();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<RoomButtonsOutcome> writing = writeRoomButtons(std::move(ops), std::move(names), replace);
     const RoomButtonsOutcome outcome = co_await std::move(writing);
     if (outcome.written) {
-        counted.release();
+        // The action goes on.
     } else if (!outcome.refusedHere.isEmpty()) {
         counted.retell(what + QStringLiteral(": ") + outcome.refusedHere);
         counted.giveUp(GiveUpReason::declined);
@@ -176,6 +176,36 @@ QCoro::Task<bool> setRoomButtons(CommandsInFlight::Ticket counted, QString what,
         counted.giveUp(GiveUpReason::refused);
     }
     co_return outcome.written;
+}
+
+QString photoPlanAction(const QStringList& rooms) {
+    return QStringLiteral("Where buttons and floor plan from a photo: ") + rooms.join(QStringLiteral(", "));
+}
+
+QCoro::Task<RoomsAndPlan> setRoomsThenPlan(UserAction counted, BoardOps ops, QStringList rooms, bool replace,
+                                           models::FloorPlan plan, std::shared_ptr<FloorPlanSaver> saver,
+                                           std::function<void()> planStarts) {
+    RoomsAndPlan written;
+    const QString what = counted.pass().action();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> setting = setRoomButtons(counted, std::move(ops), std::move(rooms), replace);
+    written.roomsChanged = co_await std::move(setting);
+    // Given up with why: the plan changes only together with the buttons it names.
+    if (!written.roomsChanged) co_return written;
+    counted.retell(what + QStringLiteral(": the buttons written, the floor plan not yet"));
+    if (planStarts) planStarts();
+    if (saver) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<bool> saving = saver->save(counted.pass(), std::move(plan));
+        written.planSaved = co_await std::move(saving);
+    }
+    if (!written.planSaved) {
+        counted.retell(what + QStringLiteral(": the buttons written, not the floor plan"));
+        counted.giveUp(GiveUpReason::refused);
+        co_return written;
+    }
+    counted.release();
+    co_return written;
 }
 
 }  // namespace corvane::services

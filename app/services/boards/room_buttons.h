@@ -3,15 +3,19 @@
 // Makes the main board's room column (its Where buttons) follow a list of
 // room names, so the board's rooms follow the floor plan.
 
+#include "models/floor/floor_plan.h"
 #include "models/layout/layout.h"
 #include "models/layout/layout_item_set.h"
 #include "services/boards/board_ops.h"
-#include "services/page/commands_in_flight.h"
+#include "services/floor/floor_plan_saver.h"
+#include "services/page/user_actions.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::services {
@@ -23,9 +27,22 @@ std::optional<QList<models::LayoutItemSet>> roomColumnWith(const models::Layout&
                                                            const QStringList& names, bool replace);
 
 // True when the main board was rewritten; never throws. The action counted from its
-// click as `what` is settled when it ends, named with why when a check here refuses it
-// before anything is sent (an empty ticket counts nothing).
-QCoro::Task<bool> setRoomButtons(CommandsInFlight::Ticket counted, QString what, BoardOps ops, QStringList names,
-                                 bool replace);
+// click as `counted` (which `ops` writes for) goes on when the board was written; it is
+// given up when not, named with why when a check here refused it before anything was sent.
+QCoro::Task<bool> setRoomButtons(UserAction& counted, BoardOps ops, QStringList names, bool replace);
+
+// The action of a plan read from a photo that names its rooms, as the log names it.
+QString photoPlanAction(const QStringList& rooms);
+
+struct RoomsAndPlan {
+    bool roomsChanged = false;
+    bool planSaved = false;
+};
+// The Where buttons a plan from a photo names, then the plan, as the one action `counted`,
+// settled here: the plan is saved through `saver` (after `planStarts`, which shows it) only
+// once the buttons were written, and the log says how far it got when it stops short.
+QCoro::Task<RoomsAndPlan> setRoomsThenPlan(UserAction counted, BoardOps ops, QStringList rooms, bool replace,
+                                           models::FloorPlan plan, std::shared_ptr<FloorPlanSaver> saver,
+                                           std::function<void()> planStarts);
 
 }  // namespace corvane::services

@@ -21,6 +21,7 @@ struct FloorPlanSaver::State {
     int started = 0;
     int asked = 0;
     std::optional<models::FloorPlan> waiting;
+    std::optional<ActionPass> waitingPass;
     std::shared_ptr<Batch> waitingBatch;
 };
 
@@ -36,12 +37,13 @@ FloorPlanSaver::ReadMark FloorPlanSaver::markRead() const { return {_state->aske
 
 bool FloorPlanSaver::savedSince(ReadMark mark) const { return mark.busy || _state->asked != mark.asked; }
 
-QCoro::Task<bool> FloorPlanSaver::save(models::FloorPlan plan) {
+QCoro::Task<bool> FloorPlanSaver::save(ActionPass pass, models::FloorPlan plan) {
     ++_state->asked;
     // The newest plan replaces one still waiting; its callers wait for this one.
     if (!_state->waitingBatch) _state->waitingBatch = std::make_shared<Batch>();
     std::shared_ptr<Batch> batch = _state->waitingBatch;
     _state->waiting = std::move(plan);
+    _state->waitingPass = std::move(pass);
     if (!_state->writing) platform::startUnawaited(_run(_state), QStringLiteral("floor plan saver: _run"));
     return _wait(std::move(batch));
 }
@@ -50,15 +52,17 @@ QCoro::Task<void> FloorPlanSaver::_run(std::shared_ptr<State> state) {
     state->writing = true;
     while (state->waiting) {
         models::FloorPlan plan = *state->waiting;
+        ActionPass pass = *state->waitingPass;
         std::shared_ptr<Batch> batch = std::move(state->waitingBatch);
         state->waiting.reset();
+        state->waitingPass.reset();
         state->waitingBatch.reset();
         ++state->started;
         bool ok = false;
         if (state->write) {
             try {
                 // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-                QCoro::Task<bool> writing = state->write(plan);
+                QCoro::Task<bool> writing = state->write(std::move(pass), plan);
                 ok = co_await std::move(writing);
             } catch (const std::exception& e) {
                 qCWarning(lcPlanSaver).noquote() << "Floor plan write failed:" << e.what();

@@ -9,6 +9,7 @@
 // plan shares the outcome of the newer one that carried its edit).
 
 #include "models/floor/floor_plan.h"
+#include "services/page/user_actions.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -29,17 +30,20 @@ signals:
 
 class FloorPlanSaver {
 public:
-    // `write` stores one plan and answers whether it was stored; an exception counts as false.
-    using Write = std::function<QCoro::Task<bool>(models::FloorPlan plan)>;
+    // `write` stores one plan, for the action whose pass it is given, and answers whether
+    // it was stored; an exception counts as false.
+    using Write = std::function<QCoro::Task<bool>(ActionPass pass, models::FloorPlan plan)>;
 
     explicit FloorPlanSaver(Write write);
     ~FloorPlanSaver();
     FloorPlanSaver(const FloorPlanSaver&) = delete;
     FloorPlanSaver& operator=(const FloorPlanSaver&) = delete;
 
-    // Stores `plan` after the write under way, if any; answers whether the write
-    // that carried it succeeded. The writes go on when the saver goes away.
-    QCoro::Task<bool> save(models::FloorPlan plan);
+    // Stores `plan`, for the action whose pass it is, after the write under way, if any;
+    // answers whether the write that carried it succeeded. The writes go on when the saver
+    // goes away. A write carries the newest plan with its action's pass: the older plans'
+    // actions wait for it, counted.
+    QCoro::Task<bool> save(ActionPass pass, models::FloorPlan plan);
 
     bool writing() const;
 

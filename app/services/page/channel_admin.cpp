@@ -25,12 +25,11 @@ ChannelAdmin::ChannelAdmin(PageLink link, PageLayouts& layouts, QueryService& qu
       _prefs(prefs),
       _deviceNamed(std::move(deviceNamed)) {}
 
-QCoro::Task<bool> ChannelAdmin::_post(const char* name, Json own, QString token, Post post) {
+QCoro::Task<bool> ChannelAdmin::_post(ActionPass pass, const char* name, Json own, QString token) {
     Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
     const platform::LifeWatch life = _link.life;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> posting = post == Post::partOfAction ? _link.commands.postPart(std::move(command), token)
-                                                           : _link.commands.post(std::move(command), token);
+    QCoro::Task<bool> posting = _link.commands.postFor(std::move(pass), std::move(command), token);
     const bool ok = co_await std::move(posting);
     if (life.alive())
         _link.log(QLatin1String(name) + QStringLiteral(" POST ") +
@@ -59,7 +58,7 @@ QCoro::Task<QString> ChannelAdmin::_layoutIdForNewChannel() {
     co_return QString();
 }
 
-QCoro::Task<bool> ChannelAdmin::createChannel(QString name) {
+QCoro::Task<bool> ChannelAdmin::createChannel(ActionPass pass, QString name) {
     const QString token = _link.tokenFor("CreateChannel");
     if (token.isEmpty()) co_return false;
     const QString trimmed = name.trimmed();
@@ -81,7 +80,7 @@ QCoro::Task<bool> ChannelAdmin::createChannel(QString name) {
     own["SignalExpirationInMinutes"] = 1;
     own["ReadOnlySignals"] = false;
     _link.log(QStringLiteral("Creating channel \"%1\" (layout=%2) …").arg(trimmed, layoutId));
-    const bool ok = co_await _post("CreateChannel", std::move(own), token);
+    const bool ok = co_await _post(std::move(pass), "CreateChannel", std::move(own), token);
     if (ok && life.alive()) {
         _layouts.invalidateChannelCache();
         _reloadNames();
@@ -89,7 +88,7 @@ QCoro::Task<bool> ChannelAdmin::createChannel(QString name) {
     co_return ok;
 }
 
-QCoro::Task<bool> ChannelAdmin::renameChannel(QString channelId, QString name) {
+QCoro::Task<bool> ChannelAdmin::renameChannel(ActionPass pass, QString channelId, QString name) {
     const QString token = _link.tokenFor("RenameChannel");
     if (token.isEmpty()) co_return false;
     const QString trimmed = name.trimmed();
@@ -103,7 +102,7 @@ QCoro::Task<bool> ChannelAdmin::renameChannel(QString channelId, QString name) {
     own["NewChannelName"] = toUtf8(trimmed);
     _link.log(QStringLiteral("Renaming channel %1 to \"%2\" …").arg(channelId, trimmed));
     const platform::LifeWatch life = _link.life;
-    const bool ok = co_await _post("RenameChannel", std::move(own), token);
+    const bool ok = co_await _post(std::move(pass), "RenameChannel", std::move(own), token);
     if (ok && life.alive()) {
         _layouts.invalidateChannelCache();
         _reloadNames();
@@ -111,7 +110,7 @@ QCoro::Task<bool> ChannelAdmin::renameChannel(QString channelId, QString name) {
     co_return ok;
 }
 
-QCoro::Task<bool> ChannelAdmin::deleteChannel(QString channelId) {
+QCoro::Task<bool> ChannelAdmin::deleteChannel(ActionPass pass, QString channelId) {
     const QString token = _link.tokenFor("DeleteChannel");
     if (token.isEmpty()) co_return false;
     if (channelId.isEmpty()) {
@@ -123,7 +122,7 @@ QCoro::Task<bool> ChannelAdmin::deleteChannel(QString channelId) {
     own["ChannelId"] = toUtf8(channelId);
     _link.log(QStringLiteral("Deleting channel %1 …").arg(channelId));
     const platform::LifeWatch life = _link.life;
-    const bool ok = co_await _post("DeleteChannel", std::move(own), token);
+    const bool ok = co_await _post(std::move(pass), "DeleteChannel", std::move(own), token);
     if (!ok || !life.alive()) co_return ok;
     _layouts.invalidateChannelCache();
     _link.channels.noteDeleted(channelId);
@@ -152,7 +151,8 @@ Json ChannelAdmin::setChannelPreferencesFields(const ChannelItem& channel, std::
     return fields;
 }
 
-QCoro::Task<bool> ChannelAdmin::setChannelPreferences(ChannelItem channel, std::optional<int> signalSound,
+QCoro::Task<bool> ChannelAdmin::setChannelPreferences(ActionPass pass, ChannelItem channel,
+                                                      std::optional<int> signalSound,
                                                       std::optional<int> signalExpirationInMinutes) {
     const QString token = _link.tokenFor("SetChannelPreferences");
     if (token.isEmpty()) co_return false;
@@ -168,12 +168,12 @@ QCoro::Task<bool> ChannelAdmin::setChannelPreferences(ChannelItem channel, std::
                   .arg(channel.channelId())
                   .arg(fields["SignalSound"].get<int>()));
     const platform::LifeWatch life = _link.life;
-    const bool ok = co_await _post("SetChannelPreferences", std::move(own), token);
+    const bool ok = co_await _post(std::move(pass), "SetChannelPreferences", std::move(own), token);
     if (ok && life.alive()) _layouts.invalidateChannelCache();
     co_return ok;
 }
 
-QCoro::Task<bool> ChannelAdmin::renameDevice(QString name) {
+QCoro::Task<bool> ChannelAdmin::renameDevice(ActionPass pass, QString name) {
     const QString token = _link.accessToken();
     if (token.isEmpty()) {
         _link.log(QStringLiteral("SetDevicePreferences skipped: not connected."));
@@ -195,9 +195,11 @@ QCoro::Task<bool> ChannelAdmin::renameDevice(QString name) {
         co_await _queries.device(account, device, token, _link.session.tenantOrDefault());
     if (!life.alive()) co_return false;
     if (!current) {
-        _link.log(
-            QStringLiteral("SetDevicePreferences ABORTED: could not read current device preferences — refusing to "
-                           "send defaults (would clear the layout)."));
+        // A read the closing session cut was not refused: the quit names the action.
+        if (!_link.closed())
+            _link.log(
+                QStringLiteral("SetDevicePreferences ABORTED: could not read current device preferences — refusing "
+                               "to send defaults (would clear the layout)."));
         co_return false;
     }
     Json own = Json::object();
@@ -209,7 +211,7 @@ QCoro::Task<bool> ChannelAdmin::renameDevice(QString name) {
     own["AllowNotifications"] = false;
     own["OriginalVersion"] = 0;
     _link.log(QStringLiteral("Renaming device to \"%1\" (layout %2 preserved) …").arg(trimmed, current->layoutId));
-    const bool ok = co_await _post("SetDevicePreferences", std::move(own), token, Post::itself);
+    const bool ok = co_await _post(std::move(pass), "SetDevicePreferences", std::move(own), token);
     if (ok && life.alive() && _deviceNamed) _deviceNamed(trimmed);
     co_return ok;
 }

@@ -6,6 +6,7 @@
 
 #include "models/signals/channel_item.h"
 #include "services/page/page_link.h"
+#include "services/page/user_actions.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -28,25 +29,25 @@ public:
     ChannelAdmin(PageLink link, PageLayouts& layouts, QueryService& queries, DeviceStore& prefs,
                  DeviceNamed deviceNamed);
 
-    QCoro::Task<bool> createChannel(QString name);
-    QCoro::Task<bool> renameChannel(QString channelId, QString name);
-    QCoro::Task<bool> deleteChannel(QString channelId);
-    QCoro::Task<bool> setChannelPreferences(models::ChannelItem channel, std::optional<int> signalSound = {},
+    // The writes, each for the user's action whose pass it takes.
+    QCoro::Task<bool> createChannel(ActionPass pass, QString name);
+    QCoro::Task<bool> renameChannel(ActionPass pass, QString channelId, QString name);
+    QCoro::Task<bool> deleteChannel(ActionPass pass, QString channelId);
+    QCoro::Task<bool> setChannelPreferences(ActionPass pass, models::ChannelItem channel,
+                                            std::optional<int> signalSound = {},
                                             std::optional<int> signalExpirationInMinutes = {});
     // The keys of "SetChannelPreferences" after "ChannelId": sound 1..5 (else 1), expiry clamped to 1..5.
     static models::Json setChannelPreferencesFields(const models::ChannelItem& channel,
                                                     std::optional<int> signalExpirationInMinutes,
                                                     std::optional<int> signalSound);
-    QCoro::Task<bool> renameDevice(QString name);
+    QCoro::Task<bool> renameDevice(ActionPass pass, QString name);
 
     ReloadNames reloadChannelNames;
 
 private:
     QCoro::Task<QString> _layoutIdForNewChannel();
-    // A channel's changes are made for an action the screens count (which names them);
-    // the device's own name is a command of its own.
-    enum class Post { partOfAction, itself };
-    QCoro::Task<bool> _post(const char* name, models::Json own, QString token, Post post = Post::partOfAction);
+    // Made for the action whose pass it takes, which names it.
+    QCoro::Task<bool> _post(ActionPass pass, const char* name, models::Json own, QString token);
     void _reloadNames() {
         if (reloadChannelNames) reloadChannelNames();
     }

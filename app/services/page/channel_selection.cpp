@@ -11,7 +11,7 @@ namespace corvane::services {
 using models::Json;
 using models::toUtf8;
 
-QCoro::Task<bool> ChannelSelection::selectChannels(QStringList chosen) {
+QCoro::Task<bool> ChannelSelection::selectChannels(ActionPass pass, QStringList chosen) {
     Session& session = _link.session;
     const QStringList pinned = session.pinnedChannelIds();
     const QStringList outgoing = outgoingSelectedChannels(chosen, pinned);
@@ -37,14 +37,14 @@ QCoro::Task<bool> ChannelSelection::selectChannels(QStringList chosen) {
     Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
     _link.log(QStringLiteral("Selecting %1 channels (incl. %2 pinned) …").arg(outgoing.size()).arg(pinned.size()));
     const platform::LifeWatch life = _link.life;
-    const bool ok = co_await _link.commands.post(std::move(command), token);
+    const bool ok = co_await _link.commands.postFor(std::move(pass), std::move(command), token);
     if (!life.alive()) co_return ok;
     _link.log(QStringLiteral("SelectDeviceChannels POST ") +
               (ok ? QStringLiteral("200 ✅") : QStringLiteral("FAILED ❌")));
     co_return ok;
 }
 
-QCoro::Task<bool> ChannelSelection::setActiveChannel(QString channelId) {
+QCoro::Task<bool> ChannelSelection::setActiveChannel(ActionPass pass, QString channelId) {
     const QString token = _link.tokenFor("SetActiveChannel");
     if (token.isEmpty()) co_return false;
     if (channelId.isEmpty()) {
@@ -57,7 +57,7 @@ QCoro::Task<bool> ChannelSelection::setActiveChannel(QString channelId) {
     Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
     _link.log(QStringLiteral("Setting active channel to %1 …").arg(channelId));
     const platform::LifeWatch life = _link.life;
-    const bool ok = co_await _link.commands.post(std::move(command), token);
+    const bool ok = co_await _link.commands.postFor(std::move(pass), std::move(command), token);
     if (!life.alive()) co_return ok;
     _link.log(QStringLiteral("SetActiveChannel POST ") + (ok ? QStringLiteral("200 ✅") : QStringLiteral("FAILED ❌")));
     if (ok) {

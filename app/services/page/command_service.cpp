@@ -30,8 +30,8 @@ QCoro::Task<bool> CommandService::post(models::Json command, QString accessToken
     return _postCounted(std::move(counted), std::move(command), std::move(accessToken));
 }
 
-QCoro::Task<bool> CommandService::postPart(models::Json command, QString accessToken) {
-    CommandsInFlight::Ticket counted = _inFlight.trackPart(nameOf(command));
+QCoro::Task<bool> CommandService::postFor(CommandsInFlight::Pass pass, models::Json command, QString accessToken) {
+    CommandsInFlight::Ticket counted = _inFlight.trackFor(pass, nameOf(command));
     return _postCounted(std::move(counted), std::move(command), std::move(accessToken));
 }
 

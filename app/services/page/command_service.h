@@ -41,13 +41,11 @@ public:
     // Posts the encoded command once.
     using Post = std::function<QCoro::Task<Outcome>(QByteArray body)>;
 
-    // `apiBase` is the API host; commands go to its "/command".
-    CommandService(const QUrl& apiBase, platform::HttpClientPtr client);
-
     // Counted in `inFlight()` until it is answered.
     QCoro::Task<bool> post(models::Json command, QString accessToken);
-    // The same for a post made for an action counted there, which names it when it is given up.
-    QCoro::Task<bool> postPart(models::Json command, QString accessToken);
+    // The same for a post made for a user's action: a part of it, which the action names
+    // when it is given up (counted by itself, under the action's name, once the action is not).
+    QCoro::Task<bool> postFor(CommandsInFlight::Pass pass, models::Json command, QString accessToken);
     // The same with the command already encoded, so retries send the very same bytes.
     QCoro::Task<bool> postBody(QByteArray body, QString accessToken);
     QCoro::Task<Outcome> postBodyOutcome(QByteArray body, QString accessToken);
@@ -73,6 +71,12 @@ public:
     const platform::HttpClientPtr& client() const { return _client; }
 
 private:
+    // Made by the session's page service only: every command reaches the backend through
+    // it, and an account write through a user's action. `apiBase` is the API host;
+    // commands go to its "/command".
+    friend class SignalRPageService;
+    CommandService(const QUrl& apiBase, platform::HttpClientPtr client);
+
     QCoro::Task<bool> _postCounted(CommandsInFlight::Ticket counted, models::Json command, QString accessToken);
 
     QUrl _endpoint;

@@ -17,7 +17,13 @@
 #include <memory>
 #include <utility>
 
+namespace corvane::testing {
+struct TestActions;
+}
+
 namespace corvane::services {
+
+class CommandService;
 
 // Why an action's work stopped short, as the log names it.
 enum class GiveUpReason {
@@ -32,6 +38,10 @@ enum class GiveUpReason {
 };
 
 class CommandsInFlight {
+public:
+    class Ticket;
+
+private:
     struct State {
         QMap<quint64, QString> names;
         // The posts among them that are parts of an action.
@@ -42,11 +52,32 @@ class CommandsInFlight {
     };
 
 public:
+    // What an account write is made for: the user's action, counted from its click. Only a
+    // counted action's ticket hands one out, and every write of the account's boards,
+    // settings, channels and this device's name takes one, so a write outside an action
+    // does not compile. A write made while its action is counted is a part of it; one made
+    // once the action is no longer counted here counts itself, under the action's name.
+    class Pass {
+    public:
+        // The action's name when the pass was taken.
+        const QString& action() const { return _name; }
+
+    private:
+        friend class CommandsInFlight;
+        friend class Ticket;
+        Pass(std::weak_ptr<State> state, quint64 id, QString name)
+            : _state(std::move(state)), _id(id), _name(std::move(name)) {}
+
+        std::weak_ptr<State> _state;
+        quint64 _id = 0;
+        QString _name;
+    };
+
     // Counts one command while it lives; a ticket outliving its registry does nothing.
+    // Only a registry makes one, so each ticket, and the pass it hands out, comes from a
+    // count (moved from, or released, it counts nothing).
     class Ticket {
     public:
-        Ticket() = default;
-        Ticket(std::weak_ptr<State> state, quint64 id) : _state(std::move(state)), _id(id) {}
         Ticket(Ticket&& other) noexcept : _state(std::exchange(other._state, {})), _id(other._id) {}
         Ticket& operator=(Ticket&& other) noexcept {
             if (this != &other) {
@@ -86,11 +117,26 @@ public:
             const std::shared_ptr<State> state = _state.lock();
             return state && state->names.contains(_id);
         }
+        // What the action's writes are made with. A ticket that counts nothing (its action
+        // ended, or its session went) gives a pass whose writes count themselves.
+        Pass pass() const {
+            const std::shared_ptr<State> state = _state.lock();
+            return Pass(_state, _id, state ? state->names.value(_id) : QString());
+        }
 
     private:
+        friend class CommandsInFlight;
+        // What a test sets the office up with: a ticket of no registry.
+        friend struct corvane::testing::TestActions;
+        Ticket() = default;
+        Ticket(std::weak_ptr<State> state, quint64 id) : _state(std::move(state)), _id(id) {}
+
         std::weak_ptr<State> _state;
         quint64 _id = 0;
     };
+
+    CommandsInFlight(const CommandsInFlight&) = delete;
+    CommandsInFlight& operator=(const CommandsInFlight&) = delete;
 
     Ticket track(QString name) {
         const quint64 id = ++_state->next;
@@ -103,6 +149,13 @@ public:
         _state->parts.insert(_state->next);
         return ticket;
     }
+    // A post made with an action's pass: a part of the action while it is counted here,
+    // else counted by itself under the action's name (the request's when it has none).
+    Ticket trackFor(const Pass& pass, QString request) {
+        const std::shared_ptr<State> state = pass._state.lock();
+        if (state == _state && _state->names.contains(pass._id)) return trackPart(std::move(request));
+        return track(pass._name.isEmpty() ? std::move(request) : pass._name);
+    }
     bool empty() const { return _state->names.isEmpty(); }
     // In the order they were issued, the parts included.
     QStringList names() const { return _state->names.values(); }
@@ -113,6 +166,13 @@ public:
     void onGivenUp(std::function<void(GiveUpReason, const QString&)> told) { _state->givenUp = std::move(told); }
 
 private:
+    // Made by the command client only, which the page service owns: a registry of a
+    // screen's own would count actions no closing session waits for.
+    friend class CommandService;
+    // A test standing in for the page service's count.
+    friend struct corvane::testing::TestActions;
+    CommandsInFlight() = default;
+
     QStringList _take(bool parts) {
         QStringList taken;
         for (auto it = _state->names.begin(); it != _state->names.end();) {

@@ -23,23 +23,24 @@ namespace {
 QCoro::Task<std::optional<QString>> readyToken(std::optional<QString> token) { co_return token; }
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<QList<models::ChannelItem>> queryChannelList(SignalRPageService* service) {
+QCoro::Task<QList<models::ChannelItem>> queryChannelList(SignalRPageService* service, QueryService* queries) {
     const QString account = service->session().envelopeAccountId();
     const QString token = service->jwt().value_or(QString());
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<QList<models::ChannelItem>> query = service->queries().channelItems(account, token);
+    QCoro::Task<QList<models::ChannelItem>> query = queries->channelItems(account, token);
     QList<models::ChannelItem> list = co_await std::move(query);
     co_return list;
 }
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, platform::LifeWatch life, QString deviceId) {
+QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, QueryService* queries, platform::LifeWatch life,
+                                      QString deviceId) {
     const Session& session = service->session();
     const QString account = session.envelopeAccountId();
     const QString tenant = session.tenantOrDefault();
     const QString token = service->jwt().value_or(QString());
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<QString> query = service->queries().deviceName(account, deviceId, token, tenant);
+    QCoro::Task<QString> query = queries->deviceName(account, deviceId, token, tenant);
     QString name = co_await std::move(query);
     // The page service names senders from its own map; the book only decides when to ask.
     if (life.alive() && !name.isEmpty()) service->noteDeviceName(deviceId, name);
@@ -47,13 +48,14 @@ QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, platform::Lif
 }
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<bool> postDeviceCommand(SignalRPageService* service, Json own, int messageType, int application) {
+QCoro::Task<bool> postDeviceCommand(SignalRPageService* service, CommandService* commands, Json own, int messageType,
+                                    int application) {
     Json envelope = service->envelope(newCommandId(), messageType);
     envelope["Application"] = application;
     Json command = withEnvelope(std::move(own), envelope);
     const QString token = service->jwt().value_or(QString());
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> posting = service->commands().post(std::move(command), token);
+    QCoro::Task<bool> posting = commands->post(std::move(command), token);
     const bool ok = co_await std::move(posting);
     co_return ok;
 }
@@ -114,8 +116,8 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
            }),
       _registration(
           _sessionPort(), _store, service.telemetry(),
-          [s = &service](Json own, int type, int application) {
-              return postDeviceCommand(s, std::move(own), type, application);
+          [s = &service, c = &service._commandService()](Json own, int type, int application) {
+              return postDeviceCommand(s, c, std::move(own), type, application);
           },
           [this] { return _token(); }, [s = &service](const QString& line) { s->events().note(line); }),
       _handler(_sessionPort(), service.coordinator(), &_registration,
@@ -125,10 +127,10 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
              [this] {
                  if (_invalidateChannels) _invalidateChannels();
              }),
-      _deviceNames([s = &service,
-                    life = _life.watch()](QString deviceId) { return lookUpDeviceName(s, life, std::move(deviceId)); },
+      _deviceNames([s = &service, q = &service._queryService(), life = _life.watch()](
+                       QString deviceId) { return lookUpDeviceName(s, q, life, std::move(deviceId)); },
                    [this] { return !_token().isEmpty() && !_service.session().envelopeAccountId().isEmpty(); }) {
-    _fetchChannels = [s = &service] { return queryChannelList(s); };
+    _fetchChannels = [s = &service, q = &service._queryService()] { return queryChannelList(s, q); };
     if (_env.hubTuning) _hub.setHubTuning(_env.hubTuning);
 
     QObject::connect(&_hub, &HubConnectionService::stateReported, this, &PageHubWiring::_forwardState);
@@ -206,7 +208,8 @@ HubSessionPort PageHubWiring::_sessionPort() {
 
 void PageHubWiring::setChannelList(ChannelFetch fetch, std::function<void()> invalidate) {
     SignalRPageService* s = &_service;
-    _fetchChannels = fetch ? std::move(fetch) : ChannelFetch([s] { return queryChannelList(s); });
+    QueryService* q = &_service._queryService();
+    _fetchChannels = fetch ? std::move(fetch) : ChannelFetch([s, q] { return queryChannelList(s, q); });
     _invalidateChannels = std::move(invalidate);
 }
 

@@ -151,16 +151,17 @@ QCoro::Task<std::optional<Layout>> PageLayouts::queryLayoutById(QString layoutId
     co_return layout;
 }
 
-QCoro::Task<bool> PageLayouts::_post(const char* name, Json own, QString token) {
+QCoro::Task<bool> PageLayouts::_post(ActionPass pass, const char* name, Json own, QString token) {
     Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
     const platform::LifeWatch life = _link.life;
     // A layout is written for something larger: the action that asked names it.
-    const bool ok = co_await _link.commands.postPart(std::move(command), token);
+    const bool ok = co_await _link.commands.postFor(std::move(pass), std::move(command), token);
     if (life.alive()) _link.log(resultLine(name, ok));
     co_return ok;
 }
 
-QCoro::Task<bool> PageLayouts::createLayout(QString layoutId, QString name, QList<models::LayoutItemSet> sets) {
+QCoro::Task<bool> PageLayouts::createLayout(ActionPass pass, QString layoutId, QString name,
+                                            QList<models::LayoutItemSet> sets) {
     const QString token = _link.tokenFor("CreateLayout");
     if (token.isEmpty()) co_return false;
     if (layoutId.isEmpty()) {
@@ -175,11 +176,12 @@ QCoro::Task<bool> PageLayouts::createLayout(QString layoutId, QString name, QLis
     own["Template"] = 0;
     own["ItemSets"] = setsJson(sets);
     _link.log(QStringLiteral("Creating layout \"%1\" (%2) with %3 set(s) …").arg(name, layoutId).arg(sets.size()));
-    const bool ok = co_await _post("CreateLayout", std::move(own), token);
+    const bool ok = co_await _post(std::move(pass), "CreateLayout", std::move(own), token);
     co_return ok;
 }
 
-QCoro::Task<bool> PageLayouts::replaceLayoutItemSets(QString layoutId, QList<models::LayoutItemSet> sets) {
+QCoro::Task<bool> PageLayouts::replaceLayoutItemSets(ActionPass pass, QString layoutId,
+                                                     QList<models::LayoutItemSet> sets) {
     const QString token = _link.tokenFor("ReplaceLayoutItemSets");
     if (token.isEmpty()) co_return false;
     if (layoutId.isEmpty()) {
@@ -191,11 +193,11 @@ QCoro::Task<bool> PageLayouts::replaceLayoutItemSets(QString layoutId, QList<mod
     own["LayoutId"] = toUtf8(layoutId);
     own["LayoutItemSets"] = setsJson(sets);
     _link.log(QStringLiteral("Replacing layout %1 item sets (%2) …").arg(layoutId).arg(sets.size()));
-    const bool ok = co_await _post("ReplaceLayoutItemSets", std::move(own), token);
+    const bool ok = co_await _post(std::move(pass), "ReplaceLayoutItemSets", std::move(own), token);
     co_return ok;
 }
 
-QCoro::Task<bool> PageLayouts::assignLayoutToChannel(QString channelId, QString layoutId) {
+QCoro::Task<bool> PageLayouts::assignLayoutToChannel(ActionPass pass, QString channelId, QString layoutId) {
     const QString token = _link.tokenFor("AssignLayoutToChannel");
     if (token.isEmpty()) co_return false;
     if (channelId.isEmpty() || layoutId.isEmpty()) {
@@ -208,7 +210,7 @@ QCoro::Task<bool> PageLayouts::assignLayoutToChannel(QString channelId, QString 
     own["LayoutId"] = toUtf8(layoutId);
     _link.log(QStringLiteral("Assigning layout %1 to channel %2 …").arg(layoutId, channelId));
     const platform::LifeWatch life = _link.life;
-    const bool ok = co_await _post("AssignLayoutToChannel", std::move(own), token);
+    const bool ok = co_await _post(std::move(pass), "AssignLayoutToChannel", std::move(own), token);
     if (ok && life.alive()) invalidateChannelCache();
     co_return ok;
 }

@@ -12,6 +12,7 @@
 #include "services/cloud/layout_read.h"
 #include "services/page/channel_list_cache.h"
 #include "services/page/page_link.h"
+#include "services/page/user_actions.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -50,9 +51,10 @@ public:
     QCoro::Task<LayoutRead> emergencyLayoutChecked();
     QCoro::Task<LayoutRead> queryLayoutByIdChecked(QString layoutId);
 
-    QCoro::Task<bool> createLayout(QString layoutId, QString name, QList<models::LayoutItemSet> sets);
-    QCoro::Task<bool> replaceLayoutItemSets(QString layoutId, QList<models::LayoutItemSet> sets);
-    QCoro::Task<bool> assignLayoutToChannel(QString channelId, QString layoutId);
+    // The writes, each for the user's action whose pass it takes.
+    QCoro::Task<bool> createLayout(ActionPass pass, QString layoutId, QString name, QList<models::LayoutItemSet> sets);
+    QCoro::Task<bool> replaceLayoutItemSets(ActionPass pass, QString layoutId, QList<models::LayoutItemSet> sets);
+    QCoro::Task<bool> assignLayoutToChannel(ActionPass pass, QString channelId, QString layoutId);
 
     void setLayoutOverride(const QString& channelId, const QString& layoutId) {
         _layoutOverrides.insert(channelId, layoutId);
@@ -74,7 +76,7 @@ public:
     static QString emergencyLayoutIdOf(const QList<models::ChannelItem>& channels, const QString& emergencyChannelId);
 
 private:
-    QCoro::Task<bool> _post(const char* name, models::Json own, QString token);
+    QCoro::Task<bool> _post(ActionPass pass, const char* name, models::Json own, QString token);
 
     PageLink _link;
     QueryService& _queries;

@@ -41,6 +41,8 @@ struct PageLink {
     std::function<void()> channelTick;
     // Awaits the wait after a failed page post (attempt 1 or 2).
     std::function<QCoro::Task<void>(int attempt)> retryDelay;
+    // Whether the session closed: its requests still open are cut, not refused.
+    std::function<bool()> closed;
 
     CommandIdentity identity() const { return CommandIdentity::of(session); }
     // The access token for `operation`, or empty after the line saying it was skipped.

@@ -26,28 +26,30 @@ QCoro::Task<models::RoomStateConfig> requiredRoomStateConfig(SignalRPageService*
 
 }  // namespace
 
-SettingsOps settingsOpsOf(SignalRPageService& service) {
+SettingsOps settingsOpsOf(SignalRPageService& service, ActionPass pass) {
     SignalRPageService* s = &service;
     SettingsOps ops;
     ops.roomStateConfig = [s] { return s->settingsLayouts().roomStateConfigChecked(); };
-    ops.saveRoomStateList = [s](QList<models::RoomStateButton> buttons, std::optional<QString> channelId,
-                                std::optional<QString> roomColumnTitle) {
-        return s->settingsLayouts().saveRoomStateList(std::move(buttons), std::move(channelId),
+    ops.saveRoomStateList = [s, pass](QList<models::RoomStateButton> buttons, std::optional<QString> channelId,
+                                      std::optional<QString> roomColumnTitle) {
+        return s->settingsLayouts().saveRoomStateList(pass, std::move(buttons), std::move(channelId),
                                                       std::move(roomColumnTitle));
     };
-    ops.saveQuickReplies = [s](QStringList replies) {
-        return s->settingsLayouts().saveQuickReplies(std::move(replies));
+    ops.saveQuickReplies = [s, pass](QStringList replies) {
+        return s->settingsLayouts().saveQuickReplies(pass, std::move(replies));
     };
     ops.statusLists = [s] { return s->settingsLayouts().statusListsChecked(); };
-    ops.saveStatusLists = [s](QList<models::StatusList> lists) {
-        return s->settingsLayouts().saveStatusLists(std::move(lists));
+    ops.saveStatusLists = [s, pass](QList<models::StatusList> lists) {
+        return s->settingsLayouts().saveStatusLists(pass, std::move(lists));
     };
     ops.floorPlan = [s] { return s->settingsLayouts().floorPlanChecked(); };
-    ops.saveFloorPlan = [s](models::FloorPlan plan) { return s->settingsLayouts().saveFloorPlan(std::move(plan)); };
+    ops.saveFloorPlan = [s, pass](models::FloorPlan plan) {
+        return s->settingsLayouts().saveFloorPlan(pass, std::move(plan));
+    };
     return ops;
 }
 
-BoardOps boardOpsOf(SignalRPageService& service) {
+BoardOps boardReadsOf(SignalRPageService& service) {
     SignalRPageService* s = &service;
     BoardOps ops;
     ops.mainLayout = [s] { return s->layouts().mainLayout(); };
@@ -56,8 +58,14 @@ BoardOps boardOpsOf(SignalRPageService& service) {
     ops.channelItems = [s] { return s->layouts().channelItems(); };
     ops.queryLayoutById = [s](QString layoutId) { return s->layouts().queryLayoutById(std::move(layoutId)); };
     ops.queryLayoutChecked = [s](QString layoutId) { return s->layouts().queryLayoutByIdChecked(std::move(layoutId)); };
-    ops.replaceLayoutItemSets = [s](QString layoutId, QList<models::LayoutItemSet> sets) {
-        return s->layouts().replaceLayoutItemSets(std::move(layoutId), std::move(sets));
+    return ops;
+}
+
+BoardOps boardOpsOf(SignalRPageService& service, ActionPass pass) {
+    SignalRPageService* s = &service;
+    BoardOps ops = boardReadsOf(service);
+    ops.replaceLayoutItemSets = [s, pass](QString layoutId, QList<models::LayoutItemSet> sets) {
+        return s->layouts().replaceLayoutItemSets(pass, std::move(layoutId), std::move(sets));
     };
     ops.announceLayoutChanged = [s](QString layoutId) { s->layouts().announceLayoutChanged(layoutId); };
     // The editor wrote its own line; this only tells the screens.
@@ -65,22 +73,22 @@ BoardOps boardOpsOf(SignalRPageService& service) {
     return ops;
 }
 
-DemoBoardOps demoBoardOpsOf(SignalRPageService& service) {
+DemoBoardOps demoBoardOpsOf(SignalRPageService& service, ActionPass pass) {
     SignalRPageService* s = &service;
     DemoBoardOps ops;
     ops.layoutForChannel = [s](QString channelId) { return s->layouts().layoutForChannel(std::move(channelId)); };
     ops.emergencyLayout = [s] { return s->layouts().emergencyLayout(); };
-    ops.replaceLayoutItemSets = [s](QString layoutId, QList<models::LayoutItemSet> sets) {
-        return s->layouts().replaceLayoutItemSets(std::move(layoutId), std::move(sets));
+    ops.replaceLayoutItemSets = [s, pass](QString layoutId, QList<models::LayoutItemSet> sets) {
+        return s->layouts().replaceLayoutItemSets(pass, std::move(layoutId), std::move(sets));
     };
     ops.channelItems = [s] { return s->layouts().channelItems(); };
-    ops.createChannel = [s](QString name) { return s->channelAdmin().createChannel(std::move(name)); };
+    ops.createChannel = [s, pass](QString name) { return s->channelAdmin().createChannel(pass, std::move(name)); };
     return ops;
 }
 
-DemoSeeder demoSeederOf(SignalRPageService& service, ThemeStore& themes, SoundStore& sounds, LayoutPresetStore& presets,
-                        DeviceStore& device) {
-    return DemoSeeder(demoBoardOpsOf(service), settingsOpsOf(service), themes, sounds, presets, device);
+DemoSeeder demoSeederOf(SignalRPageService& service, ActionPass pass, ThemeStore& themes, SoundStore& sounds,
+                        LayoutPresetStore& presets, DeviceStore& device) {
+    return DemoSeeder(demoBoardOpsOf(service, pass), settingsOpsOf(service, pass), themes, sounds, presets, device);
 }
 
 FloorPeople floorPeopleOf(SignalRPageService& service, PresenceStore& store) {

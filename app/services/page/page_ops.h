@@ -16,12 +16,15 @@
 
 namespace corvane::services {
 
-SettingsOps settingsOpsOf(SignalRPageService& service);
-BoardOps boardOpsOf(SignalRPageService& service);
-DemoBoardOps demoBoardOpsOf(SignalRPageService& service);
+// Each over the service, its writes made for the action whose pass it takes.
+SettingsOps settingsOpsOf(SignalRPageService& service, ActionPass pass);
+BoardOps boardOpsOf(SignalRPageService& service, ActionPass pass);
+// The same reads, with no write: for a read made before any action.
+BoardOps boardReadsOf(SignalRPageService& service);
+DemoBoardOps demoBoardOpsOf(SignalRPageService& service, ActionPass pass);
 // The sample-office seeder over this service and this computer's stores.
-DemoSeeder demoSeederOf(SignalRPageService& service, ThemeStore& themes, SoundStore& sounds, LayoutPresetStore& presets,
-                        DeviceStore& device);
+DemoSeeder demoSeederOf(SignalRPageService& service, ActionPass pass, ThemeStore& themes, SoundStore& sounds,
+                        LayoutPresetStore& presets, DeviceStore& device);
 // The floor's people over this service: presence pages through its sender, at
 // its network time. Once the service is gone a broadcast answers false.
 FloorPeople floorPeopleOf(SignalRPageService& service, PresenceStore& store);

@@ -109,6 +109,7 @@ PageLink SignalRPageService::_link() {
         [this](const QString& line) { _events.note(line); },
         [this] { _events.publishChannelUpdates(); },
         [this](int attempt) { return _retryDelay(attempt); },
+        [this] { return _closed; },
     };
 }
 
@@ -155,12 +156,12 @@ void SignalRPageService::noteDeviceName(const QString& deviceId, const QString& 
 
 std::optional<QString> SignalRPageService::sendChannelId() const { return sendChannelOf(*_session, _channels); }
 
-QCoro::Task<bool> SignalRPageService::selectChannels(QStringList chosen) {
-    return _selection.selectChannels(std::move(chosen));
+QCoro::Task<bool> SignalRPageService::selectChannels(ActionPass pass, QStringList chosen) {
+    return _selection.selectChannels(std::move(pass), std::move(chosen));
 }
 
-QCoro::Task<bool> SignalRPageService::setActiveChannel(QString channelId) {
-    return _selection.setActiveChannel(std::move(channelId));
+QCoro::Task<bool> SignalRPageService::setActiveChannel(ActionPass pass, QString channelId) {
+    return _selection.setActiveChannel(std::move(pass), std::move(channelId));
 }
 
 QString SignalRPageService::senderLabel(const models::NotifySignalBroadcasted& page) const {

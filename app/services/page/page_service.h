@@ -118,8 +118,9 @@ public:
     ChannelBook& channels() { return _channels; }
     const ChannelBook& channels() const { return _channels; }
     std::optional<QString> sendChannelId() const;
-    QCoro::Task<bool> selectChannels(QStringList chosen);
-    QCoro::Task<bool> setActiveChannel(QString channelId);
+    // This device's channels, told to the backend for the user's action whose pass it takes.
+    QCoro::Task<bool> selectChannels(ActionPass pass, QStringList chosen);
+    QCoro::Task<bool> setActiveChannel(ActionPass pass, QString channelId);
     QString channelName(const QString& channelId) const { return _session->nameFor(channelId); }
     QString senderLabel(const models::NotifySignalBroadcasted& page) const;
 
@@ -171,13 +172,15 @@ public:
     bool isDisposed() const { return _closed; }
 
     DeliveryCoordinator& coordinator() { return *_coordinator; }
-    CommandService& commands() { return _commands; }
-    // Where the screens start the account writes the user asks for.
+    // What is still on its way: the commands and the user's actions.
+    const CommandsInFlight& inFlight() const { return _commands.inFlight(); }
+    // Where the screens start the account writes the user asks for: each write takes
+    // the pass of the action it is made for.
     UserActions& userActions() { return _userActions; }
-    QueryService& queries() { return *_queries; }
     const std::optional<QString>& deviceId() const { return _deviceId; }
     const QString& hubUrl() const { return _hubUrl; }
     const QUrl& queryUrl() const { return _queries->endpoint(); }
+    const QUrl& commandUrl() const { return _commands.endpoint(); }
 
     // What the service tells its listeners (connection state, channel and layout
     // changes, room states, an expired session), and its story lines.
@@ -199,6 +202,12 @@ public:
     Waits& waits() { return _waits; }
 
 private:
+    // The clients themselves: only the service's own collaborators reach them. Screens
+    // read through the collaborators above and write through an action.
+    friend class PageHubWiring;
+    CommandService& _commandService() { return _commands; }
+    QueryService& _queryService() { return *_queries; }
+
     PageEvents _events;
     ReconnectHealth _health;
     Waits _waits;

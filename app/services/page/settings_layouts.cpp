@@ -196,7 +196,8 @@ QCoro::Task<models::QuickReplySet> SettingsLayouts::quickReplySet() {
 
 // ---- saving
 
-QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_write(SettingsKind kind, std::optional<Layout> found,
+QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_write(ActionPass pass, SettingsKind kind,
+                                                            std::optional<Layout> found,
                                                             QList<models::LayoutItemSet> sets) {
     Saved saved;
     const platform::LifeWatch life = _link.life;
@@ -206,15 +207,15 @@ QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_write(SettingsKind kind, s
         // Under the account's one id for the kind: a device that saves the same kind at the
         // same moment is refused rather than making a second layout.
         saved.layoutId = settingsLayoutId(_link.session.envelopeAccountId(), kind.name);
-        const bool created = co_await _layouts.createLayout(saved.layoutId, kind.name, sets);
+        const bool created = co_await _layouts.createLayout(pass, saved.layoutId, kind.name, sets);
         if (!created || !life.alive()) co_return saved;
     }
-    saved.ok = co_await _layouts.replaceLayoutItemSets(saved.layoutId, sets);
+    saved.ok = co_await _layouts.replaceLayoutItemSets(std::move(pass), saved.layoutId, sets);
     co_return saved;
 }
 
-QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_save(SettingsKind kind, QList<models::LayoutItemSet> sets,
-                                                           bool nothingToKeep) {
+QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_save(ActionPass pass, SettingsKind kind,
+                                                           QList<models::LayoutItemSet> sets, bool nothingToKeep) {
     const platform::LifeWatch life = _link.life;
     const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
     Saved nothing;
@@ -228,11 +229,11 @@ QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_save(SettingsKind kind, QL
         nothing.ok = true;
         co_return nothing;
     }
-    Saved saved = co_await _write(kind, lookup.layout, std::move(sets));
+    Saved saved = co_await _write(std::move(pass), kind, lookup.layout, std::move(sets));
     co_return saved;
 }
 
-QCoro::Task<bool> SettingsLayouts::saveAccountSettings(models::AccountSettings settings) {
+QCoro::Task<bool> SettingsLayouts::saveAccountSettings(ActionPass pass, models::AccountSettings settings) {
     _adoptChannelSounds(settings);
     const SettingsKind kind = SettingsKind::accountSettings();
     const platform::LifeWatch life = _link.life;
@@ -240,53 +241,53 @@ QCoro::Task<bool> SettingsLayouts::saveAccountSettings(models::AccountSettings s
     if (!life.alive() || !lookup.reached) co_return false;
     const QList<models::LayoutItemSet> sets{
         models::accountSettingsItemSet(settings, models::unknownSettingItems(lookup.layout))};
-    const Saved saved = co_await _write(kind, lookup.layout, sets);
+    const Saved saved = co_await _write(std::move(pass), kind, lookup.layout, sets);
     if (saved.ok && life.alive()) _layouts.announceLayoutChanged(saved.layoutId);
     co_return saved.ok;
 }
 
-QCoro::Task<bool> SettingsLayouts::saveStaffDays(models::StaffDays days) {
+QCoro::Task<bool> SettingsLayouts::saveStaffDays(ActionPass pass, models::StaffDays days) {
     const models::Timestamp now = localNow ? localNow() : models::Timestamp::now();
     QList<models::LayoutItemSet> sets = days.pruned(now).toSets();
-    const Saved saved = co_await _save(SettingsKind::staffDays(), std::move(sets), false);
+    const Saved saved = co_await _save(std::move(pass), SettingsKind::staffDays(), std::move(sets), false);
     co_return saved.ok;
 }
 
-QCoro::Task<bool> SettingsLayouts::saveFloorPlan(models::FloorPlan plan) {
+QCoro::Task<bool> SettingsLayouts::saveFloorPlan(ActionPass pass, models::FloorPlan plan) {
     QList<models::LayoutItemSet> sets = models::floorPlanToSets(plan);
     const bool empty = plan.elements().isEmpty() && !plan.locked();
-    const Saved saved = co_await _save(SettingsKind::floorPlan(), std::move(sets), empty);
+    const Saved saved = co_await _save(std::move(pass), SettingsKind::floorPlan(), std::move(sets), empty);
     co_return saved.ok;
 }
 
-QCoro::Task<bool> SettingsLayouts::saveStatusLists(QList<models::StatusList> lists) {
+QCoro::Task<bool> SettingsLayouts::saveStatusLists(ActionPass pass, QList<models::StatusList> lists) {
     QList<models::LayoutItemSet> sets = models::statusListsToSets(lists);
     const bool empty = sets.isEmpty();
-    const Saved saved = co_await _save(SettingsKind::statusLists(), std::move(sets), empty);
+    const Saved saved = co_await _save(std::move(pass), SettingsKind::statusLists(), std::move(sets), empty);
     co_return saved.ok;
 }
 
-QCoro::Task<bool> SettingsLayouts::saveRoomStateList(QList<models::RoomStateButton> states,
+QCoro::Task<bool> SettingsLayouts::saveRoomStateList(ActionPass pass, QList<models::RoomStateButton> states,
                                                      std::optional<QString> channelId,
                                                      std::optional<QString> roomColumnTitle) {
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QList<models::LayoutItemSet> sets{models::roomStatesItemSet(states, channelId, roomColumnTitle)};
-    const Saved saved = co_await _save(SettingsKind::roomStates(), std::move(sets), false);
+    const Saved saved = co_await _save(std::move(pass), SettingsKind::roomStates(), std::move(sets), false);
     co_return saved.ok;
 }
 
-QCoro::Task<bool> SettingsLayouts::saveQuickReplies(QStringList labels, QMap<QString, bool> goingOverrides,
-                                                    QSet<QString> read) {
+QCoro::Task<bool> SettingsLayouts::saveQuickReplies(ActionPass pass, QStringList labels,
+                                                    QMap<QString, bool> goingOverrides, QSet<QString> read) {
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QList<models::LayoutItemSet> sets{models::quickRepliesItemSet(labels, goingOverrides, read)};
     const platform::LifeWatch life = _link.life;
-    const Saved saved = co_await _save(SettingsKind::quickReplies(), std::move(sets), false);
+    const Saved saved = co_await _save(std::move(pass), SettingsKind::quickReplies(), std::move(sets), false);
     if (!saved.ok || !life.alive()) co_return saved.ok;
     _quickRepliesWritten(models::QuickReplySet(labels, goingOverrides, read, true, saved.layoutId));
     co_return true;
 }
 
-QCoro::Task<bool> SettingsLayouts::changeQuickReplies(QuickReplyChange change) {
+QCoro::Task<bool> SettingsLayouts::changeQuickReplies(ActionPass pass, QuickReplyChange change) {
     const SettingsKind kind = SettingsKind::quickReplies();
     const platform::LifeWatch life = _link.life;
     const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
@@ -296,7 +297,7 @@ QCoro::Task<bool> SettingsLayouts::changeQuickReplies(QuickReplyChange change) {
     if (!next) co_return true;
     QList<models::LayoutItemSet> sets{
         models::quickRepliesItemSet(next->replies(), next->goingOverrides(), next->read())};
-    const Saved saved = co_await _write(kind, lookup.layout, std::move(sets));
+    const Saved saved = co_await _write(std::move(pass), kind, lookup.layout, std::move(sets));
     if (!saved.ok || !life.alive()) co_return saved.ok;
     _quickRepliesWritten(
         models::QuickReplySet(next->replies(), next->goingOverrides(), next->read(), true, saved.layoutId));

@@ -16,6 +16,7 @@
 #include "models/people/status_list.h"
 #include "models/rooms/room_state.h"
 #include "services/page/page_link.h"
+#include "services/page/user_actions.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -87,20 +88,21 @@ public:
     QCoro::Task<std::optional<models::RoomStateConfig>> roomStateConfigChecked();
     QCoro::Task<std::optional<models::QuickReplySet>> quickReplySetChecked();
 
-    QCoro::Task<bool> saveAccountSettings(models::AccountSettings settings);
-    QCoro::Task<bool> saveStaffDays(models::StaffDays days);
-    QCoro::Task<bool> saveFloorPlan(models::FloorPlan plan);
-    QCoro::Task<bool> saveStatusLists(QList<models::StatusList> lists);
-    QCoro::Task<bool> saveRoomStateList(QList<models::RoomStateButton> states, std::optional<QString> channelId,
-                                        std::optional<QString> roomColumnTitle);
-    QCoro::Task<bool> saveQuickReplies(QStringList labels, QMap<QString, bool> goingOverrides = {},
+    // The writes, each for the user's action whose pass it takes.
+    QCoro::Task<bool> saveAccountSettings(ActionPass pass, models::AccountSettings settings);
+    QCoro::Task<bool> saveStaffDays(ActionPass pass, models::StaffDays days);
+    QCoro::Task<bool> saveFloorPlan(ActionPass pass, models::FloorPlan plan);
+    QCoro::Task<bool> saveStatusLists(ActionPass pass, QList<models::StatusList> lists);
+    QCoro::Task<bool> saveRoomStateList(ActionPass pass, QList<models::RoomStateButton> states,
+                                        std::optional<QString> channelId, std::optional<QString> roomColumnTitle);
+    QCoro::Task<bool> saveQuickReplies(ActionPass pass, QStringList labels, QMap<QString, bool> goingOverrides = {},
                                        QSet<QString> read = {});
     // A change of the quick replies applied onto what the account holds as the write
     // starts (read then, not earlier): what another computer saved before stays. The
     // change answers none when nothing is left to change; false when the replies could
     // not be read or the write was not taken.
     using QuickReplyChange = std::function<std::optional<models::QuickReplySet>(const models::QuickReplySet&)>;
-    QCoro::Task<bool> changeQuickReplies(QuickReplyChange change);
+    QCoro::Task<bool> changeQuickReplies(ActionPass pass, QuickReplyChange change);
 
     // The local time for pruning the staff register; replaceable for tests.
     std::function<models::Timestamp()> localNow;
@@ -120,8 +122,8 @@ private:
     // Looks the layout up, creates it when missing, then replaces its sets. Nothing
     // is written when the lookup was not answered, nor when no layout exists and
     // `nothingToKeep` (an empty value needs no layout).
-    QCoro::Task<Saved> _save(SettingsKind kind, QList<models::LayoutItemSet> sets, bool nothingToKeep);
-    QCoro::Task<Saved> _write(SettingsKind kind, std::optional<models::Layout> found,
+    QCoro::Task<Saved> _save(ActionPass pass, SettingsKind kind, QList<models::LayoutItemSet> sets, bool nothingToKeep);
+    QCoro::Task<Saved> _write(ActionPass pass, SettingsKind kind, std::optional<models::Layout> found,
                               QList<models::LayoutItemSet> sets);
     // The account's sounds laid over the channel list's.
     void _adoptChannelSounds(const models::AccountSettings& settings);

@@ -4,6 +4,7 @@
 #include "models/rooms/room_state_layout.h"
 #include "services/app/ids.h"
 #include "services/device/device_store.h"
+#include "services/page/command_service.h"
 #include "services/page/page_layouts.h"
 #include "services/page/session.h"
 #include "services/page/settings_layouts.h"
@@ -65,6 +66,12 @@ QCoro::Task<void> SettingsSeeding::_seedPass(QString key, QString patientListNam
         const int jitter = random ? random(kMaxJitterMs) : 0;
         if (wait) co_await wait(std::chrono::milliseconds(jitter));
         if (!life.alive()) co_return;
+        // The app's own upkeep, not a user's action: counted from its first read, so a quit
+        // lets it end, and listed with the requests it cut when it did not (the next start
+        // seeds again).
+        const UserAction counted =
+            _link.commands.inFlight().trackPart(QStringLiteral("Default settings for the account"));
+        const ActionPass pass = counted.pass();
         if (!quickReplies.isEmpty()) {
             const SettingsKind kind = SettingsKind::quickReplies();
             const SettingsLookup lookup = co_await _settings.lookupSettingsLayout(kind.name, kind.tagWord);
@@ -73,9 +80,9 @@ QCoro::Task<void> SettingsSeeding::_seedPass(QString key, QString patientListNam
             if (!lookup.layout) {
                 const QList<models::LayoutItemSet> sets{models::quickRepliesItemSet(quickReplies)};
                 const QString id = settingsLayoutId(_link.session.envelopeAccountId(), kind.name);
-                const bool created = co_await _layouts.createLayout(id, kind.name, sets);
+                const bool created = co_await _layouts.createLayout(pass, id, kind.name, sets);
                 if (created && life.alive()) {
-                    const bool replaced = co_await _layouts.replaceLayoutItemSets(id, sets);
+                    const bool replaced = co_await _layouts.replaceLayoutItemSets(pass, id, sets);
                     Q_UNUSED(replaced);
                     _link.log(QStringLiteral("Seeded %1 default quick replies.").arg(quickReplies.size()));
                 }
@@ -91,16 +98,16 @@ QCoro::Task<void> SettingsSeeding::_seedPass(QString key, QString patientListNam
                 const QList<models::LayoutItemSet> sets{
                     models::roomStatesItemSet(roomStates, std::nullopt, std::nullopt)};
                 const QString id = settingsLayoutId(_link.session.envelopeAccountId(), kind.name);
-                const bool created = co_await _layouts.createLayout(id, kind.name, sets);
+                const bool created = co_await _layouts.createLayout(pass, id, kind.name, sets);
                 if (created && life.alive()) {
-                    const bool replaced = co_await _layouts.replaceLayoutItemSets(id, sets);
+                    const bool replaced = co_await _layouts.replaceLayoutItemSets(pass, id, sets);
                     Q_UNUSED(replaced);
                     _link.log(QStringLiteral("Seeded %1 default room states.").arg(roomStates.size()));
                 }
             }
         }
         if (!life.alive()) co_return;
-        co_await _seedNamedLists(peopleStates, patientStates, patientListName);
+        co_await _seedNamedLists(pass, peopleStates, patientStates, patientListName);
         if (!life.alive()) co_return;
         const DeviceStore::Status accounts = co_await _prefs.addSeededAccount(key);
         requireStored(accounts);
@@ -114,7 +121,7 @@ QCoro::Task<void> SettingsSeeding::_seedPass(QString key, QString patientListNam
     _seedingDefaults = false;
 }
 
-QCoro::Task<void> SettingsSeeding::_seedNamedLists(QList<models::RoomStateButton> peopleStates,
+QCoro::Task<void> SettingsSeeding::_seedNamedLists(ActionPass pass, QList<models::RoomStateButton> peopleStates,
                                                    QList<models::RoomStateButton> patientStates,
                                                    QString patientListName) {
     if (peopleStates.isEmpty() && patientStates.isEmpty()) co_return;
@@ -128,7 +135,7 @@ QCoro::Task<void> SettingsSeeding::_seedNamedLists(QList<models::RoomStateButton
     if (!peopleStates.isEmpty())
         lists.append(models::StatusList(QStringLiteral("people"), QStringLiteral("People"), peopleStates));
     if (!patientStates.isEmpty()) lists.append(models::StatusList(QStringLiteral("patients"), listName, patientStates));
-    const bool saved = co_await _settings.saveStatusLists(lists);
+    const bool saved = co_await _settings.saveStatusLists(std::move(pass), lists);
     if (saved && life.alive()) _link.log(QStringLiteral("Seeded the People and %1 status lists.").arg(listName));
 }
 
@@ -143,7 +150,8 @@ QCoro::Task<void> SettingsSeeding::_seedNamedListsOnce(QString key, QList<models
     _seedingLists = true;
     QString failure;
     try {
-        co_await _seedNamedLists(peopleStates, patientStates, patientListName);
+        const UserAction counted = _link.commands.inFlight().trackPart(QStringLiteral("Default status lists"));
+        co_await _seedNamedLists(counted.pass(), peopleStates, patientStates, patientListName);
         if (!life.alive()) co_return;
         const DeviceStore::Status stored = co_await _prefs.addListsSeededAccount(key);
         requireStored(stored);

@@ -7,6 +7,7 @@
 
 #include "models/rooms/room_state.h"
 #include "services/page/page_link.h"
+#include "services/page/user_actions.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -43,7 +44,7 @@ public:
 
 private:
     // Throws when the account's status lists could not be read.
-    QCoro::Task<void> _seedNamedLists(QList<models::RoomStateButton> peopleStates,
+    QCoro::Task<void> _seedNamedLists(ActionPass pass, QList<models::RoomStateButton> peopleStates,
                                       QList<models::RoomStateButton> patientStates, QString patientListName);
     QCoro::Task<void> _seedNamedListsOnce(QString key, QList<models::RoomStateButton> peopleStates,
                                           QList<models::RoomStateButton> patientStates, QString patientListName);

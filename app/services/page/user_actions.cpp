@@ -2,14 +2,16 @@
 
 namespace corvane::services {
 
-QCoro::Task<bool> UserActions::run(QString name, QCoro::Task<bool> work) {
-    // The work ran only to its first wait when made, with no event since: counted from its click.
-    Ticket counted = start(std::move(name));
-    const bool done = co_await finish(std::move(counted), std::move(work));
+QCoro::Task<bool> UserActions::run(QString name, Work work) {
+    // Counted before the work is made: its first read is the action's too.
+    UserAction counted = start(std::move(name));
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> working = work(counted.pass());
+    const bool done = co_await finish(std::move(counted), std::move(working));
     co_return done;
 }
 
-QCoro::Task<bool> UserActions::finish(Ticket counted, QCoro::Task<bool> work) {
+QCoro::Task<bool> UserActions::finish(UserAction counted, QCoro::Task<bool> work) {
     bool done = false;
     try {
         done = co_await std::move(work);

@@ -40,7 +40,7 @@ FloorViewInputs floorHostInputs(FloorHost host) {
     in.stateButtonsFor = hostGuarded(life, std::move(host.stateButtonsFor));
     in.onSetRoomState = hostGuarded(life, std::move(host.setRoomState));
     in.onSavePlan = hostGuarded(life, std::move(host.savePlan));
-    in.setRoomButtons = hostGuarded(life, std::move(host.setRoomButtons));
+    in.onPlanFromPhoto = hostGuarded(life, std::move(host.planFromPhoto));
     in.canDesign = host.mayDesign;
 
     // The people changes, each made through the host's service and reported by it.

@@ -48,8 +48,8 @@ struct FloorHost {
     FloorViewInputs::Pending<QString, models::RoomStateButton> setRoomState;
     // Unset: the view saves no plan (the room list).
     FloorViewInputs::Pending<models::FloorPlan> savePlan;
-    // True when the board's Where buttons now match; unset: this user may not change them.
-    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons;
+    // The Where buttons and the plan from a photo; unset: this user may not change the buttons.
+    FloorPhotoRoomsAndPlan planFromPhoto;
     // The role's gates: a new day, and designing the plan.
     bool mayStartNewDay = false;
     bool mayDesign = false;

@@ -93,13 +93,32 @@ struct FloorDayActions {
     FloorPending<> onNewDay;  // may be unset
 };
 
+// How the Where buttons a plan from a photo names, and that plan, were written.
+struct FloorPhotoWrite {
+    bool roomsChanged = false;
+    bool planSaved = false;
+};
+
+// The Where buttons a plan from a photo names (exactly these with `replace`), then the plan,
+// as one action of the host.
+using FloorPhotoRoomsAndPlan =
+    std::function<QCoro::Task<FloorPhotoWrite>(QStringList rooms, bool replace, models::FloorPlan plan)>;
+
+// A plan read from a photo, and whether the host saved it already (with its Where buttons).
+struct FloorPhotoPlan {
+    models::FloorPlan plan;
+    bool saved = false;
+};
+
 // The plan's design: the plan only.
 struct FloorDesignActions {
     FloorPending<models::FloorPlan> onSavePlan;
-    FloorPending<QString, QString> onRenameRoom;                  // may be unset
-    std::function<QCoro::Task<bool>(QString name)> onCreateRoom;  // may be unset
-    // True when the board's Where buttons now match; may be unset.
-    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons;
+    FloorPending<QString, QString> onRenameRoom;  // may be unset
+    // The room's Where button, then the room on the plan where `placed` says, as one action;
+    // true once the button was written. May be unset.
+    std::function<QCoro::Task<bool>(QString name, models::FloorElement placed)> onCreateRoom;
+    // May be unset: this user may not change the Where buttons.
+    FloorPhotoRoomsAndPlan onPlanFromPhoto;
 };
 
 // All a host hands a view: the data and every action.

@@ -21,9 +21,9 @@ FloorPlanViewEnv planViewEnv(PlanViewEnvDeps deps) {
         photo.pick = floor::pickPhotoFile;
         photo.draft = std::move(deps.photoDraft);
         photo.note = std::move(deps.note);
-        env.fromPhoto = [photo](QWidget* context, models::FloorPlan plan,
-                                std::function<QCoro::Task<bool>(QStringList, bool)> setRoomButtons, QStringList rooms) {
-            return floor::floorPlanFromPhotoFlow(context, std::move(plan), std::move(setRoomButtons), std::move(rooms),
+        env.fromPhoto = [photo](QWidget* context, models::FloorPlan plan, FloorPhotoRoomsAndPlan roomsAndPlan,
+                                QStringList rooms) {
+            return floor::floorPlanFromPhotoFlow(context, std::move(plan), std::move(roomsAndPlan), std::move(rooms),
                                                  photo);
         };
     }

@@ -10,6 +10,7 @@
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/corv_button.h"
@@ -62,6 +63,7 @@ TEST_F(ChannelsScreenTest, AFailedChannelCommandKeepsTheOverriddenSound) {
     models::AccountSettings::Changes changes;
     changes.channelSounds = models::ChannelSounds{{QString::fromLatin1(TestOffice::userChannelA), 7}};
     ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveAccountSettings(
+        corvane::testing::testPass(),
         corvane::testing::awaitTask(service->settingsLayouts().accountSettingsChecked()).copyWith(changes))));
     auto* screen = open();
     const models::ChannelItem hygiene = find(screen, TestOffice::userChannelA);

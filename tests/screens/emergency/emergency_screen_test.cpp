@@ -9,6 +9,7 @@
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/focus_guard.h"
 #include "ui/navigator.h"
@@ -49,10 +50,10 @@ struct EmergencyScreenTest : corvane::testing::AdminScreenFixture {
 
     // The account's emergency channel gets a layout with these buttons.
     void giveEmergencyButtons(const QStringList& labels) {
-        ASSERT_TRUE(corvane::testing::awaitTask(
-            service->layouts().createLayout(kEmergencyLayout, QStringLiteral("Emergency"), {emergencySet(labels)})));
-        ASSERT_TRUE(corvane::testing::awaitTask(
-            service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), kEmergencyLayout)));
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
+            corvane::testing::testPass(), kEmergencyLayout, QStringLiteral("Emergency"), {emergencySet(labels)})));
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().assignLayoutToChannel(
+            corvane::testing::testPass(), QString::fromLatin1(TestOffice::emergencyA), kEmergencyLayout)));
         service->layouts().invalidateChannelCache();
     }
 
@@ -198,8 +199,8 @@ TEST_F(EmergencyScreenTest, AnOlderAnswerArrivingLastIsDropped) {
     QSignalSpy parkedAnswers(backend.get(), &backend::LocalBackend::answerParked);
     platform::startUnawaited(screen->load(true), QStringLiteral("slow"));
     ASSERT_TRUE(corvane::testing::waitForCount(parkedAnswers, 1));
-    ASSERT_TRUE(corvane::testing::awaitTask(
-        service->layouts().replaceLayoutItemSets(kEmergencyLayout, {emergencySet({"New"})})));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
+        corvane::testing::testPass(), kEmergencyLayout, {emergencySet({"New"})})));
     platform::startUnawaited(screen->load(true), QStringLiteral("fast"));
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(backend->releaseParkedAnswers(), 1);

@@ -11,6 +11,7 @@
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/focus_guard.h"
 #include "ui/navigator.h"
@@ -272,7 +273,8 @@ TEST_F(BoardScreenTest, AFailedSwitchToTheSheetsChannelSendsNothing) {
     receivePage();
     auto* screen = open();
     // The send channel is another one; switching to the card's channel fails.
-    ASSERT_TRUE(corvane::testing::awaitTask(service->setActiveChannel(QString::fromLatin1(TestOffice::masterA))));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->setActiveChannel(corvane::testing::testPass(), QString::fromLatin1(TestOffice::masterA))));
     backend->clearRequests();
     backend->setRouteRule(QStringLiteral("/command#SetActiveChannel"), RouteRule::forceStatus(500));
     QSignalSpy finished(screen, &screens::BoardScreen::quickReplyFinished);

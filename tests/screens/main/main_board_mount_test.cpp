@@ -25,6 +25,7 @@
 #include "services/rooms/room_state_recorder.h"
 #include "support/await_task.h"
 #include "support/main_screen_fixture.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "ui/bottom_bars.h"
@@ -67,7 +68,7 @@ struct MainBoardMountTest : corvane::testing::MainScreenFixture {
     // Who, What and Where buttons on the account's board, shown by the screen's board.
     void giveOfficeBoard(screens::MainScreen* made) {
         ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
-            QString::fromLatin1(TestOffice::layoutA),
+            corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA),
             {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee"), QStringLiteral("Nurse")}),
              setOf(QStringLiteral("What"), {QStringLiteral("Please come"), QStringLiteral("Call")}),
              setOf(QStringLiteral("Where"), {QStringLiteral("Room 1"), QStringLiteral("Room 4")})})));
@@ -122,8 +123,9 @@ TEST_F(MainBoardMountTest, TheBoardFillsItsSlotsLoadsAndSendsFromTheScreen) {
 
     // The account's buttons change: the screen asks for the layout again and the board follows.
     ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
-        QString::fromLatin1(TestOffice::layoutA), {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
-                                                   setOf(QStringLiteral("Where"), {QStringLiteral("Room 4")})})));
+        corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA),
+        {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
+         setOf(QStringLiteral("Where"), {QStringLiteral("Room 4")})})));
     made->pageService().layouts().invalidateChannelCache();
     made->shell().requestMainLayout();
     ASSERT_TRUE(waitUntil([&] { return board->boardButton(1, 0) != nullptr; }));
@@ -272,14 +274,20 @@ TEST_F(MainBoardMountTest, APageSentAfterOpenToSendReturnsToThePanel) {
     EXPECT_TRUE(desktop.showsPanel());
 }
 
-TEST_F(MainBoardMountTest, RoomsReadFromAPhotoBecomeTheBoardsRoomButtons) {
+TEST_F(MainBoardMountTest, RoomsReadFromAPhotoBecomeTheBoardsRoomButtonsAndThePlan) {
     account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QStringLiteral("owner@office.test"),
                                   std::nullopt, models::Role::owner));
     screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.account = &account; });
     giveOfficeBoard(made);
     const auto inputs = made->views()->hosting().planInputs();
-    ASSERT_TRUE(inputs.setRoomButtons) << "the owner may edit the board";
-    corvane::testing::awaitTask(inputs.setRoomButtons({QStringLiteral("Room 4"), QStringLiteral("Room 7")}, true));
+    ASSERT_TRUE(inputs.onPlanFromPhoto) << "the owner may edit the board";
+    const models::FloorPlan drawn({models::FloorElement("Room 4", models::FloorElementKind::room, 0, 0, 288, 192),
+                                   models::FloorElement("Room 7", models::FloorElementKind::room, 300, 0, 288, 192)});
+    const widgets::FloorPhotoWrite written = corvane::testing::awaitTask(
+        inputs.onPlanFromPhoto({QStringLiteral("Room 4"), QStringLiteral("Room 7")}, true, drawn));
+    EXPECT_TRUE(written.roomsChanged);
+    EXPECT_TRUE(written.planSaved);
+    EXPECT_TRUE(made->views()->hosting().floorPlan().byName(QStringLiteral("Room 7")));
     // The board follows the account's changed layout.
     ASSERT_TRUE(waitUntil([&] {
         return made->board()->boardButton(2, 1) && made->board()->board().itemSets().size() == 3 &&
@@ -293,7 +301,7 @@ TEST_F(MainBoardMountTest, ASentPageTellsTheRoomsPartWhichPlacesAPatient) {
     screens::MainScreen* made = open();
     const QString waiting = QStringLiteral("Waiting Room");
     ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
-        QString::fromLatin1(TestOffice::layoutA),
+        corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA),
         {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
          setOf(QStringLiteral("What"), {QStringLiteral("Ready")}),
          setOf(QStringLiteral("Where"), {waiting, QStringLiteral("Room 4")})})));

@@ -37,6 +37,7 @@
 #include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
 #include "support/page_samples.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "ui/bottom_sheet.h"
@@ -125,12 +126,13 @@ TEST_F(MainViewsMountTest, TheToggleBringsUpAWorkingFloorPlanAndRoomList) {
         return models::LayoutItemSet(title, 1, QStringLiteral("white"), QStringLiteral("black"), {}, items);
     };
     ASSERT_TRUE(corvane::testing::awaitTask(screen->pageService().layouts().replaceLayoutItemSets(
-        QString::fromLatin1(corvane::backend::testing::TestOffice::layoutA),
+        corvane::testing::testPass(), QString::fromLatin1(corvane::backend::testing::TestOffice::layoutA),
         {set("Who", {"Dr. Lee"}), set("What", {"Come please"}), set("Where", {"Op 1", "Op 2"})})));
     const models::FloorPlan plan({models::FloorElement("Op 1", models::FloorElementKind::room, 0, 0, 288, 192),
                                   models::FloorElement("Op 2", models::FloorElementKind::room, 320, 0, 288, 192)},
                                  true);
-    ASSERT_TRUE(corvane::testing::awaitTask(screen->pageService().settingsLayouts().saveFloorPlan(plan)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        screen->pageService().settingsLayouts().saveFloorPlan(corvane::testing::testPass(), plan)));
     corvane::testing::awaitTask(recorder.refresh());
     ASSERT_TRUE(waitUntil([&] { return recorder.rooms() == QStringList{"Op 1", "Op 2"}; }));
 

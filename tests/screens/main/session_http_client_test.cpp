@@ -26,6 +26,7 @@
 #include "support/fake_alert_player.h"
 #include "support/fake_toast_ops.h"
 #include "support/main_screen_fixture.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/app_dialog.h"
 #include "ui/navigator.h"
@@ -175,7 +176,8 @@ TEST_F(SessionHttpClientTest, EveryAccountFeatureStillReachesTheBackendAfterTheO
 TEST_F(SessionHttpClientTest, TheReplyReadPassLeavesTheClientToTheNextQuestion) {
     openAsTheAppDoes();
     const QString unread = QStringLiteral("Heading over");
-    ASSERT_TRUE(awaitTask(pageService->settingsLayouts().saveQuickReplies({QStringLiteral("On My Way"), unread})));
+    ASSERT_TRUE(awaitTask(pageService->settingsLayouts().saveQuickReplies(corvane::testing::testPass(),
+                                                                          {QStringLiteral("On My Way"), unread})));
     screens::IncomingController& incoming = screen->incoming()->controller();
     awaitTask(incoming.replies().loadQuickReplies());
     ASSERT_EQ(services::ReplyReadPass::candidates(incoming.replies().quickReplies()), QStringList{unread});

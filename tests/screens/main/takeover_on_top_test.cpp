@@ -37,6 +37,7 @@
 #include "support/main_screen_fixture.h"
 #include "support/page_samples.h"
 #include "support/test_gate.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "support/window_activation.h"
 #include "ui/app_dialog.h"
@@ -436,8 +437,8 @@ TEST_F(TakeoverOnTopTest, AFirstRunOfferClosedByAnEmergencyIsMadeAgainOnceItEnds
     {
         auto service = makePageService();
         const QList<models::LayoutItemSet> stock = stockBoardSets();
-        ASSERT_TRUE(corvane::testing::awaitTask(
-            service->layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), stock)));
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
+            corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA), stock)));
     }
     account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::ownerA),
                                   QStringLiteral("Ada"), models::Role::owner));
@@ -601,7 +602,7 @@ TEST_F(TakeoverOnTopTest, RouteChangesWaitUntilTheEmergencyIsAnswered) {
          [&] {
              auto service = makePageService();
              ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
-                 QString::fromLatin1(TestOffice::layoutA), editedBoardSets())));
+                 corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA), editedBoardSets())));
              // Front Desk alone carries the board, so a save writes it in place.
              backend->state()
                  .account(QString::fromLatin1(TestOffice::accountA))

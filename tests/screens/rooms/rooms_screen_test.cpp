@@ -17,6 +17,7 @@
 #include "services/stores/presence_store.h"
 #include "support/admin_screen_fixture.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_task.h"
@@ -79,7 +80,7 @@ struct RoomsScreenTest : corvane::testing::AdminScreenFixture {
                                       QString::fromLatin1(TestOffice::ownerA), QStringLiteral("Owner"),
                                       models::Role::owner));
         ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
-            QString::fromLatin1(TestOffice::layoutA),
+            corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA),
             {roomsScreenColumn("Who", {"Dr. Lee"}), roomsScreenColumn("What", {"Come please"}),
              roomsScreenColumn("Where", {"Op 1", "Op 2"})})));
         service->layouts().invalidateChannelCache();
@@ -216,7 +217,8 @@ TEST_F(RoomsScreenTest, ARenameCarriesTheStateWithItsTimeAndTimer) {
 TEST_F(RoomsScreenTest, ARenameToAHallwaysNameIsRefused) {
     const models::FloorPlan plan({models::FloorElement("Op 1", models::FloorElementKind::room, 0, 0, 288, 192),
                                   models::FloorElement("Hallway", models::FloorElementKind::hall, 0, 240, 480, 72)});
-    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveFloorPlan(plan)));
+    ASSERT_TRUE(
+        corvane::testing::awaitTask(service->settingsLayouts().saveFloorPlan(corvane::testing::testPass(), plan)));
     auto* screen = open(true);
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return screen->plan().byName("Hallway").has_value(); }));
     backend->clearRequests();
@@ -310,7 +312,8 @@ TEST_F(RoomsScreenTest, TheCardsSayTheAccountsWordForAPatient) {
             QString::fromLatin1(c.listId), QString::fromLatin1(c.listName),
             {models::RoomStateButton(
                 {.id = QStringLiteral("arrived"), .label = QStringLiteral("Arrived"), .tone = 1})});
-        ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists({list})));
+        ASSERT_TRUE(corvane::testing::awaitTask(
+            service->settingsLayouts().saveStatusLists(corvane::testing::testPass(), {list})));
         auto* screen = open();
         ASSERT_EQ(screen->bodyName(), QStringLiteral("cards"));
         const widgets::RoomStateCard* card = nullptr;

@@ -9,6 +9,7 @@
 // the application's own start-up.
 
 #include "models/floor/floor_plan.h"
+#include "models/layout/starter_set.h"
 #include "models/rooms/room_state.h"
 #include "platform/unawaited_task.h"
 #include "screens/account/account_screen.h"
@@ -19,6 +20,7 @@
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/views/floor/plan_hosting.h"
 #include "screens/rooms/rooms_screen.h"
+#include "screens/session/quit_actions_fixture.h"
 #include "screens/session/startup_fixture.h"
 #include "screens/setup/buttons/buttons_tab.h"
 #include "screens/setup/buttons/emergency_editor.h"
@@ -29,18 +31,24 @@
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/setup_context.h"
+#include "screens/setup/shell/setup_dialogs.h"
+#include "screens/setup/start/start_apply.h"
+#include "screens/setup/start/start_tab.h"
 #include "services/activity/category_lines.h"
 #include "services/page/page_layouts.h"
 #include "services/page/page_service.h"
 #include "services/page/settings_layouts.h"
 #include "services/rooms/room_state_recorder.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
+#include "widgets/corv_button.h"
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
@@ -56,25 +64,12 @@ using screens::RoomsScreen;
 
 namespace {
 
-const QString kLayout = QString::fromLatin1(TestOffice::layoutA);
-const QString kEmergencyBoard = QStringLiteral("10000000-0000-4000-8000-0000000000e0");
-
-enum class LeaveBy { quit, back };
-// Where the action starts: the main screen, or a screen opened over it (setup also
-// over an office whose board is its channel's alone and whose emergency channel has one).
-enum class On { main, rooms, account, channels, setup, setupOwnBoards };
-
-models::LayoutItemSet roomsColumn(const char* name, const QStringList& values) {
-    QList<models::LayoutItem> items;
-    for (int i = 0; i < values.size(); ++i) items << models::LayoutItem(values.at(i), i);
-    return models::LayoutItemSet(QString::fromLatin1(name), items.size(), QStringLiteral("white"),
-                                 QStringLiteral("blue"), QString(), items);
-}
-
-const models::FloorPlan kPlan({models::FloorElement("Op 1", models::FloorElementKind::room, 0, 0, 288, 192),
-                               models::FloorElement("Op 2", models::FloorElementKind::room, 300, 0, 288, 192)});
-
-struct ActionsTest;
+using ct::ActionsTest;
+using ct::kLayout;
+using ct::kPlan;
+using ct::LeaveBy;
+using ct::On;
+using ct::roomsColumn;
 
 // One action: how it starts once its read is held, which screens it can leave,
 // how the log names it, and whether its write reached the backend.
@@ -90,229 +85,6 @@ struct ActionCase {
 };
 
 void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
-
-struct ActionsTest : ::testing::Test {
-    std::unique_ptr<backend::LocalBackend> backend = backend::testing::startBackend();
-    ct::StartupComputer c;
-    MainScreen* main = nullptr;
-    QPointer<RoomsScreen> rooms;
-    // The screen opened over the main screen, which a Back takes away.
-    QPointer<QWidget> opened;
-    ct::CategoryLines lines{QByteArrayLiteral("SignalRPageService")};
-
-    void SetUp() override {
-        backend->setRecordBodies(true);
-        // The office's board, before the app starts: its staff and rooms.
-        models::Json sets = models::Json::array();
-        for (const models::LayoutItemSet& set : {roomsColumn("Who", {"Dr. Lee"}), roomsColumn("What", {"Come please"}),
-                                                 roomsColumn("Where", {"Op 1", "Op 2"})})
-            sets.push_back(set.toJson());
-        backend::Layout* board = office().layout(kLayout);
-        ASSERT_NE(board, nullptr);
-        board->itemSets = sets;
-        c.setUp(backend->baseUrl());
-        ASSERT_TRUE(c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)));
-        c.open();
-        main = c.waitForScreen<MainScreen>();
-        ASSERT_NE(main, nullptr);
-        ASSERT_TRUE(ct::awaitTask(main->pageService().settingsLayouts().saveFloorPlan(kPlan)));
-    }
-    backend::Account& office() { return *backend->state().account(QString::fromLatin1(TestOffice::accountA)); }
-    void TearDown() override {
-        backend->clearRouteRules();
-        backend->releaseHeldRequests();
-        // Quit as the app does, so the actions it still counts finish or are named.
-        if (c.app) c.quit();
-        ct::settle();
-    }
-
-    // The rooms surface over the main screen, on its plan, with the session's services.
-    RoomsScreen* openRooms() {
-        auto* screen = new RoomsScreen(main->pageService(), main->signalStore(), main->prefs(),
-                                       main->state().deviceOptions(), main->deps().account);
-        QSignalSpy loaded(screen, &RoomsScreen::loaded);
-        c.nav()->push(screen);
-        if (!ct::waitForCount(loaded, 1)) return nullptr;
-        if (!screen->planView()) platform::startUnawaited(screen->togglePlanView(), QStringLiteral("test"));
-        if (!ct::waitUntil([&] { return screen->planViewWidget() && screen->plan().byName("Op 1"); })) return nullptr;
-        rooms = screen;
-        opened = screen;
-        return screen;
-    }
-    // A screen over the main screen, once it has loaded.
-    template <typename Screen>
-    Screen* openOver(Screen* screen, void (Screen::*loadedSignal)()) {
-        QSignalSpy loaded(screen, loadedSignal);
-        c.nav()->push(screen);
-        if (!ct::waitForCount(loaded, 1)) return nullptr;
-        opened = screen;
-        return screen;
-    }
-    screens::AccountScreen* openAccount() {
-        screens::AccountScreenDeps deps;
-        deps.prefs = &main->prefs();
-        deps.account = main->deps().account;
-        return openOver(new screens::AccountScreen(main->pageService(), deps), &screens::AccountScreen::lanLoaded);
-    }
-    screens::ChannelsScreen* openChannels() {
-        screens::ChannelsScreenDeps deps;
-        deps.prefs = &main->prefs();
-        deps.account = main->deps().account;
-        screens::ChannelsScreen* screen =
-            openOver(new screens::ChannelsScreen(main->pageService(), deps), &screens::ChannelsScreen::listLoaded);
-        return screen && !screen->channels().isEmpty() ? screen : nullptr;
-    }
-    // Setup over the main screen once its tabs have read the account. Its Back does not
-    // wait for the writes: they go on from the hidden screen.
-    screens::SetupScreen* openSetup() {
-        screens::SetupScreenDeps deps;
-        deps.prefs = &main->prefs();
-        deps.deviceOptions = &main->state().deviceOptions();
-        deps.account = main->deps().account;
-        deps.lastWork = &c.lastWork;
-        deps.closeBound = std::chrono::milliseconds(0);
-        auto* screen = new screens::SetupScreen(main->pageService(), std::move(deps));
-        c.nav()->push(screen);
-        using screens::setup::SectionState;
-        const bool loaded = ct::waitUntil([&] {
-            screens::setup::RoomsTab& tab = screen->rooms();
-            return tab.states().roomStatesSection() == SectionState::ready && !tab.states().roomStates().isEmpty() &&
-                   tab.account().roomTimersSection() == SectionState::ready &&
-                   tab.whosIn().staffDaysSection() == SectionState::ready &&
-                   screen->buttons().quickRepliesSection() == SectionState::ready &&
-                   screen->context().accountSettings().state() == SectionState::ready &&
-                   !screen->buttons().mainLoading() && !screen->buttons().emergencyLoading();
-        });
-        if (!loaded) return nullptr;
-        opened = screen;
-        return screen;
-    }
-    // The board carried by Front Desk alone, and a board on the emergency channel.
-    void giveChannelsOwnBoards() {
-        backend::Layout emergency;
-        emergency.id = kEmergencyBoard;
-        emergency.name = QStringLiteral("Emergency Board");
-        emergency.itemSets = models::Json::array({roomsColumn("Messages", {"Fire"}).toJson()});
-        emergency.measure();
-        office().layouts << emergency;
-        office().channel(QString::fromLatin1(TestOffice::emergencyA))->layoutId = kEmergencyBoard;
-        office().channel(QString::fromLatin1(TestOffice::accountChannelA))->layoutId.clear();
-        main->pageService().layouts().invalidateChannelCache();
-    }
-    screens::SetupScreen& setup() { return *static_cast<screens::SetupScreen*>(opened.data()); }
-    // Leaves the screen the action started on as its Back does.
-    void goBack(On on) {
-        if (on == On::setup || on == On::setupOwnBoards) {
-            platform::startUnawaited(setup().close(), QStringLiteral("test"));
-            ASSERT_TRUE(ct::waitUntil([&] { return opened.isNull() || !c.nav()->contains(opened); }));
-            return;
-        }
-        ASSERT_TRUE(c.nav()->pop());
-        ASSERT_TRUE(ct::waitUntil([&] { return opened.isNull(); }));
-    }
-    // What the plan's own controls call.
-    widgets::FloorViewInputs planControls() { return rooms->planViewWidget()->data(); }
-
-    QList<backend::RecordedRequest> commands() const { return backend->requestsTo(QStringLiteral("/command")); }
-    bool commandHolds(const QStringList& messageNames, const QString& text) const {
-        for (const backend::RecordedRequest& r : commands())
-            if (messageNames.contains(r.messageName()) && QString::fromUtf8(r.body).contains(text)) return true;
-        return false;
-    }
-    bool layoutWritten(const QString& text) const {
-        return commandHolds({QStringLiteral("ReplaceLayoutItemSets"), QStringLiteral("CreateLayout")}, text);
-    }
-    bool notDelivered(const QString& named) const {
-        return !lines.lines().filter(services::SignalRPageService::kNotDeliveredNote + named).isEmpty();
-    }
-    // The lines that name an action as given up, for whatever reason.
-    QStringList givenUpLines(const QString& named) const {
-        QStringList found;
-        for (const QString& line : lines.lines())
-            for (const QString& note :
-                 {services::SignalRPageService::kNotDeliveredNote, services::SignalRPageService::kScreenWentNote,
-                  services::SignalRPageService::kRefusedNote, services::SignalRPageService::kDeclinedNote})
-                if (line.contains(note + named)) found << line;
-        return found;
-    }
-    // Given-up lines that name a request an action made rather than the action: each
-    // action is named once, by its own name.
-    QStringList requestsNamedAsActions() const {
-        QStringList found;
-        for (const QString& line : lines.lines())
-            for (const QString& note :
-                 {services::SignalRPageService::kNotDeliveredNote, services::SignalRPageService::kScreenWentNote,
-                  services::SignalRPageService::kRefusedNote})
-                for (const char* request :
-                     {"BroadcastSignal", "ReplaceLayoutItemSets", "CreateLayout", "AssignLayoutToChannel",
-                      "CreateChannel", "RenameChannel", "DeleteChannel", "SetChannelPreferences"})
-                    if (line.contains(note + QLatin1String(request))) found << line;
-        return found;
-    }
-    // The account's buttons and plan as the backend holds them now, read by another client.
-    QStringList whereButtons() {
-        QStringList values;
-        for (const backend::Layout& layout : office().layouts) {
-            if (layout.id != kLayout) continue;
-            const QString sets = QString::fromStdString(layout.itemSets.dump());
-            for (const char* room : {"Op 1", "Op 2", "Surgery"})
-                if (sets.contains(QString::fromLatin1(room))) values << QString::fromLatin1(room);
-        }
-        return values;
-    }
-    bool planHas(const char* room) {
-        for (const backend::Layout& layout : office().layouts)
-            if (layout.id != kLayout && QString::fromStdString(layout.itemSets.dump()).contains(QLatin1String(room)) &&
-                QString::fromStdString(layout.itemSets.dump()).contains(QLatin1String("Op 2")))
-                return true;
-        return false;
-    }
-
-    void hold(const char* route) { backend->setRouteRule(QString::fromLatin1(route), RouteRule::holdRequest()); }
-    void release() {
-        backend->clearRouteRules();
-        backend->releaseHeldRequests();
-    }
-    // Starts the action with the backend holding its first read.
-    void startWithItsReadHeld(const ActionCase& a) {
-        openOn(a.on);
-        ASSERT_FALSE(HasFatalFailure());
-        hold(a.held);
-        a.start(*this);
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
-    }
-    // Opens the screen an action starts on.
-    void openOn(On on) {
-        switch (on) {
-            case On::main: break;
-            case On::rooms: ASSERT_NE(openRooms(), nullptr); break;
-            case On::account: ASSERT_NE(openAccount(), nullptr); break;
-            case On::channels: ASSERT_NE(openChannels(), nullptr); break;
-            case On::setup: ASSERT_NE(openSetup(), nullptr); break;
-            case On::setupOwnBoards:
-                giveChannelsOwnBoards();
-                ASSERT_NE(openSetup(), nullptr);
-                ASSERT_EQ(setup().buttons().emergencyLayout()->layoutId(), kEmergencyBoard);
-                break;
-        }
-    }
-    // Quits with the backend answering once the closing session waits for what is on its way.
-    bool quitAnsweringWhenWaited() {
-        QTimer answer;
-        answer.setInterval(5);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            if (lines.lines().filter(QStringLiteral("Finishing before the session closes")).isEmpty()) return;
-            answer.stop();
-            release();
-        });
-        answer.start();
-        // Bounds no slow machine reaches: the verdict is what the quit keeps, not its speed.
-        constexpr std::chrono::milliseconds kRoomyBound{60000};
-        main->pageService().waits().commandsGrace = kRoomyBound;
-        return c.quit(kRoomyBound);
-    }
-};
 
 const models::RoomStateButton kBusy({.id = QStringLiteral("busy"), .label = QStringLiteral("Busy"), .tone = 3});
 
@@ -332,7 +104,8 @@ void staffState(ActionsTest& t) {
 
 void addRoomOnRooms(ActionsTest& t) {
     ASSERT_TRUE(t.planControls().onCreateRoom) << "the owner may add rooms";
-    platform::startUnawaited(t.planControls().onCreateRoom(QStringLiteral("Op 9")), QStringLiteral("test"));
+    platform::startUnawaited(t.planControls().onCreateRoom(QStringLiteral("Op 9"), ct::newRoomAt("Op 9")),
+                             QStringLiteral("test"));
 }
 
 void renameRoom(ActionsTest& t) {
@@ -380,17 +153,24 @@ void editPlanOnRooms(ActionsTest& t) {
     platform::startUnawaited(t.planControls().onSavePlan(planWithOp7()), QStringLiteral("test"));
 }
 
-void roomButtonsFromMain(ActionsTest& t) {
+// The Where buttons and the plan from a photo: the plan with Op 7, and its button.
+void photoPlanFromMain(ActionsTest& t) {
     screens::PlanHosting& hosting = t.main->views()->hosting();
-    ASSERT_TRUE(hosting.planInputs().setRoomButtons) << "the owner may set the board's room buttons";
-    platform::startUnawaited(hosting.planInputs().setRoomButtons({QStringLiteral("Op 7")}, false),
+    ASSERT_TRUE(hosting.planInputs().onPlanFromPhoto) << "the owner may set the board's room buttons";
+    platform::startUnawaited(hosting.planInputs().onPlanFromPhoto({QStringLiteral("Op 7")}, false, planWithOp7()),
                              QStringLiteral("test"));
 }
 
-void roomButtonsFromRooms(ActionsTest& t) {
-    ASSERT_TRUE(t.planControls().setRoomButtons) << "the owner may set the board's room buttons";
-    platform::startUnawaited(t.planControls().setRoomButtons({QStringLiteral("Op 7")}, false), QStringLiteral("test"));
+void photoPlanFromRooms(ActionsTest& t) {
+    ASSERT_TRUE(t.planControls().onPlanFromPhoto) << "the owner may set the board's room buttons";
+    platform::startUnawaited(t.planControls().onPlanFromPhoto({QStringLiteral("Op 7")}, false, planWithOp7()),
+                             QStringLiteral("test"));
 }
+
+const QString kPhotoPlan = QStringLiteral("Where buttons and floor plan from a photo: Op 7");
+
+// The button and the plan both: one action.
+bool photoPlanLanded(ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 7")) && t.planHas("Op 7"); }
 
 void roomStateOnRooms(ActionsTest& t) {
     platform::startUnawaited(t.rooms->setState(QStringLiteral("Op 2"), kBusy), QStringLiteral("test"));
@@ -474,6 +254,33 @@ void setupBoard(ActionsTest& t) { addToBoard(t, QStringLiteral("Dr. Kim")); }
 
 void setupBoardAgain(ActionsTest& t) { addToBoard(t, QStringLiteral("Dr. Ray")); }
 
+// A starter that replaces the board, applied from setup's Get started and confirmed: its
+// board, then its room states and the rest of its settings.
+void setupStarter(ActionsTest& t) {
+    auto* start = t.setup().findChild<screens::setup::StartTab*>();
+    ASSERT_NE(start, nullptr);
+    start->setStarterMode(models::StarterMode::replace);
+    platform::startUnawaited(start->starterApply().apply(models::StarterKind::dentalOffice), QStringLiteral("test"));
+    screens::setup::ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(ct::waitUntil([&] {
+        dialog = t.c.app->findChild<screens::setup::ConfirmDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    auto* ok = dialog->findChild<widgets::CorvButton*>(QStringLiteral("setup-confirm-ok"));
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+}
+
+// The starter's buttons and the last of what goes beside them: a plan of its rooms.
+bool starterWritten(ActionsTest& t) {
+    const models::StarterSet dental = models::starterSetFor(models::StarterKind::dentalOffice);
+    bool planned = false;
+    for (const backend::Layout& layout : t.office().layouts)
+        if (layout.id != kLayout && QString::fromStdString(layout.itemSets.dump()).contains(dental.where().last()))
+            planned = true;
+    return t.layoutWritten(dental.who().value(0)) && planned;
+}
+
 // The first edit, then the second once the first one's write is held.
 std::function<void(ActionsTest&)> whileHeld(void (*first)(ActionsTest&), void (*second)(ActionsTest&)) {
     return [first, second](ActionsTest& t) {
@@ -546,15 +353,9 @@ const ActionCase kActions[] = {
      [](ActionsTest& t) { return t.planHas("Op 7"); }},
     {"PlanEditOnRoomsBack", LeaveBy::back, "/query", On::rooms, editPlanOnRooms, QStringLiteral("Floor plan change"),
      [](ActionsTest& t) { return t.planHas("Op 7"); }},
-    {"RoomButtonsFromMainQuit", LeaveBy::quit, "/query", On::main, roomButtonsFromMain,
-     QStringLiteral("Room buttons from the plan: Op 7"),
-     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 7")); }},
-    {"RoomButtonsFromRoomsQuit", LeaveBy::quit, "/query", On::rooms, roomButtonsFromRooms,
-     QStringLiteral("Room buttons from the plan: Op 7"),
-     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 7")); }},
-    {"RoomButtonsFromRoomsBack", LeaveBy::back, "/query", On::rooms, roomButtonsFromRooms,
-     QStringLiteral("Room buttons from the plan: Op 7"),
-     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 7")); }},
+    {"PhotoPlanFromMainQuit", LeaveBy::quit, "/query", On::main, photoPlanFromMain, kPhotoPlan, photoPlanLanded},
+    {"PhotoPlanFromRoomsQuit", LeaveBy::quit, "/query", On::rooms, photoPlanFromRooms, kPhotoPlan, photoPlanLanded},
+    {"PhotoPlanFromRoomsBack", LeaveBy::back, "/query", On::rooms, photoPlanFromRooms, kPhotoPlan, photoPlanLanded},
     {"RoomStateOnRoomsQuit", LeaveBy::quit, "/command#BroadcastSignal", On::rooms, roomStateOnRooms,
      QStringLiteral("Room state: Op 2 Busy"),
      [](ActionsTest& t) { return t.commandHolds({QStringLiteral("BroadcastSignal")}, QStringLiteral("Op 2")); }},
@@ -651,6 +452,11 @@ const ActionCase kActions[] = {
      whileHeld(setupBoard, setupBoardTwice), QStringLiteral("Buttons of Front Desk"), duplicateRefused},
     {"SetupBoardDuplicateDuringWriteBack", LeaveBy::back, "/command#ReplaceLayoutItemSets", On::setupOwnBoards,
      whileHeld(setupBoard, setupBoardTwice), QStringLiteral("Buttons of Front Desk"), duplicateRefused},
+    // The starter's settings beside its buttons are written after setup went.
+    {"SetupStarterWriteHeldBack", LeaveBy::back, "/command#ReplaceLayoutItemSets", On::setupOwnBoards, setupStarter,
+     QStringLiteral("Starter set Dental office"), starterWritten},
+    {"SetupStarterWriteHeldQuit", LeaveBy::quit, "/command#ReplaceLayoutItemSets", On::setupOwnBoards, setupStarter,
+     QStringLiteral("Starter set Dental office"), starterWritten},
     // Setup goes while the pass reads the channels: the copy forks the board.
     setupCase("SetupSharedBoardEditedBeforeForkQuit", LeaveBy::quit, "/query", setupBoardBeforeItsFork,
               "Buttons of Front Desk", "Dr. Ray"),
@@ -817,7 +623,8 @@ TEST_P(RefusedHere, IsNamedOnceAsRefusedHere) {
 }
 
 void planWith(ActionsTest& t, const models::FloorPlan& plan) {
-    ASSERT_TRUE(ct::awaitTask(t.main->pageService().settingsLayouts().saveFloorPlan(plan)));
+    ASSERT_TRUE(
+        ct::awaitTask(t.main->pageService().settingsLayouts().saveFloorPlan(corvane::testing::testPass(), plan)));
 }
 
 void planWithHallA(ActionsTest& t) {
@@ -836,7 +643,8 @@ void renameTo(ActionsTest& t, const char* from, const char* to) {
 
 void createNamed(ActionsTest& t, const char* name) {
     ASSERT_TRUE(t.planControls().onCreateRoom) << "the owner may add rooms";
-    platform::startUnawaited(t.planControls().onCreateRoom(QString::fromLatin1(name)), QStringLiteral("test"));
+    platform::startUnawaited(t.planControls().onCreateRoom(QString::fromLatin1(name), ct::newRoomAt(name)),
+                             QStringLiteral("test"));
 }
 
 // Another computer writes the office's board with these columns.
@@ -907,19 +715,18 @@ const LocalRefusal kLocalRefusals[] = {
      },
      QStringLiteral("New room Op 9"), QStringLiteral("The buttons have no column for rooms."), false},
     // Any column takes the plan's rooms when none is named for them: an empty board has none.
-    {"roomButtonsFromMainOnABoardWithoutColumns", On::main, "/query", nullptr,
+    {"photoPlanFromMainOnABoardWithoutColumns", On::main, "/query", nullptr,
      [](ActionsTest& t) {
          boardWrittenElsewhere(t, {});
-         roomButtonsFromMain(t);
+         photoPlanFromMain(t);
      },
-     QStringLiteral("Room buttons from the plan: Op 7"), QStringLiteral("The buttons have no column for rooms."),
-     false},
-    {"roomButtonsFromRoomsOnABoardWithoutColumns", On::rooms, "/query", nullptr,
+     kPhotoPlan, QStringLiteral("The buttons have no column for rooms."), false},
+    {"photoPlanFromRoomsOnABoardWithoutColumns", On::rooms, "/query", nullptr,
      [](ActionsTest& t) {
          boardWrittenElsewhere(t, {});
-         roomButtonsFromRooms(t);
+         photoPlanFromRooms(t);
      },
-     QStringLiteral("Room buttons from the plan: Op 7"), QStringLiteral("The buttons have no column for rooms."), true},
+     kPhotoPlan, QStringLiteral("The buttons have no column for rooms."), true},
     // Another computer took the person's button off the board.
     {"statusWordsForAPersonWithoutAButton", On::rooms, "/query", nullptr,
      [](ActionsTest& t) {

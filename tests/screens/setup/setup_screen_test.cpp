@@ -24,6 +24,7 @@
 #include "services/activity/category_lines.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -185,7 +186,8 @@ TEST_F(SetupScreenTest, ReloadUnderADialogWaitsForItToCloseThenAppliesOnce) {
     const QList<models::LayoutItemSet> sets = {
         models::LayoutItemSet(QStringLiteral("Where"), 1, QStringLiteral("white"), QStringLiteral("black"), {},
                               {models::LayoutItem(QStringLiteral("Room 1"), 0)})};
-    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kSetupLayoutA, sets)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->layouts().replaceLayoutItemSets(corvane::testing::testPass(), kSetupLayoutA, sets)));
     auto dialog = s->context().parking().openDialog();
     service->layouts().announceLayoutChanged(kSetupLayoutA);
     EXPECT_TRUE(settle());
@@ -503,13 +505,13 @@ TEST_F(SetupScreenTest, AQuitKeepsEachChangeUnderWay) {
     CategoryLines lines("SignalRPageService");
     // What the end of a run does once the screens' bound is out.
     delete s;
-    const QStringList counted = service->commands().inFlight().names();
+    const QStringList counted = service->inFlight().names();
     for (const QString& what : {QStringLiteral("Signals place patients: on"), QStringLiteral("Several rooms: on"),
                                 QStringLiteral("Lunch length: 45 min"), QStringLiteral("Room states")})
         EXPECT_TRUE(counted.contains(what)) << what.toStdString() << "\n" << counted.join("\n").toStdString();
     backend->clearRouteRules();
     backend->releaseHeldRequests();
-    EXPECT_TRUE(waitUntil([&] { return service->commands().inFlight().empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return service->inFlight().empty(); }));
     EXPECT_TRUE(lines.lines().filter(services::SignalRPageService::kRefusedNote).isEmpty())
         << lines.lines().join("\n").toStdString();
     const models::AccountSettings stored =

@@ -8,6 +8,7 @@
 #include "services/page/page_ops.h"
 #include "support/await_task.h"
 #include "support/board_button.h"
+#include "support/test_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +44,20 @@ using BoardsOnBackendTest = PageFixture;
 
 TEST_F(BoardsOnBackendTest, RoomButtonsFollowThePlanOnTheMainBoard) {
     ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
-        kBoardA, {backendColumn("Who", {boardButton("Ann", 0)}), backendColumn("What", {boardButton("Help", 0)}),
-                  backendColumn("Where", {boardButton("Room A", 0), boardButton("Lobby", 1, "is=what;"),
-                                          boardButton("Room C", 2)})})));
-    EXPECT_TRUE(corvane::testing::awaitTask(
-        setRoomButtons({}, QStringLiteral("Room buttons"), boardOpsOf(*service), {"Room A", "Room B"}, true)));
+        corvane::testing::testPass(), kBoardA,
+        {backendColumn("Who", {boardButton("Ann", 0)}), backendColumn("What", {boardButton("Help", 0)}),
+         backendColumn("Where",
+                       {boardButton("Room A", 0), boardButton("Lobby", 1, "is=what;"), boardButton("Room C", 2)})})));
+    EXPECT_TRUE(corvane::testing::awaitTask(setRoomButtons(
+        corvane::testing::noAction(), boardOpsOf(*service, corvane::testing::testPass()), {"Room A", "Room B"}, true)));
     auto board = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardA));
     ASSERT_TRUE(board);
     EXPECT_EQ(boardLabelsOf(board->itemSets().at(2)), (QStringList{"Lobby", "Room A", "Room B"}));
     EXPECT_EQ(board->itemSets().at(2).items().at(2).sortOrder(), 2);
 
-    EXPECT_TRUE(corvane::testing::awaitTask(
-        setRoomButtons({}, QStringLiteral("Room buttons"), boardOpsOf(*service), {"Room B", "Room D"}, false)));
+    EXPECT_TRUE(corvane::testing::awaitTask(setRoomButtons(corvane::testing::noAction(),
+                                                           boardOpsOf(*service, corvane::testing::testPass()),
+                                                           {"Room B", "Room D"}, false)));
     board = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardA));
     ASSERT_TRUE(board);
     EXPECT_EQ(boardLabelsOf(board->itemSets().at(2)), (QStringList{"Lobby", "Room A", "Room B", "Room D"}));
@@ -63,13 +66,14 @@ TEST_F(BoardsOnBackendTest, RoomButtonsFollowThePlanOnTheMainBoard) {
 TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
     // The master board (being edited), the Hygiene board and the Spa board each hold button b1.
     ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
-        kBoardA, {backendColumn("What", {boardButton("Coffee", 0, kShared), boardButton("Help", 1)})})));
+        corvane::testing::testPass(), kBoardA,
+        {backendColumn("What", {boardButton("Coffee", 0, kShared), boardButton("Help", 1)})})));
     ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
-        kBoardB, QStringLiteral("Hygiene board"),
+        corvane::testing::testPass(), kBoardB, QStringLiteral("Hygiene board"),
         {backendColumn("What", {boardButton("Help", 0), boardButton("Coffee", 1, kShared)}),
          backendColumn("Where", {boardButton("Room 1", 0)})})));
     ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
-        kBoardC, QStringLiteral("Spa board"),
+        corvane::testing::testPass(), kBoardC, QStringLiteral("Spa board"),
         {backendColumn("What", {boardButton("Coffee", 0, kShared), boardButton("Tea", 1)})})));
     corvane::backend::Account* account = backend->state().account(TestOffice::accountA);
     account->channel(TestOffice::userChannelA)->layoutId = kBoardB;
@@ -81,7 +85,7 @@ TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
     account->channels.append(spa);
     service->layouts().invalidateChannelCache();
 
-    const BoardOps ops = boardOpsOf(*service);
+    const BoardOps ops = boardOpsOf(*service, corvane::testing::testPass());
     const QList<ChannelBoard> others = corvane::testing::awaitTask(otherChannelLayouts(ops, kBoardA));
     ASSERT_EQ(others.size(), 2);
     EXPECT_EQ(sharedIdsIn(others).value("b1"), (QStringList{"Hygiene", "Spa"}));
@@ -90,7 +94,8 @@ TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
 
     // The master board saved with b1 renamed to Tea: the Spa board already has a Tea in that column.
     const QList<LayoutItemSet> edited{backendColumn("What", {boardButton("Tea", 0, kShared), boardButton("Help", 1)})};
-    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kBoardA, edited)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->layouts().replaceLayoutItemSets(corvane::testing::testPass(), kBoardA, edited)));
     QSignalSpy updates(&service->events(), &corvane::services::PageEvents::layoutUpdates);
     const SharedSyncResult result = corvane::testing::awaitTask(syncSharedButtons(ops, edited, holding));
     EXPECT_TRUE(result.ok);
@@ -136,16 +141,20 @@ TEST_F(BoardsOnBackendTest, BoardsOverTheBackendsBoundsAreAFailedWriteAndNothing
     account->layouts << filler;
     const QList<LayoutItemSet> big = {backendColumn("Who", {boardButton(QString(128 * 1024, u'a'), 0)})};
     const QList<LayoutItemSet> small = {backendColumn("Who", {boardButton("Ann", 0)})};
-    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kBoardA, big)));
-    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().createLayout(kBoardB, "Spa Main", big)));
-    EXPECT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kBoardA, small)));
+    EXPECT_FALSE(corvane::testing::awaitTask(
+        service->layouts().replaceLayoutItemSets(corvane::testing::testPass(), kBoardA, big)));
+    EXPECT_FALSE(corvane::testing::awaitTask(
+        service->layouts().createLayout(corvane::testing::testPass(), kBoardB, "Spa Main", big)));
+    EXPECT_TRUE(corvane::testing::awaitTask(
+        service->layouts().replaceLayoutItemSets(corvane::testing::testPass(), kBoardA, small)));
 
     while (account->layouts.size() < limits.maxLayouts) {
         corvane::backend::Layout tiny;
         tiny.id = QStringLiteral("tiny-%1").arg(account->layouts.size());
         account->layouts << tiny;
     }
-    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().createLayout(kBoardC, "Spa Main", small)));
+    EXPECT_FALSE(corvane::testing::awaitTask(
+        service->layouts().createLayout(corvane::testing::testPass(), kBoardC, "Spa Main", small)));
     const auto board = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardA));
     ASSERT_TRUE(board);
     EXPECT_EQ(boardLabelsOf(board->itemSets().at(0)), QStringList{"Ann"});

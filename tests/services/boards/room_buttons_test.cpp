@@ -1,6 +1,7 @@
 #include "services/boards/room_buttons.h"
 #include "support/await_task.h"
 #include "support/board_button.h"
+#include "support/test_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +106,7 @@ TEST(RoomButtonsTest, SetRoomButtonsWritesAndAnnouncesTheMainBoard) {
         };
         ops.announceLayoutChanged = [&announced](QString id) { announced.append(id); };
         const QStringList names{"A", "B"};
-        const bool ok =
-            corvane::testing::awaitTask(setRoomButtons({}, QStringLiteral("Room buttons"), ops, names, true));
+        const bool ok = corvane::testing::awaitTask(setRoomButtons(corvane::testing::noAction(), ops, names, true));
         EXPECT_EQ(ok, c.expected);
         EXPECT_EQ(announced, ok ? QStringList{"L1"} : QStringList{});
         if (ok) {

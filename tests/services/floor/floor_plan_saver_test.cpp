@@ -4,6 +4,7 @@
 #include "services/floor/floor_plan_saver.h"
 
 #include "platform/unawaited_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ struct SlowStore {
     int mostInFlight = 0;
 
     FloorPlanSaver::Write writer() {
-        return [this](FloorPlan plan) -> QCoro::Task<bool> {
+        return [this](corvane::services::ActionPass, FloorPlan plan) -> QCoro::Task<bool> {
             Write w;
             w.plan = nameOf(plan);
             writes.append(w);
@@ -76,7 +77,7 @@ std::shared_ptr<std::optional<bool>> saveAndKeep(FloorPlanSaver& saver, const QS
     auto kept = std::make_shared<std::optional<bool>>();
     corvane::platform::startUnawaited(
         [](FloorPlanSaver* saver, FloorPlan plan, std::shared_ptr<std::optional<bool>> kept) -> QCoro::Task<void> {
-            QCoro::Task<bool> saving = saver->save(plan);
+            QCoro::Task<bool> saving = saver->save(corvane::testing::testPass(), plan);
             const bool ok = co_await std::move(saving);
             *kept = ok;
         }(&saver, planWith(name), kept),

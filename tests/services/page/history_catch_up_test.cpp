@@ -11,6 +11,7 @@
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/office_harness.h"
+#include "support/test_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,8 @@ protected:
         ASSERT_TRUE(office.start(options));
         // Both follow the front desk; the selection is kept in each computer's stores.
         for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(corvane::testing::awaitTask(office.session(i).service->selectChannels({SampleOffice::master})));
+            ASSERT_TRUE(corvane::testing::awaitTask(
+                office.session(i).service->selectChannels(corvane::testing::testPass(), {SampleOffice::master})));
     }
 
     OfficeSession& sender() { return office.session(0); }

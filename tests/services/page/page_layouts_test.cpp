@@ -6,6 +6,7 @@
 #include "services/window/window_log_capture.h"
 #include "support/await_task.h"
 #include "support/loopback_http_server.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -96,15 +97,16 @@ TEST_F(PageLayoutsTest, MainLayoutTakesAForkUntilTheBackendNamesIt) {
     EXPECT_EQ(main->layoutId(), kLayoutA);
 
     const QString fork = QStringLiteral("f0000000-0000-4000-8000-0000000000f1");
-    ASSERT_TRUE(corvane::testing::awaitTask(
-        service->layouts().createLayout(fork, QStringLiteral("Fork"), {namedSet("Doctors")})));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
+        corvane::testing::testPass(), fork, QStringLiteral("Fork"), {namedSet("Doctors")})));
     service->layouts().setLayoutOverride(kLayoutsMaster, fork);
     main = corvane::testing::awaitTask(service->layouts().mainLayout());
     ASSERT_TRUE(main);
     EXPECT_EQ(main->layoutId(), fork);
     EXPECT_EQ(main->itemSets().value(0).name(), "Doctors");
 
-    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().assignLayoutToChannel(kLayoutsMaster, fork)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->layouts().assignLayoutToChannel(corvane::testing::testPass(), kLayoutsMaster, fork)));
     const qsizetype before = queries("QueryChannelList");
     main = corvane::testing::awaitTask(service->layouts().mainLayout());
     ASSERT_TRUE(main);
@@ -122,7 +124,8 @@ TEST_F(PageLayoutsTest, LayoutOfAChannelAndTheEmergencyLayout) {
     EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().emergencyLayout()));
     EXPECT_TRUE(log.contains("emergencyLayout: no layout on the emergency channel."));
 
-    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().assignLayoutToChannel(kLayoutsEmergency, kLayoutA)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->layouts().assignLayoutToChannel(corvane::testing::testPass(), kLayoutsEmergency, kLayoutA)));
     const auto emergency = corvane::testing::awaitTask(service->layouts().emergencyLayout());
     ASSERT_TRUE(emergency);
     EXPECT_EQ(emergency->layoutId(), kLayoutA);
@@ -134,10 +137,10 @@ TEST_F(PageLayoutsTest, LayoutOfAChannelAndTheEmergencyLayout) {
 
 TEST_F(PageLayoutsTest, LayoutWritesCarryTheirKeysAndSkipWithoutIds) {
     const QString id = QStringLiteral("f0000000-0000-4000-8000-0000000000f2");
-    ASSERT_TRUE(
-        corvane::testing::awaitTask(service->layouts().createLayout(id, QStringLiteral("Board"), {namedSet("A")})));
-    ASSERT_TRUE(
-        corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(id, {namedSet("B"), namedSet("C")})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->layouts().createLayout(corvane::testing::testPass(), id, QStringLiteral("Board"), {namedSet("A")})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->layouts().replaceLayoutItemSets(corvane::testing::testPass(), id, {namedSet("B"), namedSet("C")})));
     const auto create = bodyOf(commands("CreateLayout").value(0));
     EXPECT_EQ(keysOf(create).mid(0, 6),
               (QStringList{"MessageName", "LayoutId", "Name", "IsDefault", "Template", "ItemSets"}));
@@ -151,9 +154,12 @@ TEST_F(PageLayoutsTest, LayoutWritesCarryTheirKeysAndSkipWithoutIds) {
     EXPECT_EQ(stored->itemSets().value(1).name(), "C");
 
     const qsizetype sent = commandCount();
-    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().createLayout(QString(), QStringLiteral("x"), {})));
-    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(QString(), {})));
-    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().assignLayoutToChannel(kLayoutsMaster, QString())));
+    EXPECT_FALSE(corvane::testing::awaitTask(
+        service->layouts().createLayout(corvane::testing::testPass(), QString(), QStringLiteral("x"), {})));
+    EXPECT_FALSE(corvane::testing::awaitTask(
+        service->layouts().replaceLayoutItemSets(corvane::testing::testPass(), QString(), {})));
+    EXPECT_FALSE(corvane::testing::awaitTask(
+        service->layouts().assignLayoutToChannel(corvane::testing::testPass(), kLayoutsMaster, QString())));
     EXPECT_EQ(commandCount(), sent);
 
     QSignalSpy updates(&service->events(), &corvane::services::PageEvents::layoutUpdates);
@@ -166,10 +172,12 @@ TEST_F(PageLayoutsTest, LayoutWritesCarryTheirKeysAndSkipWithoutIds) {
 TEST_F(PageLayoutsTest, CreateChannelReusesTheMasterLayoutAndRefusesABlankName) {
     int reloads = 0;
     service->channelAdmin().reloadChannelNames = [&reloads] { ++reloads; };
-    EXPECT_FALSE(corvane::testing::awaitTask(service->channelAdmin().createChannel(QStringLiteral("   "))));
+    EXPECT_FALSE(corvane::testing::awaitTask(
+        service->channelAdmin().createChannel(corvane::testing::testPass(), QStringLiteral("   "))));
     EXPECT_TRUE(commands("CreateChannel").isEmpty());
 
-    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().createChannel(QStringLiteral("  Lab  "))));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->channelAdmin().createChannel(corvane::testing::testPass(), QStringLiteral("  Lab  "))));
     const Json body = bodyOf(commands("CreateChannel").value(0));
     EXPECT_EQ(body["ChannelName"], "Lab");
     EXPECT_EQ(body["Type"], 5);
@@ -188,15 +196,17 @@ TEST_F(PageLayoutsTest, AChannelCreatedRenamedOrDeletedHereIsNamedAndLiveHereAtO
         return corvane::testing::waitUntil(
             [&] { return service->channels().isLiveChannel(id) && service->session().channelNames.value(id) == name; });
     };
-    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().createChannel(QStringLiteral("Lab"))));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->channelAdmin().createChannel(corvane::testing::testPass(), QStringLiteral("Lab"))));
     QString lab;
     for (const ChannelItem& c : channels())
         if (c.name() == "Lab") lab = c.channelId();
     ASSERT_FALSE(lab.isEmpty());
     EXPECT_TRUE(named(lab, QStringLiteral("Lab")));
-    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().renameChannel(lab, QStringLiteral("Lab 2"))));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->channelAdmin().renameChannel(corvane::testing::testPass(), lab, QStringLiteral("Lab 2"))));
     EXPECT_TRUE(named(lab, QStringLiteral("Lab 2")));
-    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().deleteChannel(lab)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().deleteChannel(corvane::testing::testPass(), lab)));
     EXPECT_TRUE(corvane::testing::waitUntil([&] { return !service->channels().isLiveChannel(lab); }));
 }
 
@@ -213,7 +223,8 @@ TEST_F(PageLayoutsTest, ChannelPreferencesAreBounded) {
         EXPECT_EQ(fields["SignalSound"], c.wantSound);
         EXPECT_EQ(fields["SignalExpirationInMinutes"], c.wantExpiry);
     }
-    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().setChannelPreferences(channel, 7, 9)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->channelAdmin().setChannelPreferences(corvane::testing::testPass(), channel, 7, 9)));
     const Json body = bodyOf(commands("SetChannelPreferences").value(0));
     EXPECT_EQ(keysOf(body).mid(0, 7), (QStringList{"MessageName", "ChannelId", "Active", "EmergencySound",
                                                    "SignalExpirationInMinutes", "SignalSound", "ReadOnlySignals"}));
@@ -224,7 +235,8 @@ TEST_F(PageLayoutsTest, ChannelPreferencesAreBounded) {
 TEST_F(PageLayoutsTest, DeletingAnUnselectedChannelHidesItAndTicks) {
     QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
     const QStringList selection = service->session().selectedChannels();
-    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().deleteChannel(kLayoutsUserChannel)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->channelAdmin().deleteChannel(corvane::testing::testPass(), kLayoutsUserChannel)));
     EXPECT_FALSE(service->channels().isChannelVisible(kLayoutsUserChannel));
     EXPECT_EQ(service->session().selectedChannels(), selection);
     EXPECT_EQ(ticks.size(), 1);
@@ -238,7 +250,8 @@ TEST_F(PageLayoutsTest, DeletingASelectedChannelStoresTheSelectionWithoutIt) {
     service->channelAdmin().reloadChannelNames = [&reloads] { ++reloads; };
     service->session().setSelectedChannels({kLayoutsUserChannel});
     ASSERT_TRUE(service->session().isSelected(kLayoutsUserChannel));
-    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().deleteChannel(kLayoutsUserChannel)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->channelAdmin().deleteChannel(corvane::testing::testPass(), kLayoutsUserChannel)));
     EXPECT_FALSE(service->session().isSelected(kLayoutsUserChannel));
     corvane::services::DeviceStore store(prefs);
     const auto stored = corvane::testing::awaitTask(store.selectedChannels());
@@ -258,8 +271,10 @@ TEST_F(PageLayoutsTest, RenameDeviceKeepsTheDevicesLayoutAndSwitches) {
     // The login signed in on it: a command never takes a row over.
     device.ownerLogin = QString::fromLatin1(TestOffice::ownerA);
     backend->state().account(QString::fromLatin1(TestOffice::accountA))->devices << device;
-    EXPECT_FALSE(corvane::testing::awaitTask(service->channelAdmin().renameDevice(QStringLiteral("   "))));
-    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().renameDevice(QStringLiteral(" Lab PC "))));
+    EXPECT_FALSE(corvane::testing::awaitTask(
+        service->channelAdmin().renameDevice(corvane::testing::testPass(), QStringLiteral("   "))));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->channelAdmin().renameDevice(corvane::testing::testPass(), QStringLiteral(" Lab PC "))));
     const Json body = bodyOf(commands("SetDevicePreferences").value(0));
     EXPECT_EQ(keysOf(body).mid(0, 7),
               (QStringList{"MessageName", "DeviceName", "MuteAllSoundsOnDevice", "UseDeviceLayout", "LayoutId",
@@ -273,7 +288,8 @@ TEST_F(PageLayoutsTest, RenameDeviceKeepsTheDevicesLayoutAndSwitches) {
 
 TEST_F(PageLayoutsTest, RenameDeviceSendsNothingWhenTheDeviceCannotBeRead) {
     LogCapture log;
-    EXPECT_FALSE(corvane::testing::awaitTask(service->channelAdmin().renameDevice(QStringLiteral("Lab PC"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(
+        service->channelAdmin().renameDevice(corvane::testing::testPass(), QStringLiteral("Lab PC"))));
     EXPECT_TRUE(commands("SetDevicePreferences").isEmpty());
     EXPECT_EQ(log.countStartingWith("SetDevicePreferences ABORTED"), 1);
 }

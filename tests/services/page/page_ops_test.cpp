@@ -5,6 +5,7 @@
 #include "services/boards/room_buttons.h"
 #include "services/page/page_fixture.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ QCoro::Task<bool> configThrows(PageRoomStateSource* source) {
 using PageOpsTest = PageFixture;
 
 TEST_F(PageOpsTest, SettingsOpsReadAndWriteThroughTheService) {
-    const auto ops = corvane::services::settingsOpsOf(*service);
+    const auto ops = corvane::services::settingsOpsOf(*service, corvane::testing::testPass());
     ASSERT_TRUE(corvane::testing::awaitTask(
         ops.saveRoomStateList({RoomStateButton({.id = "ready", .label = "Ready", .tone = 1})}, {}, {})));
     const auto config = corvane::testing::awaitTask(ops.roomStateConfig());
@@ -51,7 +52,8 @@ TEST_F(PageOpsTest, SettingsOpsReadAndWriteThroughTheService) {
 TEST_F(PageOpsTest, RoomButtonsAreNotWrittenWhenTheConfigurationCannotBeRead) {
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500));
     EXPECT_FALSE(corvane::testing::awaitTask(corvane::services::setRoomButtons(
-        {}, QStringLiteral("Room buttons"), corvane::services::boardOpsOf(*service), {"Room 1", "Room 2"}, true)));
+        corvane::testing::noAction(), corvane::services::boardOpsOf(*service, corvane::testing::testPass()),
+        {"Room 1", "Room 2"}, true)));
     EXPECT_EQ(commandCount(), 0);
 }
 

@@ -471,8 +471,7 @@ TEST_F(SenderTest, QueriesNeitherSendNorLogTheToken) {
     backend->setRouteRule("/query", corvane::backend::RouteRule::forceStatus(
                                         500, -1, R"({"error":"bad","accessToken":")" + token.toUtf8() + R"("})"));
     LogCapture log;
-    const auto channels =
-        corvane::testing::awaitTask(service->queries().channelItems(QString::fromLatin1(TestOffice::accountA), token));
+    const auto channels = corvane::testing::awaitTask(service->layouts().fetchChannelItemsUncached());
     EXPECT_TRUE(channels.isEmpty());
     const auto sent = backend->requestsTo("/query");
     ASSERT_EQ(sent.size(), 1);

@@ -7,6 +7,7 @@
 #include "services/page/page_fixture.h"
 #include "services/window/window_log_capture.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ TEST_F(PageServiceTest, AfterDisposeEveryStreamIsSilent) {
     service->events().publishSendChannelRebound("c2");
     service->events().publishSessionExpired();
     service->coordinator().deliverSignal(corvane::testing::statusPage("st-2", false));
-    corvane::testing::awaitTask(service->selectChannels({kServiceUserChannel}));
+    corvane::testing::awaitTask(service->selectChannels(corvane::testing::testPass(), {kServiceUserChannel}));
     corvane::testing::awaitTask(service->dispose());
     ASSERT_TRUE(corvane::testing::settle());
     EXPECT_EQ(states.size(), 2);
@@ -138,7 +139,7 @@ TEST_F(PageServiceTest, ConstructionReadsNothingAndStartsNothing) {
     EXPECT_EQ(fresh.waits().retryWait(3), std::chrono::milliseconds(3000));
     EXPECT_TRUE(fresh.hubUrl().endsWith("/messagehub"));
     EXPECT_TRUE(fresh.queryUrl().toString().endsWith("/query"));
-    EXPECT_TRUE(fresh.commands().endpoint().toString().endsWith("/command"));
+    EXPECT_TRUE(fresh.commandUrl().toString().endsWith("/command"));
     EXPECT_EQ(fresh.diagnostics().offered(), 0);
 }
 
@@ -181,7 +182,8 @@ TEST_F(PageServiceTest, NamesTheSenderByDeviceNameEmailOrCutDeviceId) {
 
 TEST_F(PageServiceTest, SelectingChannelsKeepsThePinnedOnesStoresAndTellsTheBackend) {
     QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
-    ASSERT_TRUE(corvane::testing::awaitTask(service->selectChannels({kServiceUserChannel})));
+    ASSERT_TRUE(
+        corvane::testing::awaitTask(service->selectChannels(corvane::testing::testPass(), {kServiceUserChannel})));
     EXPECT_EQ(service->session().selectedChannels(),
               QStringList({kServiceUserChannel, kServiceMaster, kServiceEmergency}));
     EXPECT_TRUE(service->session().selectionOwned);
@@ -198,14 +200,15 @@ TEST_F(PageServiceTest, SelectingChannelsKeepsThePinnedOnesStoresAndTellsTheBack
     EXPECT_TRUE(corvane::testing::awaitTask(store.selectionOwned()).value());
 
     // An empty choice still sends the pinned channels.
-    ASSERT_TRUE(corvane::testing::awaitTask(service->selectChannels({})));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->selectChannels(corvane::testing::testPass(), {})));
     EXPECT_EQ(bodyOf(commands("SelectDeviceChannels").last())["Channels"],
               Json::array({kServiceMaster.toStdString(), kServiceEmergency.toStdString()}));
 
     // Without a token the choice is applied and stored here only.
     service->adoptPreparedSession(QString(), "dev-1", "Front PC");
     LogCapture log;
-    EXPECT_FALSE(corvane::testing::awaitTask(service->selectChannels({kServiceUserChannel})));
+    EXPECT_FALSE(
+        corvane::testing::awaitTask(service->selectChannels(corvane::testing::testPass(), {kServiceUserChannel})));
     EXPECT_TRUE(log.contains("SelectChannels applied locally (not connected)."));
     EXPECT_EQ(service->session().selectedChannels().first(), kServiceUserChannel);
     EXPECT_EQ(commands("SelectDeviceChannels").size(), 2);
@@ -215,22 +218,23 @@ TEST_F(PageServiceTest, SelectingChannelsKeepsThePinnedOnesStoresAndTellsTheBack
 TEST_F(PageServiceTest, TheActiveChannelChangesOnlyWhenTheBackendTookIt) {
     QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
     service->session().setSelectedChannels({kServiceUserChannel});
-    ASSERT_TRUE(corvane::testing::awaitTask(service->setActiveChannel(kServiceUserChannel)));
+    ASSERT_TRUE(
+        corvane::testing::awaitTask(service->setActiveChannel(corvane::testing::testPass(), kServiceUserChannel)));
     EXPECT_EQ(service->session().activeChannelId, kServiceUserChannel);
     EXPECT_EQ(service->sendChannelId(), kServiceUserChannel);
     EXPECT_EQ(bodyOf(commands("SetActiveChannel").last())["NewChannel"], kServiceUserChannel.toStdString());
     EXPECT_EQ(ticks.size(), 1);
 
     failCommand("SetActiveChannel");
-    EXPECT_FALSE(corvane::testing::awaitTask(service->setActiveChannel(kServiceMaster)));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->setActiveChannel(corvane::testing::testPass(), kServiceMaster)));
     EXPECT_EQ(service->session().activeChannelId, kServiceUserChannel);
     EXPECT_EQ(ticks.size(), 1);
 
     LogCapture log;
-    EXPECT_FALSE(corvane::testing::awaitTask(service->setActiveChannel("")));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->setActiveChannel(corvane::testing::testPass(), "")));
     EXPECT_TRUE(log.contains("SetActiveChannel skipped: empty channelId."));
     service->adoptPreparedSession(QString(), "dev-1", "Front PC");
-    EXPECT_FALSE(corvane::testing::awaitTask(service->setActiveChannel(kServiceMaster)));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->setActiveChannel(corvane::testing::testPass(), kServiceMaster)));
     EXPECT_TRUE(log.contains("SetActiveChannel skipped: no JWT (not connected)."));
     EXPECT_EQ(commands("SetActiveChannel").size(), 2);
 }

@@ -7,6 +7,7 @@
 #include "services/page/page_fixture.h"
 #include "support/await_task.h"
 #include "support/loopback_http_server.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,8 @@ struct SettingsLayoutsTest : PageFixture {
 
 TEST_F(SettingsLayoutsTest, FirstSaveCreatesAndTheNextReplacesTheSameLayout) {
     QSignalSpy updates(&service->events(), &corvane::services::PageEvents::layoutUpdates);
-    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({"On my way", "Busy"})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveQuickReplies(corvane::testing::testPass(), {"On my way", "Busy"})));
     const auto created = commands("CreateLayout");
     const auto replaced = commands("ReplaceLayoutItemSets");
     ASSERT_EQ(created.size(), 1);
@@ -121,7 +123,8 @@ TEST_F(SettingsLayoutsTest, FirstSaveCreatesAndTheNextReplacesTheSameLayout) {
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates[0][0].toString().toStdString(), id);
 
-    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({"Done"}, {{"Done", false}})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveQuickReplies(corvane::testing::testPass(), {"Done"}, {{"Done", false}})));
     EXPECT_EQ(commands("CreateLayout").size(), 1);
     const auto again = commands("ReplaceLayoutItemSets");
     ASSERT_EQ(again.size(), 2);
@@ -136,12 +139,14 @@ TEST_F(SettingsLayoutsTest, FirstSaveCreatesAndTheNextReplacesTheSameLayout) {
 
 TEST_F(SettingsLayoutsTest, EverySettingReadsBackWhatWasSaved) {
     ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists(
+        corvane::testing::testPass(),
         {StatusList("people", "People", {RoomStateButton({.id = "in", .label = "In", .tone = 1})})})));
     ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveRoomStateList(
-        {RoomStateButton({.id = "ready", .label = "Ready", .tone = 2})}, QString::fromLatin1(TestOffice::masterA),
-        QStringLiteral("Rooms"))));
-    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveAccountSettings(AccountSettings(
-        true, {{QString::fromLatin1(TestOffice::masterA), 4}}, {600}, std::nullopt, true, std::nullopt))));
+        corvane::testing::testPass(), {RoomStateButton({.id = "ready", .label = "Ready", .tone = 2})},
+        QString::fromLatin1(TestOffice::masterA), QStringLiteral("Rooms"))));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveAccountSettings(
+        corvane::testing::testPass(), AccountSettings(true, {{QString::fromLatin1(TestOffice::masterA), 4}}, {600},
+                                                      std::nullopt, true, std::nullopt))));
 
     const auto lists = corvane::testing::awaitTask(service->settingsLayouts().statusListsChecked());
     ASSERT_TRUE(lists);
@@ -169,12 +174,13 @@ TEST_F(SettingsLayoutsTest, TheBackendsLayoutsAreFoundByTagOrByExactName) {
     const QString board = QStringLiteral("f0000000-0000-4000-8000-0000000000b1");
     const QString named = QStringLiteral("f0000000-0000-4000-8000-0000000000b2");
     const QString plan = QStringLiteral("f0000000-0000-4000-8000-0000000000b3");
-    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
-        board, QStringLiteral("Front"), {corvane::models::quickRepliesItemSet({"From the board"})})));
     ASSERT_TRUE(corvane::testing::awaitTask(
-        service->layouts().createLayout(named, QStringLiteral("Corvane Quick Replies"), {})));
-    ASSERT_TRUE(
-        corvane::testing::awaitTask(service->layouts().createLayout(plan, QStringLiteral("Corvane Floor Plan"), {})));
+        service->layouts().createLayout(corvane::testing::testPass(), board, QStringLiteral("Front"),
+                                        {corvane::models::quickRepliesItemSet({"From the board"})})));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
+        corvane::testing::testPass(), named, QStringLiteral("Corvane Quick Replies"), {})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->layouts().createLayout(corvane::testing::testPass(), plan, QStringLiteral("Corvane Floor Plan"), {})));
 
     const auto set = corvane::testing::awaitTask(service->settingsLayouts().quickReplySet());
     EXPECT_EQ(set.layoutId(), board);
@@ -189,7 +195,8 @@ TEST_F(SettingsLayoutsTest, TheBackendsLayoutsAreFoundByTagOrByExactName) {
 
     // A save of the floor plan now replaces that layout's sets.
     const qsizetype created = commands("CreateLayout").size();
-    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveFloorPlan(FloorPlan({}, true))));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveFloorPlan(corvane::testing::testPass(), FloorPlan({}, true))));
     EXPECT_EQ(commands("CreateLayout").size(), created);
     EXPECT_EQ(bodyOf(commands("ReplaceLayoutItemSets").value(0))["LayoutId"], plan.toStdString());
     const auto locked = corvane::testing::awaitTask(service->settingsLayouts().floorPlanChecked());
@@ -198,8 +205,10 @@ TEST_F(SettingsLayoutsTest, TheBackendsLayoutsAreFoundByTagOrByExactName) {
 }
 
 TEST_F(SettingsLayoutsTest, EmptyValuesWithoutALayoutWriteNothing) {
-    EXPECT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveFloorPlan(FloorPlan())));
-    EXPECT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists({})));
+    EXPECT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveFloorPlan(corvane::testing::testPass(), FloorPlan())));
+    EXPECT_TRUE(
+        corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists(corvane::testing::testPass(), {})));
     EXPECT_EQ(commandCount(), 0);
 }
 
@@ -209,17 +218,28 @@ TEST_F(SettingsLayoutsTest, AFailedLookupWritesNothingAndAnswersFalse) {
     using Save = std::function<QCoro::Task<bool>(SignalRPageService&)>;
     const QList<QPair<const char*, Save>> saves{
         {"account settings",
-         [](SignalRPageService& s) { return s.settingsLayouts().saveAccountSettings(AccountSettings()); }},
-        {"staff days", [](SignalRPageService& s) { return s.settingsLayouts().saveStaffDays(StaffDays()); }},
+         [](SignalRPageService& s) {
+             return s.settingsLayouts().saveAccountSettings(corvane::testing::testPass(), AccountSettings());
+         }},
+        {"staff days",
+         [](SignalRPageService& s) {
+             return s.settingsLayouts().saveStaffDays(corvane::testing::testPass(), StaffDays());
+         }},
         {"clearing the floor plan",
-         [](SignalRPageService& s) { return s.settingsLayouts().saveFloorPlan(FloorPlan()); }},
-        {"no status lists", [](SignalRPageService& s) { return s.settingsLayouts().saveStatusLists({}); }},
+         [](SignalRPageService& s) {
+             return s.settingsLayouts().saveFloorPlan(corvane::testing::testPass(), FloorPlan());
+         }},
+        {"no status lists",
+         [](SignalRPageService& s) { return s.settingsLayouts().saveStatusLists(corvane::testing::testPass(), {}); }},
         {"room states",
          [](SignalRPageService& s) {
-             return s.settingsLayouts().saveRoomStateList({RoomStateButton({.id = "a", .label = "A", .tone = 1})}, {},
-                                                          {});
+             return s.settingsLayouts().saveRoomStateList(
+                 corvane::testing::testPass(), {RoomStateButton({.id = "a", .label = "A", .tone = 1})}, {}, {});
          }},
-        {"quick replies", [](SignalRPageService& s) { return s.settingsLayouts().saveQuickReplies({"Yes"}); }},
+        {"quick replies",
+         [](SignalRPageService& s) {
+             return s.settingsLayouts().saveQuickReplies(corvane::testing::testPass(), {"Yes"});
+         }},
     };
     for (Fault fault : {Fault::status, Fault::notJson, Fault::drop, Fault::hang}) {
         LoopbackHttpServer server;
@@ -261,7 +281,8 @@ TEST_F(SettingsLayoutsTest, AFailedLookupWritesNothingAndAnswersFalse) {
 }
 
 TEST_F(SettingsLayoutsTest, QuickRepliesFallBackToTheDeviceCopyWhenUnreachable) {
-    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({"Coming"})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveQuickReplies(corvane::testing::testPass(), {"Coming"})));
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), corvane::backend::RouteRule::forceStatus(500));
     const auto set = corvane::testing::awaitTask(service->settingsLayouts().quickReplySet());
     EXPECT_EQ(set.replies(), QStringList{"Coming"});
@@ -283,12 +304,13 @@ std::optional<corvane::models::QuickReplySet> markRead(const corvane::models::Qu
 // A change of the quick replies lands on what the account holds as its write starts:
 // another computer's write that landed while the change's read was held stays.
 TEST_F(SettingsLayoutsTest, AQuickReplyChangeKeepsAWriteThatLandedWhileItsReadWasHeld) {
-    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({"Heading over", "Later"})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveQuickReplies(corvane::testing::testPass(), {"Heading over", "Later"})));
     const std::optional<corvane::models::QuickReplySet> first =
         corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
     ASSERT_TRUE(first && first->layoutId());
     backend->setRouteRule(QStringLiteral("/query"), corvane::backend::RouteRule::holdRequest());
-    QCoro::Task<bool> changing = service->settingsLayouts().changeQuickReplies(markRead);
+    QCoro::Task<bool> changing = service->settingsLayouts().changeQuickReplies(corvane::testing::testPass(), markRead);
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return backend->heldRequests() == 1; }));
     // Another computer's write lands meanwhile: one reply more.
     for (corvane::backend::Layout& layout :
@@ -310,13 +332,15 @@ TEST_F(SettingsLayoutsTest, AQuickReplyChangeKeepsAWriteThatLandedWhileItsReadWa
 
 // Unread replies write nothing; nor does a change with nothing left to mark.
 TEST_F(SettingsLayoutsTest, AQuickReplyChangeWritesNothingWhenTheRepliesCannotBeReadOrNothingChanges) {
-    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({"Later"})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveQuickReplies(corvane::testing::testPass(), {"Later"})));
     const auto writes = commands("ReplaceLayoutItemSets").size();
-    EXPECT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().changeQuickReplies(markRead)))
+    EXPECT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().changeQuickReplies(corvane::testing::testPass(), markRead)))
         << "nothing to mark is no failure";
     backend->setRouteRule(QStringLiteral("/query"), corvane::backend::RouteRule::forceStatus(500));
     EXPECT_FALSE(corvane::testing::awaitTask(service->settingsLayouts().changeQuickReplies(
-        [](const corvane::models::QuickReplySet& now) { return std::optional(now); })));
+        corvane::testing::testPass(), [](const corvane::models::QuickReplySet& now) { return std::optional(now); })));
     backend->clearRouteRules();
     EXPECT_EQ(commands("ReplaceLayoutItemSets").size(), writes);
 }

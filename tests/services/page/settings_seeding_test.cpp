@@ -6,6 +6,7 @@
 #include "services/page/page_fixture.h"
 #include "services/window/window_log_capture.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -119,9 +120,10 @@ TEST_F(SettingsSeedingTest, UnreachableAccountSettingsThrowAndSaveNothing) {
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"),
                           RouteRule::forceStatus(200, -1, QByteArrayLiteral("{\"Items\":[]}")));
     EXPECT_TRUE(corvane::testing::awaitTask(throwsUnreachable(service.get())));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->settingsLayouts().saveAccountSettings(
+        corvane::testing::testPass(), corvane::models::AccountSettings())));
     EXPECT_FALSE(corvane::testing::awaitTask(
-        service->settingsLayouts().saveAccountSettings(corvane::models::AccountSettings())));
-    EXPECT_FALSE(corvane::testing::awaitTask(service->settingsLayouts().saveStaffDays(corvane::models::StaffDays())));
+        service->settingsLayouts().saveStaffDays(corvane::testing::testPass(), corvane::models::StaffDays())));
     EXPECT_EQ(commandCount(), 0);
 }
 

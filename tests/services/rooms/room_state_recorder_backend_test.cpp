@@ -9,6 +9,7 @@
 #include "services/rooms/room_state_recorder.h"
 #include "support/await_task.h"
 #include "support/board_button.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +48,11 @@ protected:
         // This computer takes part in the room-state channel, so its status pages go there.
         service->session().setSelectedChannels({*_roomStateChannel});
         ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
-            QString::fromLatin1(TestOffice::layoutA),
+            corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA),
             {column("Who", {"Ann"}), column("What", {"Help"}), column("Where", {"Room 1", "Room 2"})})));
         ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveRoomStateList(
-            defaultRoomStatesFor(std::nullopt), _roomStateChannel, QStringLiteral("Where"))));
+            corvane::testing::testPass(), defaultRoomStatesFor(std::nullopt), _roomStateChannel,
+            QStringLiteral("Where"))));
     }
 
     // Sends a status page as this computer's page service does, then dates it as
@@ -143,9 +145,9 @@ TEST_F(RecorderOnBackendTest, RoomsFollowTheMainBoardWhenItChangesHere) {
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
 
     // The plan gained a room: the board's room buttons follow and the recorder with them.
-    EXPECT_TRUE(corvane::testing::awaitTask(corvane::services::setRoomButtons({}, QStringLiteral("Room buttons"),
-                                                                              corvane::services::boardOpsOf(*service),
-                                                                              {"Room 1", "Room 2", "Room 3"}, false)));
+    EXPECT_TRUE(corvane::testing::awaitTask(corvane::services::setRoomButtons(
+        corvane::testing::noAction(), corvane::services::boardOpsOf(*service, corvane::testing::testPass()),
+        {"Room 1", "Room 2", "Room 3"}, false)));
     EXPECT_TRUE(corvane::testing::waitUntil([&] { return recorder.rooms().contains(QStringLiteral("Room 3")); }));
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2", "Room 3"}));
     recorder.dispose();

@@ -8,6 +8,7 @@
 #include "services/starters/demo_seeder.h"
 #include "status_list_names.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -49,19 +50,19 @@ protected:
         if (HasFatalFailure()) return;
         // A board of the usual shape, an emergency board on the emergency channel and a list of the account's own.
         ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
-            QString::fromLatin1(TestOffice::layoutA),
+            corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA),
             {accountColumn("Who", {"Ann"}), accountColumn("What", {"Help"}), accountColumn("Where", {"Room 1"})})));
         ASSERT_TRUE(corvane::testing::awaitTask(
-            service->layouts().createLayout(kEmergencyBoard, QStringLiteral("Emergency"),
+            service->layouts().createLayout(corvane::testing::testPass(), kEmergencyBoard, QStringLiteral("Emergency"),
                                             {accountColumn("Messages", {"Fire"}), accountColumn("More", {"Flood"})})));
         backend->state().account(TestOffice::accountA)->channel(TestOffice::emergencyA)->layoutId = kEmergencyBoard;
         service->layouts().invalidateChannelCache();
         ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists(
-            {StatusList("l1", "Doctors", {}), StatusList("l2", "Guests", {})})));
+            corvane::testing::testPass(), {StatusList("l1", "Doctors", {}), StatusList("l2", "Guests", {})})));
     }
 
     DemoSeedReport _run() {
-        DemoSeeder seeder = demoSeederOf(*service, _themes, _sounds, _presets, _device);
+        DemoSeeder seeder = demoSeederOf(*service, corvane::testing::testPass(), _themes, _sounds, _presets, _device);
         return corvane::testing::awaitTask(seeder.applyAccount(_seed, QString::fromLatin1(TestOffice::masterA)));
     }
 
@@ -159,7 +160,7 @@ TEST_F(DemoSeederOnBackendTest, FailuresMidwayAreReportedAndNothingIsRebuiltFrom
 
 TEST_F(DemoSeederOnBackendTest, TheRoomStatesAreNotWrittenWhenTheirSettingsCannotBeRead) {
     ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveRoomStateList(
-        {RoomStateButton({.id = "ready", .label = "Open", .tone = 0, .alerts = true})},
+        corvane::testing::testPass(), {RoomStateButton({.id = "ready", .label = "Open", .tone = 0, .alerts = true})},
         QString::fromLatin1(TestOffice::userChannelA), QStringLiteral("Rooms"))));
     // The first settings read of the run is the room-state configuration.
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500, 1));

@@ -7,6 +7,7 @@
 #include "services/starters/starter_applier.h"
 #include "status_list_names.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -49,19 +50,21 @@ protected:
         if (HasFatalFailure()) return;
         // The account as its users left it.
         ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveRoomStateList(
+            corvane::testing::testPass(),
             {RoomStateButton({.id = "waiting", .label = "Waiting", .tone = 1, .alerts = true, .countdown = 600s})},
             QString::fromLatin1(TestOffice::userChannelA), QStringLiteral("Rooms"))));
         ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists(
+            corvane::testing::testPass(),
             {StatusList("l1", "Doctors", {RoomStateButton({.id = "in", .label = "In", .tone = 0})})})));
+        ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveFloorPlan(
+            corvane::testing::testPass(), autoFloorLayout({QStringLiteral("Old room")}, {}, 2, 3))));
         ASSERT_TRUE(corvane::testing::awaitTask(
-            service->settingsLayouts().saveFloorPlan(autoFloorLayout({QStringLiteral("Old room")}, {}, 2, 3))));
-        ASSERT_TRUE(
-            corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({QStringLiteral("Old reply")})));
+            service->settingsLayouts().saveQuickReplies(corvane::testing::testPass(), {QStringLiteral("Old reply")})));
     }
 
     Settings _read() {
         backend->clearRouteRules();
-        const auto ops = settingsOpsOf(*service);
+        const auto ops = settingsOpsOf(*service, corvane::testing::testPass());
         Settings s;
         const auto config = corvane::testing::awaitTask(ops.roomStateConfig());
         const auto lists = corvane::testing::awaitTask(ops.statusLists());
@@ -103,7 +106,8 @@ protected:
 };
 
 TEST_F(StarterOnBackendTest, EveryPartLandsInTheAccount) {
-    EXPECT_FALSE(corvane::testing::awaitTask(applyStarterExtras(settingsOpsOf(*service), backendStarter())));
+    EXPECT_FALSE(corvane::testing::awaitTask(
+        applyStarterExtras(settingsOpsOf(*service, corvane::testing::testPass()), backendStarter())));
     const Settings s = _read();
     _expectStarterRoomStates(s);
     EXPECT_TRUE(_hasStarterLists(s)) << listNames(s.lists).join(", ").toStdString();
@@ -127,7 +131,8 @@ TEST_P(StarterReadFailureTest, AReadThatFailsMidwayRebuildsNothingFromIt) {
         case Failing::floorPlan: failQueryAfterWrite("statuslist;"); break;
     }
     // The failure report; every other part is still written.
-    EXPECT_TRUE(corvane::testing::awaitTask(applyStarterExtras(settingsOpsOf(*service), backendStarter())));
+    EXPECT_TRUE(corvane::testing::awaitTask(
+        applyStarterExtras(settingsOpsOf(*service, corvane::testing::testPass()), backendStarter())));
     const Settings s = _read();
     if (failing == Failing::roomStates)
         _expectOldRoomStates(s);

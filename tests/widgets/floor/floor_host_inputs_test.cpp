@@ -172,16 +172,19 @@ TEST(FloorHostInputs, AGoneHostsCallbacksAnswerTheEmptyValue) {
         reached << QStringLiteral("save");
         return hostInputsDone();
     };
-    host.setRoomButtons = [&reached](QStringList rooms, bool) -> QCoro::Task<bool> {
+    host.planFromPhoto = [&reached](QStringList rooms, bool,
+                                    FloorPlan) -> QCoro::Task<corvane::widgets::FloorPhotoWrite> {
         reached << rooms;
-        co_return true;
+        co_return corvane::widgets::FloorPhotoWrite{true, true};
     };
     const FloorViewInputs in = corvane::widgets::floorHostInputs(std::move(host));
     EXPECT_EQ(in.stateButtonsFor(QStringLiteral("Room 1")).size(), 1);
-    EXPECT_TRUE(corvane::testing::awaitTask(in.setRoomButtons({QStringLiteral("Room 9")}, false)));
+    EXPECT_TRUE(
+        corvane::testing::awaitTask(in.onPlanFromPhoto({QStringLiteral("Room 9")}, false, FloorPlan())).planSaved);
     f.life.end();
     EXPECT_TRUE(in.stateButtonsFor(QStringLiteral("Room 2")).isEmpty());
-    EXPECT_FALSE(corvane::testing::awaitTask(in.setRoomButtons({QStringLiteral("Room 8")}, false)));
+    EXPECT_FALSE(
+        corvane::testing::awaitTask(in.onPlanFromPhoto({QStringLiteral("Room 8")}, false, FloorPlan())).roomsChanged);
     corvane::testing::awaitTask(in.onSavePlan(FloorPlan()));
     corvane::testing::awaitTask(in.onLabel(hostInputsPatient(), QStringLiteral("X")));
     EXPECT_EQ(reached, (QStringList{"Room 1", "Room 9"})) << "nothing reaches the host once it went";
@@ -202,9 +205,13 @@ TEST(FloorHostInputs, TheGatesSetOrLeaveEachCallback) {
          true},
         {"plan save", [](FloorHost& h) { h.savePlan = [](FloorPlan) { return hostInputsDone(); }; },
          [](const FloorViewInputs& in) { return bool(in.onSavePlan); }, true},
-        {"room buttons",
-         [](FloorHost& h) { h.setRoomButtons = [](QStringList, bool) -> QCoro::Task<bool> { co_return true; }; },
-         [](const FloorViewInputs& in) { return bool(in.setRoomButtons); }, true},
+        {"plan from a photo",
+         [](FloorHost& h) {
+             h.planFromPhoto = [](QStringList, bool, FloorPlan) -> QCoro::Task<corvane::widgets::FloorPhotoWrite> {
+                 co_return corvane::widgets::FloorPhotoWrite{true, true};
+             };
+         },
+         [](const FloorViewInputs& in) { return bool(in.onPlanFromPhoto); }, true},
     };
     for (const Gate& g : gates) {
         SCOPED_TRACE(g.name);

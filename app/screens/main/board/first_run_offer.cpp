@@ -30,6 +30,75 @@ void FirstRunOffer::_note(const QString& text) {
     _deps.messenger->show(std::move(bar));
 }
 
+namespace {
+
+// How the account's part of a first-run starter ended.
+struct StarterApplied {
+    // The board was no longer the stock one, or was not read: nothing was written.
+    bool changedElsewhere = false;
+    bool boardWritten = false;
+    bool extrasFailed = false;
+    // A closing session cut it short, and named it.
+    bool cut = false;
+};
+
+// The account's part of the starter, counted from the click by `counted`: the board, then
+// everything beside it. It holds only the session's service, so it goes on to its last
+// write whatever the screen does; a closing session lets it end (bounded) or names it.
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<StarterApplied> applyStarterAccount(QPointer<services::SignalRPageService> page,
+                                                services::UserAction& counted, models::StarterSet starter) {
+    StarterApplied applied;
+    std::optional<models::Layout> board;
+    if (page) board = co_await page->layouts().mainLayout();
+    applied.cut = !counted.counted();
+    if (applied.cut) co_return applied;
+    if (!board || !models::isUntouchedDefaultBoard(*board)) {
+        // Nothing was asked of the account: nothing to name.
+        applied.changedElsewhere = true;
+        counted.release();
+        co_return applied;
+    }
+    const models::StarterMerge merge = models::mergeStarter(models::StarterMode::replace, starter, *board);
+    if (merge.refusal) {
+        // Refused here: nothing was sent.
+        counted.giveUp(services::GiveUpReason::declined);
+        co_return applied;
+    }
+    if (page) {
+        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+        const QString layoutId = board->layoutId();
+        const QList<models::LayoutItemSet> sets = merge.itemSets;
+        QCoro::Task<bool> writing = page->layouts().replaceLayoutItemSets(counted.pass(), layoutId, sets);
+        applied.boardWritten = co_await std::move(writing);
+        applied.cut = !counted.counted();
+        if (applied.cut) co_return applied;
+    }
+    if (!applied.boardWritten) {
+        counted.giveUp(services::GiveUpReason::refused);
+        co_return applied;
+    }
+    const QString name = counted.pass().action();
+    counted.retell(name + QStringLiteral(": the buttons written, the rooms, states, replies and plan not yet"));
+    if (page) {
+        services::SettingsOps ops = services::settingsOpsOf(*page, counted.pass());
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<bool> extras = services::applyStarterExtras(std::move(ops), starter);
+        applied.extrasFailed = co_await std::move(extras);
+        applied.cut = !counted.counted();
+        if (applied.cut) co_return applied;
+    } else {
+        applied.extrasFailed = true;
+    }
+    if (applied.extrasFailed) {
+        counted.retell(name + QStringLiteral(": the buttons written, not all of the rooms, states, replies and plan"));
+        counted.giveUp(services::GiveUpReason::refused);
+    }
+    co_return applied;
+}
+
+}  // namespace
+
 QCoro::Task<void> FirstRunOffer::maybeOfferFirstRun(models::Layout layout) {
     if (_firstRunOffered || !models::isUntouchedDefaultBoard(layout)) co_return;
     if (!_deps.canApplyStarter || !_deps.canApplyStarter()) co_return;
@@ -61,40 +130,51 @@ QCoro::Task<void> FirstRunOffer::maybeOfferFirstRun(models::Layout layout) {
         const bool free = co_await ui::OverlayHold::whenFree(hold, waiter);
         if (!free || !life.alive() || !_alive()) co_return;
     }
-    // Once per device, whatever the answer; marked once answered, so an offer that
-    // closed unanswered comes again.
-    const platform::PrefStatus marked = co_await device.setFirstRunOffered();
-    (void)marked;
-    if (!life.alive() || !choice || !_alive()) co_return;
+    if (!choice) {
+        // Once per device, whatever the answer: "Not now" is an answer.
+        const platform::PrefStatus marked = co_await device.setFirstRunOffered();
+        (void)marked;
+        co_return;
+    }
+    // A chosen starter marks the offer once its apply has ended.
+    if (!_alive()) co_return;
     co_await applyFirstRun(*choice);
 }
 
 QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
     const platform::LifeWatch life = _life.watch();
     const models::StarterSet starter = choice.set();
-    services::SignalRPageService* page = _deps.page;
-    const std::optional<models::Layout> board = co_await page->layouts().mainLayout();
+    const QPointer<services::SignalRPageService> page(_deps.page);
+    platform::PreferenceStore* const prefs = _deps.prefs;
+    const QString kind = models::StarterKindInfo::label(choice.kind);
+    // The user's action from the click that chose it, named for them.
+    std::optional<services::UserAction> counted;
+    if (page) counted = page->userActions().start(QStringLiteral("Starter set ") + kind);
+    // No page service left: nothing is written, and the offer is made again.
+    StarterApplied applied;
+    applied.cut = true;
+    if (counted) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<StarterApplied> applying = applyStarterAccount(page, *counted, starter);
+        applied = co_await std::move(applying);
+    }
+    // Made once its apply ended, whatever came of it; an apply a closing session cut
+    // short (it named it) leaves the offer to be made again on the next start.
+    if (!applied.cut && prefs) {
+        services::DeviceStore device(*prefs);
+        const platform::PrefStatus marked = co_await device.setFirstRunOffered();
+        (void)marked;
+    }
+    if (counted) counted->release();
     if (!life.alive() || !_alive()) co_return;
-    if (!board || !models::isUntouchedDefaultBoard(*board)) {
+    if (applied.changedElsewhere) {
         _note(kChangedElsewhere);
         co_return;
     }
-    const models::StarterMerge merge = models::mergeStarter(models::StarterMode::replace, starter, *board);
-    bool replaced = false;
-    if (!merge.refusal) {
-        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
-        const QString layoutId = board->layoutId();
-        const QList<models::LayoutItemSet> sets = merge.itemSets;
-        replaced = co_await page->layouts().replaceLayoutItemSets(layoutId, sets);
-        if (!life.alive()) co_return;
-    }
-    if (!replaced) {
+    if (!applied.boardWritten) {
         _note(kSetupFailed);
         co_return;
     }
-    services::SettingsOps ops = services::settingsOpsOf(*page);
-    const bool extrasFailed = co_await services::applyStarterExtras(std::move(ops), starter);
-    if (!life.alive() || !_alive()) co_return;
 
     const models::ThemePack pack = _deps.themePack ? _deps.themePack() : models::ThemePack::classicDim;
     const models::SoundPack family = models::StarterKindInfo::family(choice.kind);
@@ -109,13 +189,13 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
         co_await reload();
         if (!life.alive() || !_alive()) co_return;
     }
-    const QString kind = models::StarterKindInfo::label(choice.kind);
-    _note(extrasFailed ? QStringLiteral("Your buttons are set up as a %1, but the room states, lists or floor plan did "
-                                        "not all save. Setup, Get started can redo it.")
-                             .arg(kind)
-                       : QStringLiteral("You are set up as a %1: buttons, rooms, states and a floor plan. Change "
-                                        "anything in Setup.")
-                             .arg(kind));
+    _note(applied.extrasFailed
+              ? QStringLiteral("Your buttons are set up as a %1, but the room states, lists or floor plan did "
+                               "not all save. Setup, Get started can redo it.")
+                    .arg(kind)
+              : QStringLiteral("You are set up as a %1: buttons, rooms, states and a floor plan. Change "
+                               "anything in Setup.")
+                    .arg(kind));
 }
 
 }  // namespace corvane::screens

@@ -4,7 +4,10 @@
 // untouched stock board to a member who may apply starter sets, and no floor
 // plan exists yet, the setup dialog is offered once (until answered: an
 // emergency that closes it brings it back once it ends), and the chosen starter
-// replaces the board and fills the account's settings.
+// replaces the board and fills the account's settings, as one action of the
+// user's from the choice to its last write, whatever the screen does meanwhile.
+// A chosen starter marks the offer as made once its apply ended: one a closing
+// session cut short is offered again on the next start.
 
 #include "models/layout/first_run_choice.h"
 #include "models/layout/layout.h"

@@ -161,7 +161,14 @@ QCoro::Task<void> MainHeader::_openChannelPicker(QPointer<MainShell> screen) {
         if (!ordered.contains(id)) rest << id;
     std::sort(rest.begin(), rest.end());
     ordered << rest;
-    const bool done = co_await screen->pageService().selectChannels(ordered);
+    QStringList names;
+    for (const QString& id : std::as_const(ordered)) names << page.session().nameFor(id);
+    // Counted from the choice, named for the user: the backend hears of it when the screen goes meanwhile.
+    services::UserAction counted =
+        page.userActions().start(QStringLiteral("Listen on channels: ") + names.join(QStringLiteral(", ")));
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> selecting = page.selectChannels(counted.pass(), ordered);
+    const bool done = co_await services::UserActions::finish(std::move(counted), std::move(selecting));
     Q_UNUSED(done);
     if (screen && screen->isShown()) screen->announceChannelsChanged();
 }
@@ -194,7 +201,12 @@ QCoro::Task<void> MainHeader::openSendChannelPicker() {
 QCoro::Task<void> MainHeader::_setSendChannel(QString channelId) {
     const QPointer<MainShell> screen(&_screen);
     setSendChannelBusy(true);
-    const bool done = co_await screen->pageService().setActiveChannel(channelId);
+    services::SignalRPageService& page = screen->pageService();
+    // Counted from the choice, named for the user.
+    services::UserAction counted = page.userActions().start(QStringLiteral("Send on ") + page.channelName(channelId));
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> switching = page.setActiveChannel(counted.pass(), channelId);
+    const bool done = co_await services::UserActions::finish(std::move(counted), std::move(switching));
     // Not busy any more also when setup or another screen covers this one; the note only shows.
     if (!screen) co_return;
     setSendChannelBusy(false);

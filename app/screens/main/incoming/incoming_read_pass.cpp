@@ -14,6 +14,23 @@
 
 namespace corvane::screens {
 
+namespace {
+
+// The meanings read, written for everybody: counted from the write's own read, so a quit
+// lets it end or names it. A plain function: a coroutine lambda's captures die at its
+// first suspension.
+QCoro::Task<bool> writeRepliesRead(QPointer<services::SignalRPageService> service,
+                                   services::SettingsLayouts::QuickReplyChange change) {
+    if (!service) co_return false;
+    services::UserAction counted = service->userActions().start(QStringLiteral("Quick replies: their meanings read"));
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> writing = service->settingsLayouts().changeQuickReplies(counted.pass(), std::move(change));
+    const bool written = co_await services::UserActions::finish(std::move(counted), std::move(writing));
+    co_return written;
+}
+
+}  // namespace
+
 IncomingReadPass::IncomingReadPass(const IncomingPageSource& pages, IncomingQuickReplies& replies, ReadPassDeps deps,
                                    QObject* parent)
     : QObject(parent), _pages(pages), _replies(replies), _d(std::move(deps)) {
@@ -57,7 +74,7 @@ QCoro::Task<void> IncomingReadPass::run() {
         access.load = [service] { return service->settingsLayouts().quickReplySetChecked(); };
         // Applied onto the replies read as the write starts: nothing another computer saved is undone.
         access.change = [service](services::ReplyReadPass::Change change) {
-            return service->settingsLayouts().changeQuickReplies(std::move(change));
+            return writeRepliesRead(QPointer<services::SignalRPageService>(service), std::move(change));
         };
         services::ReplyReadPass pass(std::move(access), _d.replyIntents);
         const bool done = co_await pass.run();

@@ -107,9 +107,9 @@ QCoro::Task<void> RoomStateActions::setRoomState(QString name, RoomStateButton s
     const std::optional<QString> channel = _recorder.roomStateChannelId();
     const bool staff =
         _recorder.staffNames().contains(name) || _recorder.presence().contains(QStringLiteral("s:") + name);
-    services::CommandsInFlight::Ticket telling =
+    services::UserAction telling =
         _pages.userActions().start(QStringLiteral("Room state: %1 %2").arg(name, state.label()));
-    services::CommandsInFlight::Ticket marking;
+    std::optional<services::UserAction> marking;
     if (staff) marking = _pages.userActions().start(QStringLiteral("Staff mark: %1 %2").arg(name, state.label()));
     _setPick(std::nullopt, _pickedPresenceId);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
@@ -127,7 +127,7 @@ QCoro::Task<void> RoomStateActions::setRoomState(QString name, RoomStateButton s
     if (staff) {
         // The mark goes through this screen's store, which went with it.
         if (!life.alive() || !mounted()) {
-            marking.giveUp(services::GiveUpReason::screenWent);
+            if (marking) marking->giveUp(services::GiveUpReason::screenWent);
             co_return;
         }
         const services::FloorPeopleContext context = peopleContext();
@@ -137,7 +137,7 @@ QCoro::Task<void> RoomStateActions::setRoomState(QString name, RoomStateButton s
         } catch (const std::exception& e) {
             qCWarning(lcRoomActions).noquote() << "[MainScreen] staff state not stored:" << e.what();
         }
-        marking.release();
+        if (marking) marking->release();
     }
     if (!life.alive() || !mounted()) co_return;
     if (!ok) _bars.showRedNote(kNotToldState.arg(name));
@@ -157,8 +157,7 @@ QCoro::Task<void> RoomStateActions::setRoomTimer(QString room, std::optional<std
     const std::shared_ptr<void> keep = _keepAlive;
     const QPointer<services::SignalRPageService> pages(&_pages);
     const std::optional<QString> channel = _recorder.roomStateChannelId();
-    services::CommandsInFlight::Ticket counted =
-        _pages.userActions().start(QStringLiteral("Room timer: %1 %2").arg(room, label));
+    services::UserAction counted = _pages.userActions().start(QStringLiteral("Room timer: %1 %2").arg(room, label));
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> applying = _recorder.applyLocal(room, wireId, label);
     co_await std::move(applying);

@@ -9,6 +9,7 @@
 #include "screens/main/startup/main_wake_lock.h"
 #include "services/device/device_options_service.h"
 #include "services/device/device_store.h"
+#include "services/page/channel_selection.h"
 #include "services/page/page_service.h"
 #include "ui/theme/app_theme_scope.h"
 
@@ -81,9 +82,12 @@ QCoro::Task<void> MainSettingsLoader::_followDeviceOptions() {
     if (!options.channelSwitcherHidden || (before && before->channelSwitcherHidden)) co_return;
     auto& page = screen->pageService();
     if (page.session().selectedChannels().size() <= kSystemSelectionSize) co_return;
-    // Keeps the pinned system channels only.
+    // Keeps the pinned system channels only: the user's choice to hide the switcher.
     const QStringList none;
-    const bool done = co_await page.selectChannels(none);
+    services::UserAction counted = page.userActions().start(services::kPinnedChannelsOnly);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> selecting = page.selectChannels(counted.pass(), none);
+    const bool done = co_await services::UserActions::finish(std::move(counted), std::move(selecting));
     if (!done) qCDebug(lcMain) << "Shrinking the selection of a device without a channel switcher failed.";
 }
 

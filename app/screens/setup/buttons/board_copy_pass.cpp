@@ -70,18 +70,20 @@ QHash<QString, QString> renewUnsharedIds(QList<models::LayoutItem>& items,
     return renewed;
 }
 
-QCoro::Task<bool> forkBoard(services::SignalRPageService& service, BoardFork fork, BoardForks forks) {
-    const bool created = co_await service.layouts().createLayout(fork.id, fork.name, fork.sets);
+QCoro::Task<bool> forkBoard(services::SignalRPageService& service, services::ActionPass action, BoardFork fork,
+                            BoardForks forks) {
+    const bool created = co_await service.layouts().createLayout(action, fork.id, fork.name, fork.sets);
     if (!created) co_return false;
     forks->insert(fork.from, fork.id);
-    const bool replaced = co_await service.layouts().replaceLayoutItemSets(fork.id, fork.sets);
-    const bool assigned = co_await service.layouts().assignLayoutToChannel(fork.channel, fork.id);
+    const bool replaced = co_await service.layouts().replaceLayoutItemSets(action, fork.id, fork.sets);
+    const bool assigned = co_await service.layouts().assignLayoutToChannel(action, fork.channel, fork.id);
     service.layouts().setLayoutOverride(fork.channel, fork.id);
     if (assigned) service.layouts().invalidateChannelCache();
     co_return replaced&& assigned;
 }
 
-QCoro::Task<void> copySharedButtons(services::SignalRPageService& service, QList<models::LayoutItem> changed,
+QCoro::Task<void> copySharedButtons(services::SignalRPageService& service, services::ActionPass action,
+                                    QList<models::LayoutItem> changed,
                                     std::optional<QList<services::ChannelBoard>> others) {
     if (changed.isEmpty() || !others) co_return;
     QSet<QString> ids;
@@ -89,13 +91,14 @@ QCoro::Task<void> copySharedButtons(services::SignalRPageService& service, QList
     const QStringList holding = services::layoutsHolding(*others, ids);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<services::SharedSyncResult> syncing =
-        services::syncSharedButtons(services::boardOpsOf(service), sharedEditSets(changed), holding);
+        services::syncSharedButtons(services::boardOpsOf(service, std::move(action)), sharedEditSets(changed), holding);
     const services::SharedSyncResult synced = co_await std::move(syncing);
     if (!synced.ok || !synced.conflicts.isEmpty())
         qCDebug(lcSetupBoard) << "after setup went: shared buttons not copied onto every board.";
 }
 
-QCoro::Task<SaveLoop::PassResult> writeBoardCopy(services::SignalRPageService& service, BoardCopy copy) {
+QCoro::Task<SaveLoop::PassResult> writeBoardCopy(services::SignalRPageService& service, services::ActionPass action,
+                                                 BoardCopy copy) {
     QString id = copy.board.layoutId();
     if (id.isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
     // A fork the pass under way made: its board is the one written (its ids were renewed on the screen).
@@ -119,19 +122,19 @@ QCoro::Task<SaveLoop::PassResult> writeBoardCopy(services::SignalRPageService& s
         }
         const BoardFork fork{id, services::newGuid(), copy.selectedName + QStringLiteral(" Main"), copy.selected,
                              copy.sets};
-        const bool forked = co_await forkBoard(service, fork, copy.forks);
-        if (forked) co_await copySharedButtons(service, copy.changedShared, copy.others);
+        const bool forked = co_await forkBoard(service, action, fork, copy.forks);
+        if (forked) co_await copySharedButtons(service, action, copy.changedShared, copy.others);
         co_return forked ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
     }
-    bool ok = co_await service.layouts().replaceLayoutItemSets(id, copy.sets);
+    bool ok = co_await service.layouts().replaceLayoutItemSets(action, id, copy.sets);
     // A fork whose assignment failed: tried again until it lands.
     if (!copy.selected.isEmpty() && !carriers.carried) {
-        const bool assigned = co_await service.layouts().assignLayoutToChannel(copy.selected, id);
+        const bool assigned = co_await service.layouts().assignLayoutToChannel(action, copy.selected, id);
         if (assigned) service.layouts().invalidateChannelCache();
         ok = ok && assigned;
     }
     if (!ok) co_return SaveLoop::PassResult::failed;
-    co_await copySharedButtons(service, copy.changedShared, copy.others);
+    co_await copySharedButtons(service, std::move(action), copy.changedShared, copy.others);
     co_return SaveLoop::PassResult::written;
 }
 

@@ -60,7 +60,8 @@ struct BoardFork {
 };
 // Makes the fork, writes it, gives it to the channel and shows it on this device; noted
 // in `forks` once made. Whether every step was taken.
-QCoro::Task<bool> forkBoard(services::SignalRPageService& service, BoardFork fork, BoardForks forks);
+QCoro::Task<bool> forkBoard(services::SignalRPageService& service, services::ActionPass action, BoardFork fork,
+                            BoardForks forks);
 
 struct BoardCopy {
     models::Layout board;
@@ -77,8 +78,10 @@ struct BoardCopy {
 };
 
 // Copies the changed shared buttons onto the other boards holding them, when those were all read.
-QCoro::Task<void> copySharedButtons(services::SignalRPageService& service, QList<models::LayoutItem> changed,
+QCoro::Task<void> copySharedButtons(services::SignalRPageService& service, services::ActionPass action,
+                                    QList<models::LayoutItem> changed,
                                     std::optional<QList<services::ChannelBoard>> others);
-QCoro::Task<SaveLoop::PassResult> writeBoardCopy(services::SignalRPageService& service, BoardCopy copy);
+QCoro::Task<SaveLoop::PassResult> writeBoardCopy(services::SignalRPageService& service, services::ActionPass action,
+                                                 BoardCopy copy);
 
 }  // namespace corvane::screens::setup

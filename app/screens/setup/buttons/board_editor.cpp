@@ -65,7 +65,8 @@ QString duplicateRefusalText(const QStringList& entries) {
 
 BoardEditor::BoardEditor(SetupContext& context, QWidget* dialogHost, QObject* parent)
     : QObject(parent), _context(context), _host(dialogHost) {
-    _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _loop = new SaveLoop([this](services::ActionPass action) { return _pass(std::move(action)); },
+                         {.passAgainAfterFailure = true}, this);
     _loop->setPassFromCopy([this] { return _copyPass(); });
     _loop->setWhat(QStringLiteral("Buttons"));
     _sharing = new SharedButtonEditor(_context, *this, dialogHost);
@@ -239,7 +240,7 @@ QCoro::Task<QList<services::ChannelBoard>> BoardEditor::_loadOthers(QString key)
         try {
             // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<services::OtherBoards> loading =
-                services::otherChannelBoards(services::boardOpsOf(_context.pageService()), key);
+                services::otherChannelBoards(services::boardReadsOf(_context.pageService()), key);
             read = co_await std::move(loading);
         } catch (...) {
             read = {{}, false};
@@ -366,7 +367,7 @@ int BoardEditor::columnNamed(const QString& name, int hint) const {
     return -1;
 }
 
-QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
+QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass(services::ActionPass action) {
     const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
     services::SignalRPageService& service = _context.pageService();
@@ -432,11 +433,11 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
     bool ok = false;
     if (!shared) {
         if (life.alive()) _step(QStringLiteral("writing the board"));
-        ok = co_await service.layouts().replaceLayoutItemSets(board.layoutId(), sets);
+        ok = co_await service.layouts().replaceLayoutItemSets(action, board.layoutId(), sets);
         // A fork whose assignment failed: this device shows the new board, the
         // channel does not carry it yet. Each pass tries again until it lands.
         if (!selected.isEmpty() && !carried && service.layouts().layoutOverride(selected) == board.layoutId()) {
-            const bool assigned = co_await service.layouts().assignLayoutToChannel(selected, board.layoutId());
+            const bool assigned = co_await service.layouts().assignLayoutToChannel(action, selected, board.layoutId());
             if (assigned) service.layouts().invalidateChannelCache();
             ok = ok && assigned;
         }
@@ -452,18 +453,18 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
             co_return SaveLoop::PassResult::failed;
         }
         QList<models::LayoutItemSet> forked;
-        ok = co_await _fork(forked, board);
+        ok = co_await _fork(action, forked, board);
         // Setup gone with the fork not whole: the copy taken as it went finishes it.
         if (!life.alive() && !ok) co_return SaveLoop::PassResult::cutShort;
     }
     // Setup gone: the board is written; its shared buttons go on to the other boards from the copy.
     if (!life.alive()) {
-        if (ok) co_await copySharedButtons(service, changedShared, others);
+        if (ok) co_await copySharedButtons(service, action, changedShared, others);
         co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
     }
     if (ok) {
         _step(QStringLiteral("copying shared buttons to the other channels' boards"));
-        co_await _syncShared();
+        co_await _syncShared(action);
         if (!life.alive()) co_return SaveLoop::PassResult::written;
     }
     co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
@@ -473,7 +474,9 @@ SaveLoop::Pass BoardEditor::_copyPass() {
     // The rule holds without the screen: new duplicates are refused, nothing is sent.
     if (const QStringList entries = duplicateEntries(_mainSets); !entries.isEmpty()) {
         _loop->nameCopy(_refusedAs(entries));
-        return [] { return []() -> QCoro::Task<SaveLoop::PassResult> { co_return SaveLoop::PassResult::refused; }(); };
+        return [](services::ActionPass) {
+            return []() -> QCoro::Task<SaveLoop::PassResult> { co_return SaveLoop::PassResult::refused; }();
+        };
     }
     BoardCopy copy;
     if (_mainLayout) copy.board = *_mainLayout;
@@ -486,10 +489,13 @@ SaveLoop::Pass BoardEditor::_copyPass() {
         copy.changedShared = changedSharedButtons(_mainSets, _sharedIds, _syncBase);
         copy.others = _otherLayouts;
     }
-    return [&service = _context.pageService(), copy] { return writeBoardCopy(service, copy); };
+    return [&service = _context.pageService(), copy](services::ActionPass action) {
+        return writeBoardCopy(service, std::move(action), copy);
+    };
 }
 
-QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const models::Layout& board) {
+QCoro::Task<bool> BoardEditor::_fork(services::ActionPass action, QList<models::LayoutItemSet>& sets,
+                                     const models::Layout& board) {
     const platform::LifeWatch life = _life.watch();
     services::SignalRPageService& service = _context.pageService();
     // A dialog opened before the fork finds its button by the new id.
@@ -501,7 +507,7 @@ QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const m
     // Made to its end also when setup goes meanwhile: the copy written then follows it.
     // Named first: GCC 12 destroys a braced temporary handed to a coroutine twice.
     BoardFork fork{board.layoutId(), id, name, selected, sets};
-    const bool ok = co_await forkBoard(service, std::move(fork), _forks);
+    const bool ok = co_await forkBoard(service, std::move(action), std::move(fork), _forks);
     if (!life.alive()) co_return ok;
     if (_forks->value(board.layoutId()) == id)
         _mainLayout = models::Layout(id, board.accountId(), name, false, board.horizontalControlButtons(), sets);
@@ -509,7 +515,7 @@ QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const m
     co_return ok;
 }
 
-QCoro::Task<void> BoardEditor::_syncShared() {
+QCoro::Task<void> BoardEditor::_syncShared(services::ActionPass action) {
     const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
     const QList<models::LayoutItem> changedHere = changedSharedButtons(_mainSets, _sharedIds, _syncBase);
@@ -522,7 +528,7 @@ QCoro::Task<void> BoardEditor::_syncShared() {
     const QStringList holding = services::layoutsHolding(others, ids);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<services::SharedSyncResult> syncing =
-        services::syncSharedButtons(services::boardOpsOf(_context.pageService()), edited, holding);
+        services::syncSharedButtons(services::boardOpsOf(_context.pageService(), std::move(action)), edited, holding);
     services::SharedSyncResult result = co_await std::move(syncing);
     if (!life.alive()) co_return;
     // Boards that could not be read were not synced either.

@@ -113,11 +113,12 @@ signals:
     void channelSwitched();
 
 private:
-    QCoro::Task<SaveLoop::PassResult> _pass();
+    QCoro::Task<SaveLoop::PassResult> _pass(services::ActionPass action);
     // The next pass, on a copy of what it writes (every button given its id first).
     SaveLoop::Pass _copyPass();
-    QCoro::Task<bool> _fork(QList<models::LayoutItemSet>& sets, const models::Layout& board);
-    QCoro::Task<void> _syncShared();
+    QCoro::Task<bool> _fork(services::ActionPass action, QList<models::LayoutItemSet>& sets,
+                            const models::Layout& board);
+    QCoro::Task<void> _syncShared(services::ActionPass action);
     QCoro::Task<QList<services::ChannelBoard>> _loadOthers(QString key);
     // The same load, started without waiting for it.
     QCoro::Task<void> _loadOtherLayouts(bool refresh);

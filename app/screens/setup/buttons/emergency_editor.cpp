@@ -30,7 +30,8 @@ QList<models::LayoutItemSet> emergencySetsToWrite(const models::Layout& board, c
 EmergencyEditor::EmergencyEditor(SetupContext& context, QWidget* dialogHost, Confirm confirm, QObject* parent)
     : QObject(parent), _context(context), _host(dialogHost), _confirm(std::move(confirm)) {
     // Every change made during a write is carried by the next pass, also after a failed one.
-    _loop = new SaveLoop([this] { return _copyPass()(); }, {.passAgainAfterFailure = true}, this);
+    _loop = new SaveLoop([this](services::ActionPass action) { return _copyPass()(std::move(action)); },
+                         {.passAgainAfterFailure = true}, this);
     _loop->setPassFromCopy([this] { return _copyPass(); });
     _loop->setWhat(QStringLiteral("Emergency buttons"));
     _context.addLoop(_loop);
@@ -148,10 +149,10 @@ QCoro::Task<void> EmergencyEditor::openDialog(std::optional<int> index) {
 
 namespace {
 // The pass on a copy of the buttons: it needs nothing of the screen.
-QCoro::Task<SaveLoop::PassResult> writeEmergency(services::SignalRPageService& service, QString id,
-                                                 QList<models::LayoutItemSet> sets) {
+QCoro::Task<SaveLoop::PassResult> writeEmergency(services::SignalRPageService& service, services::ActionPass action,
+                                                 QString id, QList<models::LayoutItemSet> sets) {
     if (id.isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
-    const bool ok = co_await service.layouts().replaceLayoutItemSets(id, sets);
+    const bool ok = co_await service.layouts().replaceLayoutItemSets(std::move(action), id, sets);
     co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
 }
 }  // namespace
@@ -160,7 +161,9 @@ SaveLoop::Pass EmergencyEditor::_copyPass() const {
     const QString id = _layout ? _layout->layoutId() : QString();
     const QList<models::LayoutItemSet> sets =
         id.isEmpty() ? QList<models::LayoutItemSet>() : emergencySetsToWrite(*_layout, _items);
-    return [&service = _context.pageService(), id, sets] { return writeEmergency(service, id, sets); };
+    return [&service = _context.pageService(), id, sets](services::ActionPass action) {
+        return writeEmergency(service, std::move(action), id, sets);
+    };
 }
 
 }  // namespace corvane::screens::setup

@@ -61,7 +61,8 @@ QString quickRepliesFooter(qsizetype count) {
 
 QuickRepliesEditor::QuickRepliesEditor(SetupContext& context, QWidget* dialogHost, Confirm confirm, QObject* parent)
     : QObject(parent), _context(context), _host(dialogHost), _confirm(std::move(confirm)) {
-    _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _loop = new SaveLoop([this](services::ActionPass action) { return _pass(std::move(action)); },
+                         {.passAgainAfterFailure = true}, this);
     _loop->setPassFromCopy([this] { return _copyPass(); });
     _loop->setWhat(QStringLiteral("Quick replies"));
     _loop->setEnabled(false);  // until the account's replies were read
@@ -148,10 +149,12 @@ QCoro::Task<void> QuickRepliesEditor::remove(int index) {
                   "this account. Add a reply again to bring them back."))
             : std::nullopt;
     const QString label = _replies[index];
+    const int copy = _copyAt(index);
     const bool confirmed = co_await _confirm(label, message);
     if (!life.alive() || !confirmed) co_return;
-    // The list may have been read again under the dialog: the reply is found by its words.
-    const int at = _indexOf(label, index);
+    // The list may have been read again under the dialog: the reply is found by its words
+    // and which copy of them it is.
+    const int at = _indexOfCopy(label, copy);
     if (at < 0) co_return;
     QStringList next = _replies;
     next.removeAt(at);
@@ -170,6 +173,7 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     const bool existing = index && *index >= 0 && *index < _replies.size();
     if (!existing && _replies.size() >= kQuickReplyCap) co_return;
     const std::optional<QString> before = existing ? std::optional<QString>(_replies[*index]) : std::nullopt;
+    const int copy = existing ? _copyAt(*index) : 0;
     const std::optional<bool> override = before && _goingOverrides.contains(*before)
                                              ? std::optional<bool>(_goingOverrides.value(*before))
                                              : std::nullopt;
@@ -186,8 +190,9 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     _goingOverrides = overrides;
     if (_repliesClassified.remove(result->label)) _repliesRead.insert(result->label);
     // The list may have been read again under the dialog: the reply is found by its
-    // words; one gone meanwhile comes back in its new words at the end.
-    const int at = before ? _indexOf(*before, *index) : -1;
+    // words and which copy of them it is; one gone meanwhile comes back in its new words
+    // at the end.
+    const int at = before ? _indexOfCopy(*before, copy) : -1;
     QStringList next = _replies;
     if (at >= 0)
         next[at] = result->label;
@@ -196,9 +201,17 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     setReplies(next);
 }
 
-int QuickRepliesEditor::_indexOf(const QString& reply, int index) const {
-    if (index >= 0 && index < _replies.size() && _replies[index] == reply) return index;
-    return int(_replies.indexOf(reply));
+int QuickRepliesEditor::_copyAt(int index) const {
+    int copy = 0;
+    for (int i = 0; i < index && i < _replies.size(); ++i)
+        if (_replies[i] == _replies[index]) ++copy;
+    return copy;
+}
+
+int QuickRepliesEditor::_indexOfCopy(const QString& reply, int copy) const {
+    for (int i = 0; i < _replies.size(); ++i)
+        if (_replies[i] == reply && copy-- == 0) return i;
+    return -1;
 }
 
 QCoro::Task<std::optional<bool>> QuickRepliesEditor::classifyReply(QString label) {
@@ -212,9 +225,9 @@ QCoro::Task<std::optional<bool>> QuickRepliesEditor::classifyReply(QString label
 
 namespace {
 // The pass on a copy of the replies: it needs nothing of the screen.
-QCoro::Task<SaveLoop::PassResult> writeReplies(services::SignalRPageService& service, QStringList cleaned,
-                                               QMap<QString, bool> overrides, QSet<QString> read) {
-    const bool ok = co_await service.settingsLayouts().saveQuickReplies(cleaned, overrides, read);
+QCoro::Task<SaveLoop::PassResult> writeReplies(services::SignalRPageService& service, services::ActionPass action,
+                                               QStringList cleaned, QMap<QString, bool> overrides, QSet<QString> read) {
+    const bool ok = co_await service.settingsLayouts().saveQuickReplies(std::move(action), cleaned, overrides, read);
     co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
 }
 }  // namespace
@@ -227,17 +240,17 @@ SaveLoop::Pass QuickRepliesEditor::_copyPass() const {
     QSet<QString> read;
     for (const QString& reply : std::as_const(_repliesRead))
         if (cleaned.contains(reply)) read.insert(reply);
-    return [&service = _context.pageService(), cleaned, overrides, read] {
-        return writeReplies(service, cleaned, overrides, read);
+    return [&service = _context.pageService(), cleaned, overrides, read](services::ActionPass action) {
+        return writeReplies(service, std::move(action), cleaned, overrides, read);
     };
 }
 
-QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass() {
+QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass(services::ActionPass action) {
     const platform::LifeWatch life = _life.watch();
     const int generation = _loop->generation();
     const QStringList cleaned = cleanedReplies(_replies);
     const SaveLoop::Pass pass = _copyPass();
-    const SaveLoop::PassResult result = co_await pass();
+    const SaveLoop::PassResult result = co_await pass(std::move(action));
     const bool ok = result == SaveLoop::PassResult::written;
     if (!life.alive()) co_return result;
     if (ok) _repliesBase = cleaned;

@@ -78,12 +78,14 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<SaveLoop::PassResult> _pass();
+    QCoro::Task<SaveLoop::PassResult> _pass(services::ActionPass action);
     // The next pass, on a copy of what it writes.
     SaveLoop::Pass _copyPass() const;
     void _onAccountSettings();
-    // Where a reply a dialog was opened for (at `index`) stands now; -1 when gone.
-    int _indexOf(const QString& reply, int index) const;
+    // Which copy of its words the reply at `index` is (0 for the first), as the merge knows it.
+    int _copyAt(int index) const;
+    // Where that copy of those words stands now; -1 when the list holds fewer now.
+    int _indexOfCopy(const QString& reply, int copy) const;
 
     SetupContext& _context;
     QPointer<QWidget> _host;

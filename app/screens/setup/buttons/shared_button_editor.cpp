@@ -74,8 +74,7 @@ QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(ser
         emit writingChanged();
     });
     // The user's action, until the button is placed; the board's save counts it from there.
-    services::UserActions::Ticket taking =
-        service.userActions().start(QStringLiteral("Shared button taken: ") + item.value());
+    services::UserAction taking = service.userActions().start(QStringLiteral("Shared button taken: ") + item.value());
     if (!item.buttonId()) {
         // The source board gets the id first, so the two copies are one button.
         item = item.withIdMinted();
@@ -93,7 +92,7 @@ QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(ser
             for (auto& there : items)
                 if (there.value() == item.value() && !there.buttonId()) there = there.withButtonId(newId);
             sets[button.setIndex] = sets[button.setIndex].withItems(items);
-            written = co_await service.layouts().replaceLayoutItemSets(sourceId, sets);
+            written = co_await service.layouts().replaceLayoutItemSets(taking.pass(), sourceId, sets);
         }
         if (written) service.layouts().announceLayoutChanged(sourceId);
         // The board it goes on is setup's: gone, the button is not placed.

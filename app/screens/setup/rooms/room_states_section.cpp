@@ -19,8 +19,10 @@ namespace corvane::screens::setup {
 
 RoomStatesSection::RoomStatesSection(SetupContext& context, QWidget& host)
     : QObject(&host), _context(context), _host(host) {
-    _roomStatesLoop = new SaveLoop([this] { return _writeRoomStates(); }, {}, this);
-    _statusListsLoop = new SaveLoop([this] { return _writeStatusLists(); }, {}, this);
+    _roomStatesLoop =
+        new SaveLoop([this](services::ActionPass action) { return _writeRoomStates(std::move(action)); }, {}, this);
+    _statusListsLoop =
+        new SaveLoop([this](services::ActionPass action) { return _writeStatusLists(std::move(action)); }, {}, this);
     _roomStatesLoop->setPassFromCopy([this] { return _roomStatesCopy(); });
     _statusListsLoop->setPassFromCopy([this] { return _statusListsCopy(); });
     _roomStatesLoop->setWhat(QStringLiteral("Room states"));
@@ -127,13 +129,13 @@ QString RoomStatesSection::whoListOf(const QString& row) const {
 
 namespace {
 // The passes on copies of the lists: they need nothing of the screen.
-QCoro::Task<SaveLoop::PassResult> writeRoomStates(services::SignalRPageService& service,
+QCoro::Task<SaveLoop::PassResult> writeRoomStates(services::SignalRPageService& service, services::ActionPass action,
                                                   QPointer<ui::SnackBarMessenger> messenger,
                                                   QList<models::RoomStateButton> list, std::optional<QString> channel,
                                                   std::optional<QString> column) {
     // No state left: the account keeps its stored ones.
     if (list.isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
-    const bool ok = co_await service.settingsLayouts().saveRoomStateList(list, channel, column);
+    const bool ok = co_await service.settingsLayouts().saveRoomStateList(std::move(action), list, channel, column);
     if (ok) co_return SaveLoop::PassResult::written;
     SetupContext::noteOn(messenger,
                          QStringLiteral("Room states were not saved. The other screens still have the old buttons; "
@@ -142,10 +144,10 @@ QCoro::Task<SaveLoop::PassResult> writeRoomStates(services::SignalRPageService& 
     co_return SaveLoop::PassResult::failed;
 }
 
-QCoro::Task<SaveLoop::PassResult> writeStatusLists(services::SignalRPageService& service,
+QCoro::Task<SaveLoop::PassResult> writeStatusLists(services::SignalRPageService& service, services::ActionPass action,
                                                    QPointer<ui::SnackBarMessenger> messenger,
                                                    QList<models::StatusList> lists) {
-    const bool ok = co_await service.settingsLayouts().saveStatusLists(lists);
+    const bool ok = co_await service.settingsLayouts().saveStatusLists(std::move(action), lists);
     if (ok) co_return SaveLoop::PassResult::written;
     SetupContext::noteOn(messenger,
                          QStringLiteral("Status lists were not saved. The other screens still have the old ones; "
@@ -165,28 +167,32 @@ QList<models::StatusList> RoomStatesSection::_cleanedLists() const {
 SaveLoop::Pass RoomStatesSection::_roomStatesCopy() const {
     return [&service = _context.pageService(), messenger = QPointer<ui::SnackBarMessenger>(_context.messenger()),
             list = cleanedStates(_roomStates), channel = _roomStateChannelId,
-            column = _context.roomColumn()] { return writeRoomStates(service, messenger, list, channel, column); };
+            column = _context.roomColumn()](services::ActionPass action) {
+        return writeRoomStates(service, std::move(action), messenger, list, channel, column);
+    };
 }
 
 SaveLoop::Pass RoomStatesSection::_statusListsCopy() const {
     return [&service = _context.pageService(), messenger = QPointer<ui::SnackBarMessenger>(_context.messenger()),
-            lists = _cleanedLists()] { return writeStatusLists(service, messenger, lists); };
+            lists = _cleanedLists()](services::ActionPass action) {
+        return writeStatusLists(service, std::move(action), messenger, lists);
+    };
 }
 
-QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeRoomStates() {
+QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeRoomStates(services::ActionPass action) {
     const platform::LifeWatch life = _life.watch();
     const QList<models::RoomStateButton> list = cleanedStates(_roomStates);
     const SaveLoop::Pass pass = _roomStatesCopy();
-    const SaveLoop::PassResult result = co_await pass();
+    const SaveLoop::PassResult result = co_await pass(std::move(action));
     if (result == SaveLoop::PassResult::written && life.alive()) _roomStatesBase = list;
     co_return result;
 }
 
-QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists() {
+QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists(services::ActionPass action) {
     const platform::LifeWatch life = _life.watch();
     const QList<models::StatusList> lists = _cleanedLists();
     const SaveLoop::Pass pass = _statusListsCopy();
-    const SaveLoop::PassResult result = co_await pass();
+    const SaveLoop::PassResult result = co_await pass(std::move(action));
     if (result == SaveLoop::PassResult::written && life.alive()) _statusListsBase = lists;
     co_return result;
 }

@@ -82,8 +82,8 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<SaveLoop::PassResult> _writeRoomStates();
-    QCoro::Task<SaveLoop::PassResult> _writeStatusLists();
+    QCoro::Task<SaveLoop::PassResult> _writeRoomStates(services::ActionPass action);
+    QCoro::Task<SaveLoop::PassResult> _writeStatusLists(services::ActionPass action);
     // The next passes, on copies of what they write.
     SaveLoop::Pass _roomStatesCopy() const;
     SaveLoop::Pass _statusListsCopy() const;

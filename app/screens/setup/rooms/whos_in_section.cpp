@@ -128,7 +128,7 @@ QWidget* WhosInSection::_buildWhosIn() {
 void WhosInSection::saveStaffDaySettings(std::function<models::StaffDays(const models::StaffDays&)> change,
                                          QString what) {
     if (_staffDaysSection != SectionState::ready) return;
-    auto counted = std::make_shared<services::UserActions::Ticket>(_context.pageService().userActions().start(what));
+    auto counted = std::make_shared<services::UserAction>(_context.pageService().userActions().start(what));
     _staff->changes << StaffChange{std::move(change), std::move(what), std::move(counted)};
     if (!_staff->saving) startSetupTask(_drainStaff(), QStringLiteral("Who's in"));
 }
@@ -143,7 +143,7 @@ QCoro::Task<void> WhosInSection::_drainStaff() {
     work->saving = true;
     while (!work->changes.isEmpty()) {
         const StaffChange one = work->changes.takeFirst();
-        const std::shared_ptr<services::UserActions::Ticket> counted = one.counted;
+        const std::shared_ptr<services::UserAction> counted = one.counted;
         // The change lands on the register as stored now; without it nothing is written.
         const std::optional<models::StaffDays> read = co_await service.settingsLayouts().staffDaysChecked();
         if (!read) {
@@ -157,7 +157,7 @@ QCoro::Task<void> WhosInSection::_drainStaff() {
             _staffDays = next;
             emit changed();
         }
-        const bool ok = co_await service.settingsLayouts().saveStaffDays(next);
+        const bool ok = co_await service.settingsLayouts().saveStaffDays(counted->pass(), next);
         if (ok) {
             counted->release();
         } else {

@@ -66,7 +66,7 @@ private:
     struct StaffChange {
         std::function<models::StaffDays(const models::StaffDays&)> apply;
         QString what;
-        std::shared_ptr<services::UserActions::Ticket> counted;
+        std::shared_ptr<services::UserAction> counted;
     };
     // The changes waiting, shared with the drain that writes them one at a time: it
     // outlives the section.

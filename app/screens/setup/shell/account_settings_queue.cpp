@@ -35,7 +35,7 @@ void AccountSettingsQueue::setLoading() {
 }
 
 void AccountSettingsQueue::change(Change change) {
-    auto ticket = std::make_shared<services::UserActions::Ticket>(_pageService.userActions().start(change.what));
+    auto ticket = std::make_shared<services::UserAction>(_pageService.userActions().start(change.what));
     _work->changes << Counted{std::move(change), std::move(ticket)};
     if (!_work->saving) startSetupTask(_drain(), QStringLiteral("Account settings"));
     // No longer quiet: whoever waits for the writes (a quit, "Back") hears of it now.
@@ -64,7 +64,9 @@ QCoro::Task<void> AccountSettingsQueue::_drain() {
             // Only their own fields change; what other screens own passes through as read.
             models::AccountSettings written = *read;
             for (const Counted& one : std::as_const(work->batch)) written = one.change.apply(written);
-            ok = co_await service.settingsLayouts().saveAccountSettings(written);
+            // One write for the batch: made with the first change's pass, the others wait on it, counted.
+            services::ActionPass pass = work->batch.first().ticket->pass();
+            ok = co_await service.settingsLayouts().saveAccountSettings(std::move(pass), written);
             if (life.alive()) _known = ok ? written : *read;
         }
         QStringList notes;

@@ -72,7 +72,7 @@ signals:
 private:
     struct Counted {
         Change change;
-        std::shared_ptr<services::UserActions::Ticket> ticket;
+        std::shared_ptr<services::UserAction> ticket;
     };
     // The changes waiting and the batch being written, shared with the drain that
     // writes them: it outlives the queue.

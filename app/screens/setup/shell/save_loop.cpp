@@ -50,8 +50,7 @@ bool SaveLoop::schedule() {
     if (!_enabled) return false;
     ++_generation;
     _pending = true;
-    if (_actions && (!_counted || !_counted->counted()))
-        _counted = std::make_shared<services::UserActions::Ticket>(_actions->start(_what));
+    if (_start && (!_counted || !_counted->counted())) _counted = std::make_shared<services::UserAction>(_start(_what));
     if (!_held) platform::startUnawaited(_drain(), QStringLiteral("save loop: _drain"));
     return true;
 }
@@ -110,7 +109,7 @@ QCoro::Task<void> SaveLoop::_drain() {
         const Ticket counted = _counted;
         PassResult result = PassResult::failed;
         try {
-            result = co_await pass();
+            if (counted) result = co_await pass(counted->pass());
         } catch (...) {
             qCDebug(lcSaveLoop).noquote()
                 << QStringLiteral("save pass failed: ") + platform::exceptionText(std::current_exception());
@@ -155,7 +154,7 @@ QCoro::Task<void> SaveLoop::_finishWithout(std::shared_ptr<Leftover> leftover, T
         if (counted && !leftover->what.isEmpty()) counted->retell(leftover->what);
         result = PassResult::failed;
         try {
-            result = co_await last();
+            if (counted) result = co_await last(counted->pass());
         } catch (...) {
             qCDebug(lcSaveLoop).noquote()
                 << QStringLiteral("save pass failed: ") + platform::exceptionText(std::current_exception());

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace corvane::screens::setup {
 
@@ -43,7 +44,8 @@ public:
         nothingToWrite,  // nothing to write: the run ends quietly
         cutShort,        // the rest of the pass needed its screen, which went
     };
-    using Pass = std::function<QCoro::Task<PassResult>()>;
+    // A pass writes with the pass of the action that counts the edits it covers.
+    using Pass = std::function<QCoro::Task<PassResult>(services::ActionPass action)>;
 
     using Policy = SaveLoopPolicy;
 
@@ -89,7 +91,11 @@ public:
 
     // Counts the edits among the user's actions from the one that starts them until
     // they are written, or names them once when they are not.
-    void countWith(services::UserActions& actions) { _actions = &actions; }
+    void countWith(services::UserActions& actions) {
+        countWith([&actions](QString what) { return actions.start(std::move(what)); });
+    }
+    // The same through what starts them. A loop counted by nothing writes nothing.
+    void countWith(std::function<services::UserAction(QString what)> start) { _start = std::move(start); }
 
     // What the loop writes, as the log names it ("Room states"); a pass may say
     // which of its steps runs now.
@@ -110,7 +116,7 @@ signals:
 
 private:
     QCoro::Task<void> _drain();
-    using Ticket = std::shared_ptr<services::UserActions::Ticket>;
+    using Ticket = std::shared_ptr<services::UserAction>;
     // Ends the count of the edits a run covered, by how it ended.
     static void _settleCount(const Ticket& counted, PassResult result);
     static QCoro::Task<void> _wait(std::shared_ptr<detail::SaveGate> gate);
@@ -130,7 +136,7 @@ private:
     bool _lastRunOk = true;
     int _generation = 0;
     int _passes = 0;
-    services::UserActions* _actions = nullptr;
+    std::function<services::UserAction(QString what)> _start;
     // The edits not written yet, shared with the run that writes them: it outlives the loop.
     Ticket _counted;
     std::shared_ptr<detail::SaveGate> _settle;

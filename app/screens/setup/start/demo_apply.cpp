@@ -49,7 +49,7 @@ QCoro::Task<void> DemoApply::apply(models::StarterKind industry, std::optional<m
     // The user's action from the click: the account's part is written whether setup
     // stays or not, and named once when it is not taken.
     const QString name = QStringLiteral("Sample office ") + models::StarterKindInfo::label(industry);
-    services::UserActions::Ticket counted = _context.pageService().userActions().start(name);
+    services::UserAction counted = _context.pageService().userActions().start(name);
     _tab.setApplyingDemo(true);
     const auto scope = qScopeGuard([tab] {
         if (tab) tab->setApplyingDemo(false);
@@ -78,7 +78,8 @@ QCoro::Task<void> DemoApply::apply(models::StarterKind industry, std::optional<m
     services::SoundStore sounds(prefs);
     services::LayoutPresetStore presets(prefs);
     services::DeviceStore device(prefs);
-    services::DemoSeeder seeder = services::demoSeederOf(_context.pageService(), themes, sounds, presets, device);
+    services::DemoSeeder seeder =
+        services::demoSeederOf(_context.pageService(), counted.pass(), themes, sounds, presets, device);
     services::DemoSeedReport report = co_await seeder.applyAccount(seed, channelId);
     if (!report.ok()) {
         QStringList missed;

@@ -174,14 +174,15 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
 
     // The user's action from the confirmation: what the account keeps is written
     // whether setup stays or not, and named once when it is not taken.
-    services::UserActions::Ticket counted = page.userActions().start(QStringLiteral("Starter set ") + label);
+    services::UserAction counted = page.userActions().start(QStringLiteral("Starter set ") + label);
+    const QPointer<services::SignalRPageService> session(&page);
     if (!unchanged) {
         const QString layoutId = board->layoutId();
         const QList<models::LayoutItemSet> sets = merge.itemSets;
-        const bool written = co_await page.layouts().replaceLayoutItemSets(layoutId, sets);
-        if (!written) counted.giveUp(services::GiveUpReason::refused);
-        if (!life.alive()) co_return;
+        const bool written = co_await page.layouts().replaceLayoutItemSets(counted.pass(), layoutId, sets);
         if (!written) {
+            counted.giveUp(services::GiveUpReason::refused);
+            if (!life.alive()) co_return;
             // The write may have landed all the same: the board is read again.
             if (_tab.host().reloadMain && _tab.host().selectedChannelId &&
                 _tab.host().selectedChannelId() == channelId) {
@@ -193,11 +194,15 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
             co_return;
         }
     }
+    // What goes beside the buttons is written whether setup stays or not: the action ends
+    // with its last write.
     bool extrasFailed = false;
-    if (!add) {
+    if (!add && session) {
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        services::SettingsOps ops = services::settingsOpsOf(page);
+        services::SettingsOps ops = services::settingsOpsOf(*session, counted.pass());
         extrasFailed = co_await services::applyStarterExtras(std::move(ops), set);
+    } else if (!add) {
+        extrasFailed = true;
     }
     if (extrasFailed) {
         counted.retell(QStringLiteral("Starter set ") + label +

@@ -4,6 +4,7 @@
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_task.h"
 #include "services/device/device_options_service.h"
+#include "services/page/channel_selection.h"
 #include "services/page/page_service.h"
 
 #include <QPointer>
@@ -19,7 +20,11 @@ QCoro::Task<void> listenToPinnedChannelsOnly(QPointer<SetupContext> context) {
     // An empty choice leaves the pinned channels: Main and the emergency channel.
     // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     const QStringList none;
-    const bool done = co_await context->pageService().selectChannels(none);
+    services::SignalRPageService& page = context->pageService();
+    services::UserAction counted = page.userActions().start(services::kPinnedChannelsOnly);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> selecting = page.selectChannels(counted.pass(), none);
+    const bool done = co_await services::UserActions::finish(std::move(counted), std::move(selecting));
     Q_UNUSED(done);
 }
 

@@ -76,10 +76,9 @@ std::optional<QByteArray> shrinkPhoto(const QByteArray& bytes) {
 }
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<std::optional<models::FloorPlan>> floorPlanFromPhotoFlow(
-    QWidget* context, models::FloorPlan plan,
-    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons, QStringList roomNames,
-    PhotoPlanFlowDeps deps) {
+QCoro::Task<std::optional<FloorPhotoPlan>> floorPlanFromPhotoFlow(QWidget* context, models::FloorPlan plan,
+                                                                  FloorPhotoRoomsAndPlan roomsAndPlan,
+                                                                  QStringList roomNames, PhotoPlanFlowDeps deps) {
     QPointer<QWidget> screen(context);
     const auto note = [&deps](const QString& text) {
         if (deps.note) deps.note(text);
@@ -121,7 +120,7 @@ QCoro::Task<std::optional<models::FloorPlan>> floorPlanFromPhotoFlow(
         note(answer.error.value_or(QStringLiteral("That picture could not be read.")));
         co_return std::nullopt;
     }
-    const bool canChange = bool(setRoomButtons);
+    const bool canChange = bool(roomsAndPlan);
     std::optional<models::PhotoPlan> chosen;
     if (deps.review) {
         chosen = co_await deps.review(screen, *answer.draft, plan, roomNames, canChange);
@@ -129,23 +128,31 @@ QCoro::Task<std::optional<models::FloorPlan>> floorPlanFromPhotoFlow(
         chosen = co_await askPhotoPlan(screen, *answer.draft, plan, roomNames, canChange);
     }
     if (!chosen || !screen) co_return std::nullopt;
-    if (chosen->mode != models::PhotoRooms::match && !chosen->roomButtons().isEmpty() && setRoomButtons) {
-        bool changed = false;
+    if (chosen->mode != models::PhotoRooms::match && !chosen->roomButtons().isEmpty() && roomsAndPlan) {
+        FloorPhotoWrite written;
         try {
-            changed = co_await setRoomButtons(chosen->roomButtons(), chosen->mode == models::PhotoRooms::replace);
+            // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+            const QStringList rooms = chosen->roomButtons();
+            const models::FloorPlan drawn = chosen->plan;
+            QCoro::Task<FloorPhotoWrite> writing =
+                roomsAndPlan(rooms, chosen->mode == models::PhotoRooms::replace, drawn);
+            written = co_await std::move(writing);
         } catch (...) {
-            changed = false;
+            written = FloorPhotoWrite{};
         }
         if (!screen) co_return std::nullopt;
-        if (!changed) {
+        if (!written.roomsChanged) {
             // The plan changes only together with the Where buttons it names.
             note(QStringLiteral(
                 "Your rooms could not be changed, so the plan was not either. Check the connection and try again."));
             co_return std::nullopt;
         }
+        // The host saved the plan (or says why not): it is only shown.
+        std::optional<FloorPhotoPlan> shown = FloorPhotoPlan{chosen->plan, true};
+        co_return shown;
     }
     // Copied first: co_return of a non-local moves it out of its owner.
-    models::FloorPlan result = chosen->plan;
+    std::optional<FloorPhotoPlan> result = FloorPhotoPlan{chosen->plan, false};
     co_return result;
 }
 

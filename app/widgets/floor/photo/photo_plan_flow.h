@@ -2,10 +2,12 @@
 
 // A floor plan from a photo: the picture is chosen and shrunk, the assistant
 // drafts the rooms while "Reading your floor plan…" shows, the user reviews
-// the draft, the Where buttons change first when asked to, and only then is
-// the plan answered. Every failure is told to the user and answers nothing.
+// the draft; when asked to change the Where buttons, the host writes them and
+// then the plan as one action, else the plan is answered. Every failure is told
+// to the user and answers nothing.
 
 #include "models/floor/plan_from_photo.h"
+#include "widgets/floor/floor_view_inputs.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -44,10 +46,11 @@ struct PhotoPlanFlowDeps {
     std::function<void(QString text)> note;
 };
 
-QCoro::Task<std::optional<models::FloorPlan>> floorPlanFromPhotoFlow(
-    QWidget* context, models::FloorPlan plan,
-    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons, QStringList roomNames,
-    PhotoPlanFlowDeps deps);
+// The plan, saved already when the host wrote it with the Where buttons it names (one
+// action, which goes on whatever the view does meanwhile); none when nothing came of it.
+QCoro::Task<std::optional<FloorPhotoPlan>> floorPlanFromPhotoFlow(QWidget* context, models::FloorPlan plan,
+                                                                  FloorPhotoRoomsAndPlan roomsAndPlan,
+                                                                  QStringList roomNames, PhotoPlanFlowDeps deps);
 
 // The system's image chooser, opened without a nested event loop.
 QCoro::Task<std::optional<QByteArray>> pickPhotoFile(QWidget* context);

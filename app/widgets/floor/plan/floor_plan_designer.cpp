@@ -33,15 +33,18 @@ QRectF FloorPlanDesigner::_viewInWorld() const {
     return QRectF(topLeft, QSizeF(camera.viewSize.width() / zoom, std::max(0.0, height) / zoom));
 }
 
-void FloorPlanDesigner::placeRoom(const QString& name) {
+models::FloorElement FloorPlanDesigner::roomSpot(const QString& name) const {
     const models::FloorPlan& plan = _state.data().plan;
     const QRectF area = _viewInWorld();
     const models::FloorPoint spot =
         models::freeFloorSpot(plan.elements(), area.left(), area.top(), area.width(), area.height(), 288, 192);
+    return models::FloorElement(name, models::FloorElementKind::room, spot.x, spot.y, 288, 192);
+}
+
+void FloorPlanDesigner::placeRoom(const QString& name) {
+    const models::FloorElement placed = roomSpot(name);
     _select.selectElement(name);
-    const models::FloorPlan next = _state.data().plan.withStaff(name).withElement(
-        models::FloorElement(name, models::FloorElementKind::room, spot.x, spot.y, 288, 192));
-    _edits.savePlan(next);
+    _edits.savePlan(_state.data().plan.withStaff(name).withElement(placed));
 }
 
 void FloorPlanDesigner::addHall() {
@@ -63,7 +66,7 @@ void FloorPlanDesigner::autoLayout() {
     const FloorViewData& data = _state.data();
     _edits.replacePlan(
         models::autoFloorLayout(data.roomNames, data.plan.staff(), data.plan.patientColor(), data.plan.staffColor()),
-        false);
+        false, true);
 }
 
 QCoro::Task<void> FloorPlanDesigner::createRoom(QString typed, std::function<void()> created) {
@@ -72,12 +75,14 @@ QCoro::Task<void> FloorPlanDesigner::createRoom(QString typed, std::function<voi
     const FloorViewData& data = _state.data();
     if (!_design.onCreateRoom || name.isEmpty() || floorNameTaken(data, _state.scene().staff(), name)) co_return;
     auto create = _design.onCreateRoom;
+    // Placed by the host as a part of the room's making: it lands whatever this view does meanwhile.
+    const models::FloorElement placed = roomSpot(name);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> making = create(name);
+    QCoro::Task<bool> making = create(name, placed);
     const bool made = co_await std::move(making);
     if (!made || !life.alive()) co_return;
     if (created) created();
-    placeRoom(name);
+    _select.selectElement(name);
 }
 
 QCoro::Task<void> FloorPlanDesigner::confirmReset() {
@@ -94,7 +99,7 @@ QCoro::Task<void> FloorPlanDesigner::confirmReset() {
     text.key = QStringLiteral("floor-reset-dialog");
     const bool yes = co_await askConfirm(&_context, text);
     if (!yes || !life.alive()) co_return;
-    _edits.replacePlan(models::autoFloorLayout(_state.data().roomNames), true);
+    _edits.replacePlan(models::autoFloorLayout(_state.data().roomNames), true, true);
 }
 
 QCoro::Task<void> FloorPlanDesigner::fromPhoto() {
@@ -102,12 +107,13 @@ QCoro::Task<void> FloorPlanDesigner::fromPhoto() {
     const platform::LifeWatch life = _life.watch();
     auto flow = _fromPhoto;
     const FloorViewData& data = _state.data();
-    auto setter = _design.setRoomButtons;
+    auto roomsAndPlan = _design.onPlanFromPhoto;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<std::optional<models::FloorPlan>> reading = flow(&_context, data.plan, setter, data.roomNames);
-    const std::optional<models::FloorPlan> plan = co_await std::move(reading);
-    if (!plan || !life.alive()) co_return;
-    _edits.replacePlan(*plan, false);
+    QCoro::Task<std::optional<FloorPhotoPlan>> reading = flow(&_context, data.plan, roomsAndPlan, data.roomNames);
+    const std::optional<FloorPhotoPlan> read = co_await std::move(reading);
+    if (!read || !life.alive()) co_return;
+    // Saved by the host with the Where buttons it names: only shown here.
+    _edits.replacePlan(read->plan, false, !read->saved);
 }
 
 }  // namespace corvane::widgets::floor

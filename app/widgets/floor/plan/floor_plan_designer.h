@@ -25,10 +25,10 @@ class FloorPlanEdits;
 class FloorPlanState;
 class FloorSelectionCommands;
 
-// Reads a plan from a photo (the rooms become Where buttons first); none when the user stops or it fails.
-using FloorPhotoReader = std::function<QCoro::Task<std::optional<models::FloorPlan>>(
-    QWidget* context, models::FloorPlan plan,
-    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons, QStringList rooms)>;
+// Reads a plan from a photo (with the Where buttons it names, written with it by the host);
+// none when the user stops or it fails.
+using FloorPhotoReader = std::function<QCoro::Task<std::optional<FloorPhotoPlan>>(
+    QWidget* context, models::FloorPlan plan, FloorPhotoRoomsAndPlan roomsAndPlan, QStringList rooms)>;
 
 class FloorPlanDesigner {
 public:
@@ -38,9 +38,12 @@ public:
                       FloorPhotoReader fromPhoto);
 
     void placeRoom(const QString& name);
+    // Where a new room goes: a free spot of the plan the viewport shows.
+    models::FloorElement roomSpot(const QString& name) const;
     void addHall();
     void autoLayout();
-    // Makes the room with the host, then places it; `created` runs first once it is made.
+    // The host makes the room and places it where the viewport shows a free spot, as one
+    // action; `created` runs once it is made, and the room is selected.
     QCoro::Task<void> createRoom(QString name, std::function<void()> created);
     QCoro::Task<void> confirmReset();
     bool canReadPhoto() const { return bool(_fromPhoto); }

@@ -403,7 +403,7 @@ void FloorPlanView::savePlan(const models::FloorPlan& plan) {
     if (_data.onSavePlan) launchFloorAction(_data.onSavePlan(plan));
 }
 
-void FloorPlanView::replacePlan(const models::FloorPlan& plan, bool fromOrigin) {
+void FloorPlanView::replacePlan(const models::FloorPlan& plan, bool fromOrigin, bool save) {
     if (fromOrigin) {
         _camera.zoom = 1;
         _camera.pan = QPointF();
@@ -413,7 +413,7 @@ void FloorPlanView::replacePlan(const models::FloorPlan& plan, bool fromOrigin) 
     _camera.fitted = false;
     _camera.refitPending = true;
     refresh();
-    savePlan(plan);
+    if (save) savePlan(plan);
 }
 
 }  // namespace corvane::widgets

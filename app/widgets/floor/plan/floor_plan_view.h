@@ -63,11 +63,10 @@ struct FloorPlanViewEnv {
     std::function<QCoro::Task<double>()> loadPaneWidth;
     // Writes the pane width; not waited for.
     std::function<void(double width)> savePaneWidth;
-    // The plan read from a photo (the rooms become Where buttons first); none when
-    // the user stops or it fails. Unset: no "From a photo".
-    std::function<QCoro::Task<std::optional<models::FloorPlan>>(
-        QWidget* context, models::FloorPlan plan,
-        std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons, QStringList rooms)>
+    // The plan read from a photo (with the Where buttons it names, written with it by the
+    // host); none when the user stops or it fails. Unset: no "From a photo".
+    std::function<QCoro::Task<std::optional<FloorPhotoPlan>>(QWidget* context, models::FloorPlan plan,
+                                                             FloorPhotoRoomsAndPlan roomsAndPlan, QStringList rooms)>
         fromPhoto;
 };
 
@@ -171,7 +170,7 @@ private:
     void clearLocated() override;
     void closeLocating() override;
     void savePlan(const models::FloorPlan& plan) override;
-    void replacePlan(const models::FloorPlan& plan, bool fromOrigin) override;
+    void replacePlan(const models::FloorPlan& plan, bool fromOrigin, bool save) override;
     void toggleLock() override;
     void moveCamera(const floor::FloorTransform& to) override;
     void scrollBy(QPointF delta) override;

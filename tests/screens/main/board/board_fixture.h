@@ -10,6 +10,7 @@
 #include "services/page/page_fixture.h"
 #include "support/await_task.h"
 #include "support/manual_timer_source.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -67,7 +68,8 @@ struct BoardFixture : PageFixture {
     }
 
     void giveLayoutButtons(const QList<models::LayoutItemSet>& sets = officeSets()) {
-        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kLayoutA, sets)));
+        ASSERT_TRUE(corvane::testing::awaitTask(
+            service->layouts().replaceLayoutItemSets(corvane::testing::testPass(), kLayoutA, sets)));
         service->layouts().invalidateChannelCache();
     }
 

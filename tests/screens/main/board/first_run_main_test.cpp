@@ -7,6 +7,8 @@
 #include "support/await_task.h"
 #include "support/board_button.h"
 #include "support/main_screen_fixture.h"
+#include "support/test_pass.h"
+#include "support/visible_press.h"
 #include "widgets/setup/first_run_dialog.h"
 
 #include <QAbstractButton>
@@ -15,21 +17,12 @@
 
 using namespace corvane;
 using corvane::testing::boardColumn;
+using corvane::testing::pressVisible;
 
 namespace {
 
 using FirstRunMainTest = corvane::testing::MainScreenFixture;
 using corvane::backend::testing::TestOffice;
-
-bool pressVisible(QWidget& dialog, const QString& key) {
-    QCoreApplication::processEvents();
-    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>(key))
-        if (button->isVisibleTo(&dialog)) {
-            button->click();
-            return true;
-        }
-    return false;
-}
 
 TEST_F(FirstRunMainTest, AFreshOfficeIsOfferedTheDialogAndGetsTheChosenStarter) {
     {
@@ -38,8 +31,8 @@ TEST_F(FirstRunMainTest, AFreshOfficeIsOfferedTheDialogAndGetsTheChosenStarter) 
         const QList<models::LayoutItemSet> stock = {boardColumn(QStringLiteral("Who"), columns[0]),
                                                     boardColumn(QStringLiteral("What"), columns[1]),
                                                     boardColumn(QStringLiteral("Where"), columns[2])};
-        ASSERT_TRUE(corvane::testing::awaitTask(
-            service->layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), stock)));
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
+            corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA), stock)));
     }
     account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::ownerA),
                                   QStringLiteral("Ada"), models::Role::owner));

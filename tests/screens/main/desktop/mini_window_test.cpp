@@ -14,6 +14,7 @@
 #include "support/await_task.h"
 #include "support/board_button.h"
 #include "support/main_screen_fixture.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "widgets/corv_button.h"
@@ -77,7 +78,7 @@ TEST_F(MiniWindowTest, ThePanelIsTheWholeWindowAndTheBoardIsOutOfReach) {
     screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.window = &desk->service; });
     // A board with buttons, as a new office has it.
     ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
-        QString::fromLatin1(backend::testing::TestOffice::layoutA),
+        corvane::testing::testPass(), QString::fromLatin1(backend::testing::TestOffice::layoutA),
         {boardColumn(QStringLiteral("Who"), {QStringLiteral("Hygienist"), QStringLiteral("Assistant")}),
          boardColumn(QStringLiteral("Where"), {QStringLiteral("Op 1"), QStringLiteral("Op 2")})})));
     made->pageService().layouts().invalidateChannelCache();

@@ -14,6 +14,7 @@
 #include "support/await_task.h"
 #include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -238,7 +239,7 @@ TEST(SendChannelPicker, OffersSetOnlyOnceAChannelIsChosen) {
 
 TEST_F(MainHeaderTest, ChoosingTheSendChannelTellsTheBackendAndSaysSo) {
     open();
-    ASSERT_TRUE(corvane::testing::awaitTask(pageService->selectChannels({kUserChannel})));
+    ASSERT_TRUE(corvane::testing::awaitTask(pageService->selectChannels(corvane::testing::testPass(), {kUserChannel})));
     auto activeCommands = [this] {
         int n = 0;
         for (const auto& r : backend->requestsTo(QStringLiteral("/command")))

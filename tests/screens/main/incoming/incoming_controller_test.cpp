@@ -33,6 +33,7 @@
 #include "support/fake_toast_ops.h"
 #include "support/fake_window_ops.h"
 #include "support/manual_timer_source.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -695,8 +696,8 @@ TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
 }
 
 TEST_F(IncomingControllerTest, ReadPassClassifiesUnreadRepliesAndReloads) {
-    ASSERT_TRUE(corvane::testing::awaitTask(
-        service->settingsLayouts().saveQuickReplies({QStringLiteral("On My Way"), QStringLiteral("Heading over")})));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies(
+        corvane::testing::testPass(), {QStringLiteral("On My Way"), QStringLiteral("Heading over")})));
     IncomingHooks extra;
     extra.mayEditQuickReplies = [] { return true; };
     make(std::move(extra));
@@ -744,8 +745,8 @@ TEST_F(IncomingControllerTest, BannerViewSwapsWithTheComposeFieldAndFollowsTheWi
 // is held stays: the pass reads once, just before it writes, and puts only its own
 // marks onto what it finds.
 TEST_F(IncomingControllerTest, ReadPassKeepsAWriteThatLandedWhileItsReadBeforeTheWriteWasHeld) {
-    ASSERT_TRUE(corvane::testing::awaitTask(
-        service->settingsLayouts().saveQuickReplies({QStringLiteral("Heading over"), QStringLiteral("Later")})));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies(
+        corvane::testing::testPass(), {QStringLiteral("Heading over"), QStringLiteral("Later")})));
     IncomingHooks extra;
     extra.mayEditQuickReplies = [] { return true; };
     make(std::move(extra));
@@ -802,7 +803,8 @@ class ReadPassEqualReplies : public IncomingControllerTest, public ::testing::Wi
 
 TEST_P(ReadPassEqualReplies, KeepWhatTheOtherWriterDidToEachCopy) {
     const EqualRepliesCase& c = GetParam();
-    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies(c.before)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveQuickReplies(corvane::testing::testPass(), c.before)));
     IncomingHooks extra;
     extra.mayEditQuickReplies = [] { return true; };
     make(std::move(extra));
@@ -811,7 +813,8 @@ TEST_P(ReadPassEqualReplies, KeepWhatTheOtherWriterDidToEachCopy) {
     backend->setRouteRule(QStringLiteral("/v1/account/reply-intent"), backend::RouteRule::holdRequest());
     timers->advance(40'000);
     ASSERT_TRUE(waitFor([&] { return backend->heldRequests() == 1; }));
-    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies(c.edited)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveQuickReplies(corvane::testing::testPass(), c.edited)));
     backend->clearRouteRules();
     backend->releaseHeldRequests();
     // The pass's marks reach the screen only with its reload after its save.

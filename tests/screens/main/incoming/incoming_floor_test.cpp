@@ -18,6 +18,7 @@
 #include "services/rooms/room_state_recorder.h"
 #include "support/await_task.h"
 #include "support/main_screen_fixture.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "widgets/alerts/banner_compose_field.h"
 
@@ -63,8 +64,8 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
     screens::MainScreen* main = open();
     ASSERT_TRUE(main->incoming() && main->rooms() && main->views());
     services::RoomStateRecorder& recorder = main->roomStateRecorder();
-    ASSERT_TRUE(corvane::testing::awaitTask(
-        main->pageService().layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), boardSets())));
+    ASSERT_TRUE(corvane::testing::awaitTask(main->pageService().layouts().replaceLayoutItemSets(
+        corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA), boardSets())));
     corvane::testing::awaitTask(recorder.refresh());
     ASSERT_TRUE(waitUntil([&] { return recorder.rooms().contains(kRoom) && recorder.staffNames().contains(kStaff); }))
         << recorder.rooms().join(u',').toStdString() << " / " << recorder.staffNames().join(u',').toStdString();
@@ -116,8 +117,8 @@ int ackPostsFor(backend::LocalBackend& backend, const QString& signalId) {
 TEST_F(IncomingFloorTest, ATypedGoingAnswerTakesThePageDownAndAcknowledgesItOnce) {
     screens::MainScreen* main = open();
     services::RoomStateRecorder& recorder = main->roomStateRecorder();
-    ASSERT_TRUE(corvane::testing::awaitTask(
-        main->pageService().layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), boardSets())));
+    ASSERT_TRUE(corvane::testing::awaitTask(main->pageService().layouts().replaceLayoutItemSets(
+        corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA), boardSets())));
     corvane::testing::awaitTask(recorder.refresh());
     ASSERT_TRUE(waitUntil([&] { return recorder.rooms().contains(kRoom) && recorder.staffNames().contains(kStaff); }));
     ASSERT_TRUE(waitUntil([&] { return main->board() && main->board()->layoutController().layout().has_value(); }));

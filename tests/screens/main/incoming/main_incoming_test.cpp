@@ -16,6 +16,7 @@
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/main_screen_fixture.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/bottom_bars.h"
 #include "ui/navigator.h"
@@ -158,8 +159,8 @@ TEST_F(MainIncomingTest, AskingForTheQuickRepliesReloadsThem) {
     ASSERT_FALSE(replies.quickReplyLabels().contains(u"Two minutes"));
     // Another computer changes them; nothing tells this one.
     std::unique_ptr<services::SignalRPageService> other = makePageService();
-    ASSERT_TRUE(
-        corvane::testing::awaitTask(other->settingsLayouts().saveQuickReplies({QStringLiteral("Two minutes")})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        other->settingsLayouts().saveQuickReplies(corvane::testing::testPass(), {QStringLiteral("Two minutes")})));
     corvane::testing::awaitTask(other->dispose());
     ASSERT_TRUE(settle());
     ASSERT_FALSE(replies.quickReplyLabels().contains(u"Two minutes"));

@@ -7,6 +7,7 @@
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/main_screen_fixture.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 
@@ -110,7 +111,7 @@ TEST_F(MainSettingsLoaderTest, AHiddenSwitcherShrinksTheSelectionToTheSystemChan
         ASSERT_TRUE(corvane::testing::awaitTask(services::DeviceStore(prefs).setChannelSwitcherHidden(true)));
         open();
         ASSERT_TRUE(waitUntil([this] { return screen->state().options().channelSwitcherHidden; }));
-        ASSERT_TRUE(corvane::testing::awaitTask(pageService->selectChannels(row.chosen)));
+        ASSERT_TRUE(corvane::testing::awaitTask(pageService->selectChannels(corvane::testing::testPass(), row.chosen)));
         backend->clearRequests();
 
         // Hidden again on This device: the screen follows at once.

@@ -16,6 +16,7 @@
 #include "services/delivery/delivery_coordinator.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "ui/app_dialog.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
@@ -115,9 +116,10 @@ struct BoardChannelsTest : SetupFixture {
     bool forkFrontDeskElsewhere(const QString& forked) {
         services::SignalRPageService& back = otherComputer();
         return corvane::testing::awaitTask(back.layouts().createLayout(
-                   forked, QStringLiteral("Front Desk Main"),
+                   corvane::testing::testPass(), forked, QStringLiteral("Front Desk Main"),
                    {setOf(QStringLiteral("Who"), {LayoutItem(QStringLiteral("Zoe"), 0)})})) &&
-               corvane::testing::awaitTask(back.layouts().assignLayoutToChannel(kFrontDesk, forked));
+               corvane::testing::awaitTask(
+                   back.layouts().assignLayoutToChannel(corvane::testing::testPass(), kFrontDesk, forked));
     }
 
     BoardEditor& board() { return screen->buttons().board(); }
@@ -329,8 +331,9 @@ TEST_F(BoardChannelsTest, OnlySharedButtonsChangedHereAreSynced) {
     // The other computer's save of Hygiene; its sync to Front Desk failed.
     services::SignalRPageService& back = otherComputer();
     ASSERT_TRUE(corvane::testing::awaitTask(back.layouts().replaceLayoutItemSets(
-        kHygieneBoard, {setOf(QStringLiteral("Who"), {LayoutItem(QStringLiteral("Anna K"), 0, QStringLiteral("none"),
-                                                                 QStringLiteral("bid=shr00001;"))})})));
+        corvane::testing::testPass(), kHygieneBoard,
+        {setOf(QStringLiteral("Who"),
+               {LayoutItem(QStringLiteral("Anna K"), 0, QStringLiteral("none"), QStringLiteral("bid=shr00001;"))})})));
 
     editor.mainSets()[0].items[1] = renamed(editor.mainSets()[0].items[1], QStringLiteral("Benny"));
     editor.scheduleMainPersist();
@@ -412,10 +415,11 @@ TEST_P(DialogOverAnotherBoard, AnswersTheButtonItWasOpenedFor) {
     const QString forked = QStringLiteral("40000000-0000-4000-8000-0000000000f2");
     services::SignalRPageService& back = otherComputer();
     ASSERT_TRUE(corvane::testing::awaitTask(
-        back.layouts().createLayout(forked, QStringLiteral("Front Desk Main"),
+        back.layouts().createLayout(corvane::testing::testPass(), forked, QStringLiteral("Front Desk Main"),
                                     {setOf(QStringLiteral("Who"), {LayoutItem(QStringLiteral("Yan"), 0)}),
                                      setOf(QStringLiteral("What"), {LayoutItem(QStringLiteral("Go"), 0)})})));
-    ASSERT_TRUE(corvane::testing::awaitTask(back.layouts().assignLayoutToChannel(kFrontDesk, forked)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        back.layouts().assignLayoutToChannel(corvane::testing::testPass(), kFrontDesk, forked)));
     // No notice reached this computer; its save's read of the channel list is held.
     service->layouts().invalidateChannelCache();
     backend::RouteRule held = backend::RouteRule::parkAnswer();

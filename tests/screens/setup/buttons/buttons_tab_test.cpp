@@ -15,6 +15,7 @@
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -510,10 +511,12 @@ TEST_F(ButtonsTabTest, ThreeQuickReplyEditsDuringOneWriteGiveTwoWritesAndTheLate
 }
 
 // A quick-reply dialog answered after the list was read again with a reply put
-// before the one it was opened for: the answer goes to that reply, by its words.
+// before the one it was opened for: the answer goes to that reply, by its words and,
+// of equal replies, by which copy it is.
 struct ReplyDialogCase {
     const char* name;
     bool remove;  // the delete's confirmation, else the edit dialog
+    QStringList replies;
     QStringList expected;
 };
 
@@ -523,7 +526,7 @@ TEST_P(ReplyDialogOverAReload, AnswersTheReplyItWasOpenedFor) {
     const ReplyDialogCase& c = GetParam();
     open();
     auto& tab = screen->buttons();
-    tab.setQuickReplies({QStringLiteral("On my way"), QStringLiteral("Two minutes"), QStringLiteral("Coming")});
+    tab.setQuickReplies(c.replies);
     ASSERT_TRUE(waitUntil([&] { return tab.quickRepliesLoop().isQuiet(); }));
     auto dialogTask = c.remove ? tab.replies().remove(1) : tab.replies().openDialog(1);
     QWidget* dialog = c.remove ? static_cast<QWidget*>(waitForDialog<screens::setup::ConfirmDialog>())
@@ -531,8 +534,7 @@ TEST_P(ReplyDialogOverAReload, AnswersTheReplyItWasOpenedFor) {
     ASSERT_TRUE(dialog);
     // Another computer puts a reply first; this one reads the list again under the dialog.
     ASSERT_TRUE(corvane::testing::awaitTask(
-        service->settingsLayouts().saveQuickReplies({QStringLiteral("Busy"), QStringLiteral("On my way"),
-                                                     QStringLiteral("Two minutes"), QStringLiteral("Coming")})));
+        service->settingsLayouts().saveQuickReplies(corvane::testing::testPass(), QStringList{"Busy"} + c.replies)));
     corvane::testing::awaitTask(tab.replies().load());
     ASSERT_EQ(tab.quickReplies().size(), 4);
     if (c.remove) {
@@ -552,8 +554,15 @@ TEST_P(ReplyDialogOverAReload, AnswersTheReplyItWasOpenedFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReplyDialogOverAReload,
-    ::testing::Values(ReplyDialogCase{"edit", false, {"Busy", "On my way", "Five minutes", "Coming"}},
-                      ReplyDialogCase{"remove", true, {"Busy", "On my way", "Coming"}}),
+    ::testing::Values(
+        ReplyDialogCase{
+            "edit", false, {"On my way", "Two minutes", "Coming"}, {"Busy", "On my way", "Five minutes", "Coming"}},
+        ReplyDialogCase{"remove", true, {"On my way", "Two minutes", "Coming"}, {"Busy", "On my way", "Coming"}},
+        // The second of two equal replies: the answer stays on the second.
+        ReplyDialogCase{"editTheSecondOfTwoEqual",
+                        false,
+                        {"On my way", "On my way", "Coming"},
+                        {"Busy", "On my way", "Five minutes", "Coming"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuickRepliesTextTest, FooterChangesBetweenSixAndSeven) {

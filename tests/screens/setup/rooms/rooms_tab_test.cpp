@@ -22,6 +22,7 @@
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/role_gate.h"
@@ -328,13 +329,14 @@ TEST_F(RoomsTabTest, ResetReplacesListsMovesTheirRowsToPeopleAndRefusesWhenTheyW
 TEST_F(RoomsTabTest, AccountChangesApplyToAFreshReadAndKeepEveryOtherSetting) {
     const models::AccountSettings mine = models::AccountSettings().copyWith(
         {.lanEnabled = false, .roomTimers = QList<int>{60, 120}, .offerReplies = false});
-    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveAccountSettings(mine)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveAccountSettings(corvane::testing::testPass(), mine)));
     RoomsTab& rooms = openRooms();
     ASSERT_EQ(rooms.account().roomTimers(), (QList<int>{60, 120}));
 
     // Another screen adds a length after the tab read them; removing one here keeps it.
-    ASSERT_TRUE(corvane::testing::awaitTask(
-        service->settingsLayouts().saveAccountSettings(mine.copyWith({.roomTimers = QList<int>{60, 120, 300}}))));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveAccountSettings(
+        corvane::testing::testPass(), mine.copyWith({.roomTimers = QList<int>{60, 120, 300}}))));
     rooms.account().removeRoomTimer(60);
     rooms.account().saveMultipleRooms(true);
     settle(rooms);
@@ -370,8 +372,8 @@ TEST_F(RoomsTabTest, UnreachableReadsWriteNothingAndSpringBack) {
 
 TEST_F(RoomsTabTest, WhosInChangesLandOnTheStoredRegisterAndKeepItsEntries) {
     const auto now = models::Timestamp::now();
-    ASSERT_TRUE(corvane::testing::awaitTask(
-        service->settingsLayouts().saveStaffDays(models::StaffDays().markIn(QStringLiteral("Ann"), now))));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStaffDays(
+        corvane::testing::testPass(), models::StaffDays().markIn(QStringLiteral("Ann"), now))));
     RoomsTab& rooms = openRooms();
     [[maybe_unused]] auto task = rooms.whosIn().addAwayReason();
     auto* dialog = dialogOf<AddReasonDialog>(rooms);

@@ -2,6 +2,7 @@
 
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/reload_parking.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <ostream>
+#include <utility>
 
 namespace corvane::testing {
 
@@ -49,7 +51,9 @@ struct SaveLoopTest : ::testing::Test {
     std::unique_ptr<SaveLoop> loop;
 
     void make(SaveLoop::Policy policy = {}) {
-        loop = std::make_unique<SaveLoop>([this] { return backend.pass(); }, policy);
+        loop = std::make_unique<SaveLoop>([this](corvane::services::ActionPass) { return backend.pass(); }, policy);
+        // Counted as the page service counts a setup screen's edits.
+        loop->countWith([actions = TestActions::registry()](QString what) { return actions->track(std::move(what)); });
     }
     void edit(int v) {
         backend.value = v;
@@ -183,7 +187,7 @@ TEST_P(ScreenGoesMidPass, ThePassesRulesDecideWhetherTheCopyIsWritten) {
     make(c.policy);
     loop->setPassFromCopy([this] {
         const int copied = backend.value;
-        return [this, copied] {
+        return [this, copied](corvane::services::ActionPass) {
             backend.value = copied;  // what the copy holds, whatever the screen did since
             return backend.pass();
         };

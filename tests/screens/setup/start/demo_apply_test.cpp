@@ -18,6 +18,7 @@
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
@@ -105,14 +106,15 @@ struct DemoApplyTest : SetupFixture {
 
     void openOffice(std::function<void(screens::SetupScreenDeps&)> adjust = {}) {
         ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
-            kDemoBoardLayout, {demoColumn(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
-                               demoColumn(QStringLiteral("What"), {QStringLiteral("Please come")}),
-                               demoColumn(QStringLiteral("Where"), {QStringLiteral("Room 1")})})));
-        ASSERT_TRUE(corvane::testing::awaitTask(
-            service->layouts().createLayout(kDemoEmergencyLayout, QStringLiteral("Emergency"),
-                                            {demoColumn(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
+            corvane::testing::testPass(), kDemoBoardLayout,
+            {demoColumn(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
+             demoColumn(QStringLiteral("What"), {QStringLiteral("Please come")}),
+             demoColumn(QStringLiteral("Where"), {QStringLiteral("Room 1")})})));
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
+            corvane::testing::testPass(), kDemoEmergencyLayout, QStringLiteral("Emergency"),
+            {demoColumn(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
         ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().assignLayoutToChannel(
-            QString::fromLatin1(TestOffice::emergencyA), kDemoEmergencyLayout)));
+            corvane::testing::testPass(), QString::fromLatin1(TestOffice::emergencyA), kDemoEmergencyLayout)));
         service->layouts().invalidateChannelCache();
         open(true, std::move(adjust));
         start = screen->findChild<StartTab*>();

@@ -19,6 +19,7 @@
 #include "screens/setup/start/starter_copy.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
 
@@ -90,15 +91,16 @@ struct StartTabTest : SetupFixture {
 
     // The emergency buttons on their own layout, or on the board's.
     void openOn(const QList<models::LayoutItemSet>& board, bool sharedEmergency = false) {
-        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kStartLayoutA, board)));
+        ASSERT_TRUE(corvane::testing::awaitTask(
+            service->layouts().replaceLayoutItemSets(corvane::testing::testPass(), kStartLayoutA, board)));
         const QString emergency = sharedEmergency ? kStartLayoutA : kStartEmergencyLayout;
         if (!sharedEmergency) {
-            ASSERT_TRUE(corvane::testing::awaitTask(
-                service->layouts().createLayout(kStartEmergencyLayout, QStringLiteral("Emergency"),
-                                                {setOf(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
+            ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
+                corvane::testing::testPass(), kStartEmergencyLayout, QStringLiteral("Emergency"),
+                {setOf(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
         }
-        ASSERT_TRUE(corvane::testing::awaitTask(
-            service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), emergency)));
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().assignLayoutToChannel(
+            corvane::testing::testPass(), QString::fromLatin1(TestOffice::emergencyA), emergency)));
         service->layouts().invalidateChannelCache();
         open();
         start = screen->findChild<StartTab*>();
@@ -285,9 +287,11 @@ TEST_F(StartTabTest, AFailedReadBackLeavesNoOldBoardToWriteBack) {
 TEST_F(StartTabTest, AReadBackIsNotAdoptedUnderAnotherChannel) {
     const QString hygieneBoard = QStringLiteral("20000000-0000-4000-8000-0000000000b0");
     const QString hygiene = QString::fromLatin1(TestOffice::userChannelA);
-    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
-        hygieneBoard, QStringLiteral("Hygiene"), {setOf(QStringLiteral("Who"), {QStringLiteral("Eve")})})));
-    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().assignLayoutToChannel(hygiene, hygieneBoard)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->layouts().createLayout(corvane::testing::testPass(), hygieneBoard, QStringLiteral("Hygiene"),
+                                        {setOf(QStringLiteral("Who"), {QStringLiteral("Eve")})})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->layouts().assignLayoutToChannel(corvane::testing::testPass(), hygiene, hygieneBoard)));
     openOn(starterBoard(StarterKind::dentalOffice, true));
     auto& editor = screen->buttons().board();
     corvane::testing::awaitTask(editor.otherLayouts());

@@ -11,6 +11,7 @@
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "ui/navigator.h"
 
 #include <QSignalSpy>
@@ -54,8 +55,8 @@ TEST_F(ArrangeOnMainTest, AnArrangementMadeHereChangesOnlyThisComputersBoard) {
         models::LayoutItemSet(QStringLiteral("Who"), 1, QStringLiteral("white"), QStringLiteral("black"), {}, who),
         models::LayoutItemSet(QStringLiteral("Where"), 1, QStringLiteral("white"), QStringLiteral("black"), {},
                               {models::LayoutItem(QStringLiteral("Room 1"), 0)})};
-    ASSERT_TRUE(corvane::testing::awaitTask(
-        service->layouts().replaceLayoutItemSets(QString::fromLatin1(backend::testing::TestOffice::layoutA), sets)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
+        corvane::testing::testPass(), QString::fromLatin1(backend::testing::TestOffice::layoutA), sets)));
     screens::SetupScreen* s = open();
     screens::setup::LayoutCard& card = s->thisScreen().layoutCard();
     ASSERT_TRUE(waitUntil([&] { return card.arrangeEnabled(); }));

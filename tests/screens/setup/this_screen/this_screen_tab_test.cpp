@@ -10,6 +10,7 @@
 #include "support/accessible_controls.h"
 #include "support/await_task.h"
 #include "support/fake_alert_player.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "widgets/rooms/room_state_card.h"
@@ -165,7 +166,7 @@ TEST_F(ThisScreenTabTest, ListenToMainOnlyLeavesThePinnedChannelsAndOffChangesNo
     const QStringList pinned = session.pinnedChannelIds();
     ASSERT_EQ(pinned.size(), 2);
     const QStringList three = {session.accountChannelId.value_or(QString()), pinned[0], pinned[1]};
-    corvane::testing::awaitTask(service->selectChannels(three));
+    corvane::testing::awaitTask(service->selectChannels(corvane::testing::testPass(), three));
     ASSERT_TRUE(waitUntil([&] { return session.isSelected(three[0]); }));
     ASSERT_NE(session.selectionSet(), QSet<QString>(pinned.begin(), pinned.end()));
     tab().settings().toggleChannelSwitcherHidden(true);

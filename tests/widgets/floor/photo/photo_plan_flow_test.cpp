@@ -74,9 +74,11 @@ TEST(PhotoPlanFlow, PhotosAreShrunkToTheLongestSideAndSentAsPng) {
 
 struct FlowRun {
     QList<QPair<QStringList, bool>> setterCalls;
+    // The plans handed to the host with the rooms.
+    QList<models::FloorPlan> plansWithRooms;
     QStringList notes;
     QByteArray sent;
-    std::optional<models::FloorPlan> answer;
+    std::optional<widgets::FloorPhotoPlan> answer;
 };
 
 FlowRun runFlow(PhotoRooms mode, bool setterAnswer, bool withSetter = true) {
@@ -95,11 +97,13 @@ FlowRun runFlow(PhotoRooms mode, bool setterAnswer, bool withSetter = true) {
         co_return preview.result();
     };
     deps.note = [&run](QString text) { run.notes << text; };
-    std::function<QCoro::Task<bool>(QStringList, bool)> setter;
+    widgets::FloorPhotoRoomsAndPlan setter;
     if (withSetter)
-        setter = [&run, setterAnswer](QStringList rooms, bool replace) -> QCoro::Task<bool> {
+        setter = [&run, setterAnswer](QStringList rooms, bool replace,
+                                      models::FloorPlan plan) -> QCoro::Task<widgets::FloorPhotoWrite> {
             run.setterCalls.append({rooms, replace});
-            co_return setterAnswer;
+            run.plansWithRooms.append(plan);
+            co_return widgets::FloorPhotoWrite{setterAnswer, setterAnswer};
         };
     run.answer = corvane::testing::awaitTask(
         floorPlanFromPhotoFlow(&screen, models::FloorPlan(), setter, {"Exam 1", "Lab"}, deps));
@@ -110,13 +114,18 @@ TEST(PhotoPlanFlow, WhereButtonsChangeOnlyWhenTheModeAsksAndFirst) {
     const FlowRun match = runFlow(PhotoRooms::match, true);
     EXPECT_TRUE(match.setterCalls.isEmpty()) << "keep my rooms never touches the Where buttons";
     ASSERT_TRUE(match.answer);
+    EXPECT_FALSE(match.answer->saved) << "the view saves a plan that changes no rooms";
     EXPECT_EQ(pngSize(match.sent), QSize(1500, 1125));
 
     const FlowRun add = runFlow(PhotoRooms::add, true);
     ASSERT_EQ(add.setterCalls.size(), 1);
     EXPECT_FALSE(add.setterCalls.first().second);
     EXPECT_TRUE(add.setterCalls.first().first.contains("Front"));
-    EXPECT_TRUE(add.answer);
+    ASSERT_TRUE(add.answer);
+    // The rooms and the plan are one action of the host: it saved the plan it was handed.
+    EXPECT_TRUE(add.answer->saved);
+    ASSERT_EQ(add.plansWithRooms.size(), 1);
+    EXPECT_TRUE(add.plansWithRooms.first().sameContentAs(add.answer->plan));
 
     const FlowRun replace = runFlow(PhotoRooms::replace, true);
     ASSERT_EQ(replace.setterCalls.size(), 1);

@@ -338,24 +338,37 @@ TEST(FloorDesignPanes, TheLockSavesTheFlippedPlanAndClearsTheSelection) {
 
 namespace {
 
-TEST(FloorDesignPanes, FromAPhotoSavesTheFlowsPlanAndRefitsOrNothing) {
-    for (const bool gives : {false, true}) {
+// The flow's plan is saved by the view, unless the host saved it with its Where buttons.
+TEST(FloorDesignPanes, FromAPhotoSavesTheFlowsPlanUnlessTheHostSavedItAndRefitsOrNothing) {
+    struct Case {
+        const char* name;
+        bool gives;
+        bool savedByHost;
+        int viewSaves;
+    };
+    for (const Case& c : {Case{"nothing read", false, false, 0}, Case{"a plan", true, false, 1},
+                          Case{"a plan saved with its rooms", true, true, 0}}) {
+        SCOPED_TRACE(c.name);
         FloorViewFixture f;
         auto env = f.env();
         const models::FloorPlan read({FloorElement("Front", FloorElementKind::room, 32, 32, 288, 192)}, false);
-        env.fromPhoto = [gives, read](QWidget*, models::FloorPlan, std::function<QCoro::Task<bool>(QStringList, bool)>,
-                                      QStringList) -> QCoro::Task<std::optional<models::FloorPlan>> {
-            co_return gives ? std::optional(read) : std::nullopt;
+        bool asked = false;
+        env.fromPhoto = [c, read, &asked](QWidget*, models::FloorPlan, corvane::widgets::FloorPhotoRoomsAndPlan,
+                                          QStringList) -> QCoro::Task<std::optional<corvane::widgets::FloorPhotoPlan>> {
+            asked = true;
+            if (!c.gives) co_return std::nullopt;
+            co_return corvane::widgets::FloorPhotoPlan{read, c.savedByHost};
         };
         f.make(paneData(f, true), env);
         tapButton(buttonLabelled(f.view->paneBody(), "From a photo"));
-        if (gives) {
+        ASSERT_TRUE(waitUntil([&] { return asked; }));
+        if (c.viewSaves) {
             ASSERT_TRUE(waitUntil([&] { return !f.host->saved.isEmpty(); }));
         } else {
             corvane::testing::settle();
         }
-        EXPECT_EQ(f.host->saved.size(), gives ? 1 : 0);
-        if (gives) {
+        EXPECT_EQ(f.host->saved.size(), c.viewSaves);
+        if (c.viewSaves) {
             EXPECT_TRUE(f.host->saved.first().sameContentAs(read));
         }
     }

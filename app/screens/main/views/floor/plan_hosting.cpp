@@ -4,6 +4,7 @@
 #include "platform/unawaited_task.h"
 #include "screens/main/shell/main_log.h"
 #include "screens/main/views/floor/plan_send.h"
+#include "services/boards/room_buttons.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"
@@ -26,6 +27,24 @@ namespace {
 
 const QString kPlanNotSaved = QStringLiteral("The floor plan changed here, but the account was not updated.");
 const QString kDaysNotSaved = QStringLiteral("Who's in today changed here, but the account was not updated.");
+
+// The pass of the action counting a write; none when no page service is left to count it.
+std::optional<services::ActionPass> passOfCount(const std::optional<services::UserAction>& counted) {
+    if (!counted) return std::nullopt;
+    return counted->pass();
+}
+
+// The work counted to its end by its action, when one counts it.
+QCoro::Task<bool> finishCountedWork(std::optional<services::UserAction> counted, QCoro::Task<bool> work) {
+    if (!counted) {
+        const bool done = co_await std::move(work);
+        co_return done;
+    }
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> finishing = services::UserActions::finish(std::move(*counted), std::move(work));
+    const bool done = co_await std::move(finishing);
+    co_return done;
+}
 // How a closing session names these actions: the register's write and the mark on the plan.
 const QString kRegisterAction = QStringLiteral("Who's in today: %1 %2");
 const QString kStaffMarkAction = QStringLiteral("Staff mark: %1 %2");
@@ -54,22 +73,23 @@ FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
         if (!service) return []() -> QCoro::Task<std::optional<models::FloorPlan>> { co_return std::nullopt; }();
         return service->settingsLayouts().floorPlanChecked();
     };
-    account.saveFloorPlan = [service](models::FloorPlan plan) {
-        return service ? service->settingsLayouts().saveFloorPlan(std::move(plan)) : answerFalse();
+    account.saveFloorPlan = [service](services::ActionPass pass, models::FloorPlan plan) {
+        return service ? service->settingsLayouts().saveFloorPlan(std::move(pass), std::move(plan)) : answerFalse();
     };
     // Not a coroutine: a coroutine lambda's captures die at its first suspension.
     account.staffDaysChecked = [service]() -> QCoro::Task<std::optional<models::StaffDays>> {
         if (!service) return []() -> QCoro::Task<std::optional<models::StaffDays>> { co_return std::nullopt; }();
         return service->settingsLayouts().staffDaysChecked();
     };
-    account.saveStaffDays = [service](models::StaffDays days) {
-        return service ? service->settingsLayouts().saveStaffDays(std::move(days)) : answerFalse();
+    account.saveStaffDays = [service](services::ActionPass pass, models::StaffDays days) {
+        return service ? service->settingsLayouts().saveStaffDays(std::move(pass), std::move(days)) : answerFalse();
     };
     account.broadcast = [service](QStringList values, QString message) {
         return service ? service->broadcast(std::move(values), std::move(message)) : answerFalse();
     };
-    account.track = [service](QString what) {
-        return service ? service->userActions().start(std::move(what)) : services::CommandsInFlight::Ticket();
+    account.track = [service](QString what) -> std::optional<services::UserAction> {
+        if (!service) return std::nullopt;
+        return service->userActions().start(std::move(what));
     };
     return account;
 }
@@ -77,7 +97,7 @@ FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
 PlanHosting::PlanHosting(PlanHostingDeps deps, QObject* parent)
     : QObject(parent),
       _deps(std::move(deps)),
-      _planSaver(std::make_unique<services::FloorPlanSaver>(_deps.account.saveFloorPlan)) {}
+      _planSaver(std::make_shared<services::FloorPlanSaver>(_deps.account.saveFloorPlan)) {}
 
 PlanHosting::~PlanHosting() {
     _life.end();
@@ -177,7 +197,10 @@ void PlanHosting::setEmergencyHidden(bool hidden) {
 widgets::FloorViewInputs PlanHosting::planInputs() {
     widgets::FloorHost host = _host(_floorPlan);
     host.savePlan = [this](models::FloorPlan plan) { return savePlanFromMain(std::move(plan)); };
-    if (_deps.roleCan && _deps.roleCan(models::Capability::editBoard)) host.setRoomButtons = _deps.setRoomButtons;
+    if (_deps.roleCan && _deps.roleCan(models::Capability::editBoard) && _deps.boardOps)
+        host.planFromPhoto = [this](QStringList rooms, bool replace, models::FloorPlan plan) {
+            return planFromPhoto(std::move(rooms), replace, std::move(plan));
+        };
     host.mayDesign = _deps.roleCan && _deps.roleCan(models::Capability::designFloor);
     widgets::FloorViewInputs in = widgets::floorHostInputs(std::move(host));
     _addMainInputs(in);
@@ -246,13 +269,41 @@ QCoro::Task<void> PlanHosting::savePlanFromMain(models::FloorPlan plan) {
     bool ok = false;
     if (_deps.account.saveFloorPlan) {
         // Counted from the click: the save reads the settings' layouts before it writes.
-        services::CommandsInFlight::Ticket counted = _track(kPlanAction);
-        models::FloorPlan saved = plan;
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<bool> saving = _planSaver->save(saved);
-        ok = co_await services::UserActions::finish(std::move(counted), std::move(saving));
+        std::optional<services::UserAction> counted = _track(kPlanAction);
+        if (counted) {
+            models::FloorPlan saved = plan;
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+            QCoro::Task<bool> saving = _planSaver->save(counted->pass(), saved);
+            ok = co_await services::UserActions::finish(std::move(*counted), std::move(saving));
+        }
     }
     if (life.alive() && !ok) _redNote(kPlanNotSaved);
+}
+
+QCoro::Task<widgets::FloorPhotoWrite> PlanHosting::planFromPhoto(QStringList rooms, bool replace,
+                                                                 models::FloorPlan plan) {
+    const platform::LifeWatch life = _life.watch();
+    widgets::FloorPhotoWrite written;
+    if (!_deps.boardOps) co_return written;
+    // Counted from the click, and held by this frame: the plan follows its buttons when
+    // this hosting goes meanwhile.
+    std::optional<services::UserAction> counted = _track(services::photoPlanAction(rooms));
+    if (!counted) co_return written;
+    services::BoardOps ops = _deps.boardOps(counted->pass());
+    const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
+    const std::function<void()> planStarts = widgets::whileHostAlive(life, [this, plan] {
+        _floorPlan = plan;
+        refreshViews();
+        emit floorChanged();
+    });
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<services::RoomsAndPlan> writing = services::setRoomsThenPlan(
+        std::move(*counted), std::move(ops), std::move(rooms), replace, plan, planSaver, planStarts);
+    const services::RoomsAndPlan done = co_await std::move(writing);
+    written.roomsChanged = done.roomsChanged;
+    written.planSaved = done.planSaved;
+    if (life.alive() && done.roomsChanged && !done.planSaved) _redNote(kPlanNotSaved);
+    co_return written;
 }
 
 QCoro::Task<void> PlanHosting::loadStaffDays() {
@@ -265,11 +316,13 @@ QCoro::Task<void> PlanHosting::loadStaffDays() {
     emit floorChanged();
 }
 
-services::CommandsInFlight::Ticket PlanHosting::_track(const QString& what) const {
-    return _deps.account.track ? _deps.account.track(what) : services::CommandsInFlight::Ticket();
+std::optional<services::UserAction> PlanHosting::_track(const QString& what) const {
+    if (!_deps.account.track) return std::nullopt;
+    return _deps.account.track(what);
 }
 
-QCoro::Task<bool> PlanHosting::changeStaffDay(std::function<StaffDays(const StaffDays&)> change,
+QCoro::Task<bool> PlanHosting::changeStaffDay(std::optional<services::ActionPass> pass,
+                                              std::function<StaffDays(const StaffDays&)> change,
                                               std::optional<QString> arrived) {
     const platform::LifeWatch life = _life.watch();
     // Held by this frame: the change the user asked for is written when this object
@@ -294,9 +347,9 @@ QCoro::Task<bool> PlanHosting::changeStaffDay(std::function<StaffDays(const Staf
         emit floorChanged();
     }
     bool ok = false;
-    if (account.saveStaffDays) {
+    if (account.saveStaffDays && pass) {
         StaffDays saved = days;
-        ok = co_await account.saveStaffDays(saved);
+        ok = co_await account.saveStaffDays(std::move(*pass), saved);
     }
     if (!ok) {
         if (life.alive()) _redNote(kDaysNotSaved);
@@ -341,18 +394,18 @@ QCoro::Task<void> PlanHosting::staffDayAction(QString name, StaffDayAction actio
             break;
     }
     // Counted from the click: the register's write, then the mark on the plan.
-    services::CommandsInFlight::Ticket writing = _track(kRegisterAction.arg(name, mark));
-    services::CommandsInFlight::Ticket marking = _track(kStaffMarkAction.arg(name, mark));
+    std::optional<services::UserAction> writing = _track(kRegisterAction.arg(name, mark));
+    std::optional<services::UserAction> marking = _track(kStaffMarkAction.arg(name, mark));
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> changing = changeStaffDay(change, arrived);
-    co_await services::UserActions::finish(std::move(writing), std::move(changing));
+    QCoro::Task<bool> changing = changeStaffDay(passOfCount(writing), change, arrived);
+    co_await finishCountedWork(std::move(writing), std::move(changing));
     // The marks go through this screen's stores, which went with it.
     if (!life.alive()) {
-        marking.giveUp(services::GiveUpReason::screenWent);
+        if (marking) marking->giveUp(services::GiveUpReason::screenWent);
         co_return;
     }
     co_await _markDay(name, mark);
-    if (!life.alive() && leaves) marking.giveUp(services::GiveUpReason::screenWent);
+    if (!life.alive() && leaves && marking) marking->giveUp(services::GiveUpReason::screenWent);
     if (!life.alive() || !leaves) co_return;
     co_await _leaveRoom(name);
 }
@@ -371,20 +424,20 @@ QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString re
     };
     std::optional<QString> arrived;
     const QString away = QStringLiteral("Away");
-    services::CommandsInFlight::Ticket writing = _track(kRegisterAction.arg(name, away));
-    services::CommandsInFlight::Ticket marking = _track(kStaffMarkAction.arg(name, away));
+    std::optional<services::UserAction> writing = _track(kRegisterAction.arg(name, away));
+    std::optional<services::UserAction> marking = _track(kStaffMarkAction.arg(name, away));
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> changing = changeStaffDay(change, arrived);
-    co_await services::UserActions::finish(std::move(writing), std::move(changing));
+    QCoro::Task<bool> changing = changeStaffDay(passOfCount(writing), change, arrived);
+    co_await finishCountedWork(std::move(writing), std::move(changing));
     if (!life.alive()) {
-        marking.giveUp(services::GiveUpReason::screenWent);
+        if (marking) marking->giveUp(services::GiveUpReason::screenWent);
         co_return;
     }
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QString caption = models::staffDayCaption(_staffDays, name, at);
     co_await _markDay(name, caption);
     if (!life.alive()) {
-        marking.giveUp(services::GiveUpReason::screenWent);
+        if (marking) marking->giveUp(services::GiveUpReason::screenWent);
         co_return;
     }
     co_await _leaveRoom(name);
@@ -465,10 +518,10 @@ QCoro::Task<void> PlanHosting::_newDayOfRegister() {
     const models::Timestamp at = _now();
     std::function<StaffDays(const StaffDays&)> change = [at](const StaffDays& d) { return d.newDay(at); };
     std::optional<QString> arrived;
-    services::CommandsInFlight::Ticket counted = _track(QStringLiteral("Who's in today: new day"));
+    std::optional<services::UserAction> counted = _track(QStringLiteral("Who's in today: new day"));
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> changing = changeStaffDay(change, arrived);
-    co_await services::UserActions::finish(std::move(counted), std::move(changing));
+    QCoro::Task<bool> changing = changeStaffDay(passOfCount(counted), change, arrived);
+    co_await finishCountedWork(std::move(counted), std::move(changing));
 }
 
 widgets::FloorComposeOptions PlanHosting::callOptionsFor(const QString&) {

@@ -14,8 +14,9 @@
 #include "models/people/staff_day.h"
 #include "models/signals/signal_notification.h"
 #include "platform/life_token.h"
+#include "services/boards/board_ops.h"
 #include "services/floor/floor_plan_saver.h"
-#include "services/page/commands_in_flight.h"
+#include "services/page/user_actions.h"
 #include "services/people/floor_people.h"
 #include "widgets/floor/floor_host_inputs.h"
 #include "widgets/floor/floor_view_inputs.h"
@@ -56,12 +57,13 @@ struct FloorSnapshot {
 // The account's plan and register.
 struct FloorAccount {
     std::function<QCoro::Task<std::optional<models::FloorPlan>>()> floorPlanChecked;
-    std::function<QCoro::Task<bool>(models::FloorPlan)> saveFloorPlan;
+    std::function<QCoro::Task<bool>(services::ActionPass, models::FloorPlan)> saveFloorPlan;
     std::function<QCoro::Task<std::optional<models::StaffDays>>()> staffDaysChecked;
-    std::function<QCoro::Task<bool>(models::StaffDays)> saveStaffDays;
+    std::function<QCoro::Task<bool>(services::ActionPass, models::StaffDays)> saveStaffDays;
     std::function<QCoro::Task<bool>(QStringList values, QString message)> broadcast;
     // Counts a user's action from its click: a closing session lets it finish or names it.
-    std::function<services::CommandsInFlight::Ticket(QString what)> track;
+    // None once the page service went: nothing can be written then.
+    std::function<std::optional<services::UserAction>(QString what)> track;
 
     static FloorAccount of(services::SignalRPageService& pageService);
 };
@@ -88,8 +90,9 @@ struct PlanHostingDeps {
     // The quick-reply labels while the quick-reply mode is on, else empty.
     std::function<QStringList()> quickReplyLabels;
     std::function<QCoro::Task<void>(QString label)> sendQuickReply;
-    // True when the board's Where buttons now match.
-    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons;
+    // The board's reads and writes, for the action whose pass it is given (the Where
+    // buttons a plan from a photo names); unset: none.
+    std::function<services::BoardOps(services::ActionPass pass)> boardOps;
     // The assistant's reading of a photographed plan; unset: no plan from a photo.
     std::function<QCoro::Task<widgets::floor::PhotoDraftAnswer>(QByteArray png, QStringList roomNames)> photoDraft;
     // Makes the views' emergency button (once per view); `setEmergencyHidden` takes it off.
@@ -132,10 +135,14 @@ public:
 
     QCoro::Task<void> loadFloorPlan();
     QCoro::Task<void> savePlanFromMain(models::FloorPlan plan);
+    // The Where buttons a plan from a photo names, then the plan, as one action.
+    QCoro::Task<widgets::FloorPhotoWrite> planFromPhoto(QStringList rooms, bool replace, models::FloorPlan plan);
     QCoro::Task<void> loadStaffDays();
     // Reads the register, changes and writes it; the write goes on when this object
-    // goes meanwhile. True when the account took the change.
-    QCoro::Task<bool> changeStaffDay(std::function<models::StaffDays(const models::StaffDays&)> change,
+    // goes meanwhile. True when the account took the change; without a pass (no page
+    // service left to count it) nothing is written.
+    QCoro::Task<bool> changeStaffDay(std::optional<services::ActionPass> pass,
+                                     std::function<models::StaffDays(const models::StaffDays&)> change,
                                      std::optional<QString> arrived = std::nullopt);
     QCoro::Task<void> staffDayAction(QString name, widgets::StaffDayAction action, bool announce = true);
     QCoro::Task<void> staffAway(QString name, QDate lastDay, QString reason);
@@ -165,7 +172,7 @@ private:
     QCoro::Task<void> _markDay(QString name, QString mark);
     QCoro::Task<void> _leaveRoom(QString name);
     void _redNote(const QString& text);
-    services::CommandsInFlight::Ticket _track(const QString& what) const;
+    std::optional<services::UserAction> _track(const QString& what) const;
     QWidget* _keptEmergencyButton(QPointer<QWidget>& kept);
     // What both views are handed alike, the plan they show aside.
     widgets::FloorHost _host(models::FloorPlan plan);
@@ -178,7 +185,8 @@ private:
     models::FloorPlan _floorPlan;
     models::StaffDays _staffDays;
     // Plan writes one at a time, newest waiting next: an older plan never lands last.
-    std::unique_ptr<services::FloorPlanSaver> _planSaver;
+    // Shared with the actions that write through it: they end when this hosting goes first.
+    std::shared_ptr<services::FloorPlanSaver> _planSaver;
     QPointer<widgets::FloorPlanView> _planView;
     QPointer<widgets::RoomListView> _listView;
     QPointer<QWidget> _planEmergency;

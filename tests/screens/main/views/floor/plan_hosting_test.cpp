@@ -10,6 +10,7 @@
 #include "services/page/page_service.h"
 #include "services/stores/presence_store.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/snack_bar_view.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include <QAction>
 #include <QCoroSignal>
@@ -98,13 +100,13 @@ struct HostingFixture {
             if (readGate) co_await qCoro(readGate, &QAction::triggered);
             co_return held;
         };
-        deps.account.saveFloorPlan = [this](FloorPlan plan) -> QCoro::Task<bool> {
+        deps.account.saveFloorPlan = [this](corvane::services::ActionPass, FloorPlan plan) -> QCoro::Task<bool> {
             if (saveGate) co_await qCoro(saveGate, &QAction::triggered);
             if (saveOk) savedPlans << plan;
             co_return saveOk;
         };
         deps.account.staffDaysChecked = [this]() -> QCoro::Task<std::optional<StaffDays>> { co_return accountDays; };
-        deps.account.saveStaffDays = [this](StaffDays days) -> QCoro::Task<bool> {
+        deps.account.saveStaffDays = [this](corvane::services::ActionPass, StaffDays days) -> QCoro::Task<bool> {
             if (saveOk) {
                 savedDays << days;
                 accountDays = days;
@@ -114,6 +116,10 @@ struct HostingFixture {
         deps.account.broadcast = [this](QStringList values, QString message) -> QCoro::Task<bool> {
             broadcasts << (values << message);
             co_return true;
+        };
+        // The page service's count stands here: each action counts nothing.
+        deps.account.track = [](QString) -> std::optional<corvane::services::UserAction> {
+            return corvane::testing::TestActions::none();
         };
         deps.people = &people;
         deps.peopleContext = [this] {
@@ -189,12 +195,12 @@ TEST(PlanHosting, ViewsGetTheirCallbacksByRole) {
     EXPECT_TRUE(planIn.staffDays) << "the register is on by default";
     auto listIn = f.hosting->listInputs();
     EXPECT_FALSE(listIn.onSavePlan);
-    EXPECT_FALSE(listIn.setRoomButtons);
+    EXPECT_FALSE(listIn.onPlanFromPhoto);
     EXPECT_FALSE(listIn.canDesign);
     f.can.clear();
     planIn = f.hosting->planInputs();
     EXPECT_FALSE(planIn.onNewDay) << "no capability to reset numbers";
-    EXPECT_FALSE(planIn.setRoomButtons) << "no capability to edit the board";
+    EXPECT_FALSE(planIn.onPlanFromPhoto) << "no capability to edit the board";
     EXPECT_FALSE(planIn.canDesign);
 }
 
@@ -291,33 +297,62 @@ TEST(PlanHosting, RegisterSwitchedOffGivesNoRegisterAndANewDayOnlyRestartsNumber
     EXPECT_EQ(f.peopleOutcomes, QList<bool>{true});
 }
 
+// A hosting through a page service of the local backend's office.
+struct ServiceHosting {
+    decltype(corvane::backend::testing::startBackend()) backend = corvane::backend::testing::startBackend();
+    MemoryPreferenceStore prefs;
+    std::unique_ptr<corvane::services::SignalRPageService> service;
+    QWidget window;
+    corvane::ui::SnackBarMessenger messenger{&window};
+    std::unique_ptr<PlanHosting> hosting;
+
+    ServiceHosting() {
+        if (!backend) return;
+        using corvane::backend::testing::TestOffice;
+        const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+        corvane::services::PageServiceEnvironment env;
+        env.apiBase = QUrl(backend->baseUrl());
+        service = std::make_unique<corvane::services::SignalRPageService>(
+            std::make_unique<corvane::services::DeliveryCoordinator>(), std::make_unique<corvane::services::Session>(),
+            prefs, env);
+        service->session().accountId = QString::fromLatin1(TestOffice::accountA);
+        service->adoptPreparedSession(token, QStringLiteral("dev-1"), QStringLiteral("Front PC"));
+        PlanHostingDeps deps;
+        deps.account = FloorAccount::of(*service);
+        deps.messenger = &messenger;
+        hosting = std::make_unique<PlanHosting>(std::move(deps));
+    }
+    ~ServiceHosting() {
+        if (service) corvane::testing::awaitTask(service->dispose());
+    }
+};
+
 // Against the local backend: a register that cannot be read is not overwritten.
 TEST(PlanHosting, ThroughThePageServiceAFailedReadWritesNoRegister) {
-    auto backend = corvane::backend::testing::startBackend();
-    ASSERT_TRUE(backend);
-    using corvane::backend::testing::TestOffice;
-    const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
-    MemoryPreferenceStore prefs;
-    corvane::services::PageServiceEnvironment env;
-    env.apiBase = QUrl(backend->baseUrl());
-    auto service = std::make_unique<corvane::services::SignalRPageService>(
-        std::make_unique<corvane::services::DeliveryCoordinator>(), std::make_unique<corvane::services::Session>(),
-        prefs, env);
-    service->session().accountId = QString::fromLatin1(TestOffice::accountA);
-    service->adoptPreparedSession(token, QStringLiteral("dev-1"), QStringLiteral("Front PC"));
-    backend->setRouteRule(QStringLiteral("/query"), corvane::backend::RouteRule::forceStatus(500, -1, {}));
-
-    QWidget window;
-    corvane::ui::SnackBarMessenger messenger(&window);
-    PlanHostingDeps deps;
-    deps.account = FloorAccount::of(*service);
-    deps.messenger = &messenger;
-    PlanHosting hosting(std::move(deps));
-    corvane::testing::awaitTask(hosting.staffDayAction("Ana", StaffDayAction::markIn));
+    ServiceHosting f;
+    ASSERT_TRUE(f.backend);
+    f.backend->setRouteRule(QStringLiteral("/query"), corvane::backend::RouteRule::forceStatus(500, -1, {}));
+    corvane::testing::awaitTask(f.hosting->staffDayAction("Ana", StaffDayAction::markIn));
     EXPECT_TRUE(corvane::testing::settle());
-    EXPECT_TRUE(backend->requestsTo(QStringLiteral("/command")).isEmpty()) << "nothing written, nothing announced";
-    EXPECT_EQ(messenger.currentText(), "Who's in today changed here, but the account was not updated.");
-    corvane::testing::awaitTask(service->dispose());
+    EXPECT_TRUE(f.backend->requestsTo(QStringLiteral("/command")).isEmpty()) << "nothing written, nothing announced";
+    EXPECT_EQ(f.messenger.currentText(), "Who's in today changed here, but the account was not updated.");
+}
+
+// Once the page service went no action counts a change, and nothing is written: the
+// change shows here and says so.
+TEST(PlanHosting, WithItsPageServiceGoneAChangeWritesNothingAndSaysSo) {
+    ServiceHosting f;
+    ASSERT_TRUE(f.backend);
+    corvane::testing::awaitTask(f.service->dispose());
+    f.service.reset();
+    const qsizetype commands = f.backend->requestsTo(QStringLiteral("/command")).size();
+    corvane::testing::awaitTask(f.hosting->savePlanFromMain(FloorPlan({}, true)));
+    EXPECT_TRUE(f.hosting->floorPlan().locked()) << "the change shows here";
+    EXPECT_EQ(f.messenger.currentText(), "The floor plan changed here, but the account was not updated.");
+    corvane::testing::awaitTask(f.hosting->staffDayAction("Ana", StaffDayAction::markIn));
+    EXPECT_TRUE(f.messenger.hasBar("Who's in today changed here, but the account was not updated."));
+    EXPECT_TRUE(corvane::testing::settle());
+    EXPECT_EQ(f.backend->requestsTo(QStringLiteral("/command")).size(), commands) << "nothing written";
 }
 
 // The live view: a person dragged with the mouse is moved and told to the other

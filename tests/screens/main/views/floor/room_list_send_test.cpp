@@ -12,6 +12,7 @@
 #include "support/await_task.h"
 #include "support/board_button.h"
 #include "support/main_screen_fixture.h"
+#include "support/test_pass.h"
 #include "widgets/corv_button.h"
 #include "widgets/room_list/group_header.h"
 #include "widgets/room_list/room_list_view.h"
@@ -41,7 +42,7 @@ TEST_F(RoomListSendTest, ACallFromTheListReachesTheBackendWithWhoAndWhatInPlace)
     screens::MainScreen* made = open();
     // What | Who | Where: the columns in another order than the list hands them.
     ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
-        QString::fromLatin1(TestOffice::layoutA),
+        corvane::testing::testPass(), QString::fromLatin1(TestOffice::layoutA),
         {boardColumn(QStringLiteral("What"), {QStringLiteral("Please come"), QStringLiteral("Call")}),
          boardColumn(QStringLiteral("Who"), {QStringLiteral("Dr. Lee"), QStringLiteral("Nurse")}),
          boardColumn(QStringLiteral("Where"), {QStringLiteral("Room 1"), QStringLiteral("Room 4")})})));
