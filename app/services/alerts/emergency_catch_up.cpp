@@ -137,7 +137,7 @@ QCoro::Task<void> EmergencyCatchUp::_ask() {
         qCInfo(lcCarry).noquote()
             << QStringLiteral("[EmergencyWindow] asking for the emergencies of the last %1 s").arg(seconds);
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<QList<SeededSignal>> asking = _service.queries().querySignalList(
+        QCoro::Task<QList<SeededSignal>> asking = _service._queryService().querySignalList(
             envelopeAccount, emergency, kAskCount, token, session.tenantOrDefault(), seconds);
         answer = co_await std::move(asking);
         if (!life.alive()) co_return;

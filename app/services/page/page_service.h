@@ -205,6 +205,7 @@ private:
     // The clients themselves: only the service's own collaborators reach them. Screens
     // read through the collaborators above and write through an action.
     friend class PageHubWiring;
+    friend class EmergencyCatchUp;
     CommandService& _commandService() { return _commands; }
     QueryService& _queryService() { return *_queries; }
 

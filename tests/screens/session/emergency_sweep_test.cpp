@@ -24,7 +24,7 @@ using screens::MainScreen;
 namespace {
 
 // Moments per sweep, from the change's first instant to its last.
-constexpr int kMoments = 7;
+constexpr int kSweepMoments = 7;
 // Fewer for the emergencies answered elsewhere: they take the same roads.
 constexpr int kAnsweredMoments = 4;
 // A whole change on a machine many times slower than this one: a connect attempt may run
@@ -278,10 +278,10 @@ TEST(EmergencySweep, TwoEmergenciesAcrossTheRouteBackTheNewerWins) {
     }
 }
 
-TEST(EmergencySweep, AcrossAStartByTheBackendAlone) { sweep(Change::start, Roads::backendAlone, false, kMoments); }
+TEST(EmergencySweep, AcrossAStartByTheBackendAlone) { sweep(Change::start, Roads::backendAlone, false, kSweepMoments); }
 
 TEST(EmergencySweep, AcrossAStartByTheBackendAndTheLocalNetwork) {
-    sweep(Change::start, Roads::backendAndLan, false, kMoments);
+    sweep(Change::start, Roads::backendAndLan, false, kSweepMoments);
 }
 
 TEST(EmergencySweep, AcrossAStartAnsweredElsewhere) {
@@ -290,14 +290,16 @@ TEST(EmergencySweep, AcrossAStartAnsweredElsewhere) {
 
 // A first sign-in here: nothing stored names the emergency channel until the hub's echo of
 // this device does.
-TEST(EmergencySweep, AcrossASignInByTheBackendAlone) { sweep(Change::signIn, Roads::backendAlone, false, kMoments); }
+TEST(EmergencySweep, AcrossASignInByTheBackendAlone) {
+    sweep(Change::signIn, Roads::backendAlone, false, kSweepMoments);
+}
 
 TEST(EmergencySweep, AcrossTheRouteBackByTheBackendAlone) {
-    sweep(Change::routeBack, Roads::backendAlone, false, kMoments);
+    sweep(Change::routeBack, Roads::backendAlone, false, kSweepMoments);
 }
 
 TEST(EmergencySweep, AcrossTheRouteBackByTheBackendAndTheLocalNetwork) {
-    sweep(Change::routeBack, Roads::backendAndLan, false, kMoments);
+    sweep(Change::routeBack, Roads::backendAndLan, false, kSweepMoments);
 }
 
 TEST(EmergencySweep, AcrossTheRouteBackAnsweredElsewhere) {

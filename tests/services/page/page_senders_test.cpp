@@ -3,6 +3,7 @@
 #include "services/page/page_fixture.h"
 #include "services/window/window_log_capture.h"
 #include "support/await_task.h"
+#include "support/test_pass.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,11 @@ TEST_F(SenderTest, A403ToTheComputersOwnCommandEndsTheSessionAndIsNotPostedAgain
         {"an acknowledgement refused 403", "AcknowledgeSignal", 403,
          [this] { return service->acknowledge(kSendersMaster, "sig", 0); }, 1, 1},
         {"a setup command refused 403", "RenameChannel", 403,
-         [this] { return service->channelAdmin().renameChannel(kSendersUserChannel, "Hygiene 2"); }, 1, 0},
+         [this] {
+             return service->channelAdmin().renameChannel(corvane::testing::testPass(), kSendersUserChannel,
+                                                          "Hygiene 2");
+         },
+         1, 0},
         {"a page refused 500", "BroadcastSignal", 500, [this] { return service->broadcast({"Room 1"}, "Room 1"); }, 3,
          0},
     };
