@@ -48,12 +48,14 @@ signals:
 
 struct SaveLoopTest : ::testing::Test {
     Backend backend;
+    // The count outlives the loop, as the page service's outlives a setup screen.
+    std::shared_ptr<services::CommandsInFlight> actions = TestActions::registry();
     std::unique_ptr<SaveLoop> loop;
 
     void make(SaveLoop::Policy policy = {}) {
         loop = std::make_unique<SaveLoop>([this](corvane::services::ActionPass) { return backend.pass(); }, policy);
         // Counted as the page service counts a setup screen's edits.
-        loop->countWith([actions = TestActions::registry()](QString what) { return actions->track(std::move(what)); });
+        loop->countWith([this](QString what) { return actions->track(std::move(what)); });
     }
     void edit(int v) {
         backend.value = v;
