@@ -2,9 +2,9 @@
 // stores, with and without a state file, and against the activity it stores; of a
 // channel rename against the boards it stores; of a page behind the heaviest answers; and
 // the time a page takes to reach another device while a client uploads and asks for the
-// statistics in a loop. Pages per channel are bounded, the duplicate check is indexed, and a
-// page or a setup change is appended to the state file alone, so the time per command must
-// stay flat as what is stored grows.
+// statistics in a loop, or while slow readers ask for large histories. Pages per channel are bounded, the duplicate
+// check is indexed, and a page or a setup change is appended to the state file alone, so the time per command must stay
+// flat as what is stored grows.
 
 #ifdef CORVANE_BENCH_WITH_BACKEND
 
@@ -27,6 +27,13 @@
 #include <QUrl>
 #include <QWebSocket>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using corvane::backend::Account;
@@ -42,6 +49,7 @@ using corvane::backend::Signal;
 
 constexpr const char* kAccount = "aaaaaaaa-0000-4000-8000-00000000000a";
 constexpr const char* kOwner = "owner@bench.test";
+constexpr const char* kReader = "reader@bench.test";
 const char* const kChannels[] = {"c0000000-0000-4000-8000-0000000000a1", "c0000000-0000-4000-8000-0000000000a2",
                                  "c0000000-0000-4000-8000-0000000000a3", "c0000000-0000-4000-8000-0000000000a5"};
 
@@ -52,10 +60,12 @@ Json seed() {
         channels.push_back(Json{{"ChannelId", id}, {"Name", id}, {"Type", type}, {"Active", true}});
         type = type == 3 ? 5 : type + 1;
     }
-    return Json{{"logins", Json::array({Json{{"email", kOwner}, {"password", "bench"}}})},
+    return Json{{"logins", Json::array({Json{{"email", kOwner}, {"password", "bench"}},
+                                        Json{{"email", kReader}, {"password", "bench"}}})},
                 {"accounts", Json::array({Json{{"accountUid", kAccount},
                                                {"name", "Bench"},
-                                               {"members", Json::array({Json{{"email", kOwner}, {"role", "owner"}}})},
+                                               {"members", Json::array({Json{{"email", kOwner}, {"role", "owner"}},
+                                                                        Json{{"email", kReader}, {"role", "member"}}})},
                                                {"channels", channels}}})}};
 }
 
@@ -390,11 +400,110 @@ double percentileMs(std::vector<qint64> ns, double p) {
     return static_cast<double>(ns[std::min(index, ns.size() - 1)]) / 1e6;
 }
 
+// A device's hub connection: each text pushed after the handshake goes to `heard`.
+class BenchHubLink {
+public:
+    // Null when connected, else why not.
+    const char* open(LocalBackend& backend, const QString& token) {
+        BenchHttpLink negotiation;
+        if (!negotiation.open(backend.port())) return "no connection";
+        const QByteArray identity = QUrl::toPercentEncoding(QString::fromLatin1(
+            QByteArray::fromStdString(Json{{"Account", kAccount}, {"DeviceId", "bench-receiver"}}.dump()).toBase64()));
+        QString connectionToken;
+        bool negotiated = false;
+        negotiation.send("POST", "/messagehub/negotiate?access_token=" + token.toLatin1() + "&identity=" + identity,
+                         token, "{}", [&](int status, const QByteArray& body) {
+                             if (const auto j = parseJson(body); status == 200 && j)
+                                 connectionToken = corvane::backend::textOf(*j, "connectionToken");
+                             negotiated = true;
+                         });
+        if (!spinUntil([&] { return negotiated; }, 10000) || connectionToken.isEmpty()) return "no negotiation";
+        QObject::connect(&_socket, &QWebSocket::connected, [this] {
+            _socket.sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}\x1e"));
+        });
+        QObject::connect(&_socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            if (!_handshaken) {
+                _handshaken = text.startsWith(QStringLiteral("{}"));
+                return;
+            }
+            if (heard) heard(text);
+        });
+        _socket.open(QUrl(backend.baseUrl().replace(QStringLiteral("http://"), QStringLiteral("ws://")) +
+                          QStringLiteral("/messagehub?id=%1&access_token=%2").arg(connectionToken, token)));
+        return spinUntil([this] { return _handshaken; }, 10000) ? nullptr : "no hub connection";
+    }
+    std::function<void(const QString&)> heard;
+
+private:
+    QWebSocket _socket;
+    bool _handshaken = false;
+};
+
+// Pages from one device, each until its push reaches the hub link. A page is due 0 to 9 ms after
+// the push before it (a fixed sequence), so pages meet whatever else runs at every point, and
+// is timed from when it was due: the clients share the backend's thread, so a page held up
+// behind other work leaves late, where a device of its own would have sent it on time.
+class BenchPagePusher {
+public:
+    BenchPagePusher(BenchHubLink& hub, BenchHttpLink& sender, QString token, int pages)
+        : _sender(sender), _token(std::move(token)), _pages(pages) {
+        _clock.start();
+        hub.heard = [this](const QString& text) {
+            if (_awaited.isEmpty() || !text.contains(_awaited)) return;
+            samples.push_back(_clock.nsecsElapsed() - _postedAt);
+            _awaited.clear();
+            next();
+        };
+    }
+    void start() {
+        samples.clear();
+        done = false;
+        next();
+    }
+    std::vector<qint64> samples;  // ns from due to push
+    bool done = false;
+    bool refused = false;
+    // Called after each page's push, before the next page.
+    std::function<void()> afterEach;
+
+private:
+    void next() {
+        if (afterEach && !samples.empty()) afterEach();
+        if (static_cast<int>(samples.size()) >= _pages) {
+            done = true;
+            return;
+        }
+        const int pause = static_cast<int>(_pauses() % 10);
+        const qint64 due = _clock.nsecsElapsed() + pause * 1000000LL;
+        QTimer::singleShot(pause, Qt::PreciseTimer, [this, due] {
+            _awaited = QStringLiteral("bench-page-%1-").arg(_n++);
+            const Json body{{"MessageName", "BroadcastSignal"},
+                            {"SignalId", _awaited.toStdString()},
+                            {"Message", "Doctor · Room 2"},
+                            {"ChannelIds", Json::array({kChannels[1]})},
+                            {"AccountId", kAccount},
+                            {"DeviceId", "bench-sender"}};
+            _postedAt = due;
+            _sender.send("POST", "/command", _token, QByteArray::fromStdString(body.dump()),
+                         [this](int status, const QByteArray&) {
+                             if (status != 200) done = refused = true;
+                         });
+        });
+    }
+    BenchHttpLink& _sender;
+    QString _token;
+    int _pages;
+    QElapsedTimer _clock;
+    std::minstd_rand _pauses{7};
+    int _n = 0;
+    QString _awaited;
+    qint64 _postedAt = 0;
+};
+
 // A page from one device until its push reaches another, over loopback, while a third client
 // of the office uploads one activity event and then asks for the 30-day statistics, again
 // and again (50,000 events over 60 days, as above). The backend has one thread: a page that
-// arrives while it counts waits. Arg 0: no such client; 1: that client. Pages are due 0 to 9 ms
-// after the push before them (a fixed sequence), so they meet the loop at every point of its round.
+// arrives while it counts waits. Arg 0: no such client; 1: that client.
 void BM_BackendPagePushBehindUploadAndStatistics(benchmark::State& state) {
     const bool loop = state.range(0) != 0;
     // How many periods the statistics client asks for in turn (the screen offers several).
@@ -411,51 +520,9 @@ void BM_BackendPagePushBehindUploadAndStatistics(benchmark::State& state) {
     fillToTheBounds(*backend.state().account(QString::fromLatin1(kAccount)));
     const QString token = backend.issueAccessToken(kOwner, kAccount);
     const QByteArray today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toLatin1();
-
-    // The receiving device's hub connection.
-    BenchHttpLink negotiation;
-    if (!negotiation.open(backend.port())) {
-        state.SkipWithError("no connection");
-        return;
-    }
-    const QByteArray identity = QUrl::toPercentEncoding(QString::fromLatin1(
-        QByteArray::fromStdString(Json{{"Account", kAccount}, {"DeviceId", "bench-receiver"}}.dump()).toBase64()));
-    QString connectionToken;
-    bool negotiated = false;
-    negotiation.send("POST", "/messagehub/negotiate?access_token=" + token.toLatin1() + "&identity=" + identity, token,
-                     "{}", [&](int status, const QByteArray& body) {
-                         if (const auto j = parseJson(body); status == 200 && j)
-                             connectionToken = corvane::backend::textOf(*j, "connectionToken");
-                         negotiated = true;
-                     });
-    if (!spinUntil([&] { return negotiated; }, 10000) || connectionToken.isEmpty()) {
-        state.SkipWithError("no negotiation");
-        return;
-    }
-    QWebSocket hub;
-    QElapsedTimer clock;
-    clock.start();
-    QString awaited;
-    qint64 postedAt = 0;
-    std::vector<qint64> samples;
-    std::function<void()> postNext;
-    bool handshaken = false;
-    QObject::connect(&hub, &QWebSocket::connected,
-                     [&] { hub.sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}\x1e")); });
-    QObject::connect(&hub, &QWebSocket::textMessageReceived, [&](const QString& text) {
-        if (!handshaken) {
-            handshaken = text.startsWith(QStringLiteral("{}"));
-            return;
-        }
-        if (awaited.isEmpty() || !text.contains(awaited)) return;
-        samples.push_back(clock.nsecsElapsed() - postedAt);
-        awaited.clear();
-        postNext();
-    });
-    hub.open(QUrl(backend.baseUrl().replace(QStringLiteral("http://"), QStringLiteral("ws://")) +
-                  QStringLiteral("/messagehub?id=%1&access_token=%2").arg(connectionToken, token)));
-    if (!spinUntil([&] { return handshaken; }, 10000)) {
-        state.SkipWithError("no hub connection");
+    BenchHubLink hub;
+    if (const char* why = hub.open(backend, token)) {
+        state.SkipWithError(why);
         return;
     }
 
@@ -502,47 +569,20 @@ void BM_BackendPagePushBehindUploadAndStatistics(benchmark::State& state) {
         state.SkipWithError("no connection");
         return;
     }
-    std::minstd_rand pauses(7);
-    int n = 0;
-    bool done = false;
-    postNext = [&] {
-        if (static_cast<int>(samples.size()) >= pages) {
-            stopping = true;
-            done = true;
-            return;
-        }
-        // Timed from when it was due: the client shares the backend's thread, so a page held
-        // up behind a count leaves late, where a device of its own would have sent it on time.
-        const int pause = static_cast<int>(pauses() % 10);
-        const qint64 due = clock.nsecsElapsed() + pause * 1000000LL;
-        QTimer::singleShot(pause, Qt::PreciseTimer, &hub, [&, due] {
-            awaited = QStringLiteral("bench-page-%1-").arg(n++);
-            const Json body{{"MessageName", "BroadcastSignal"},
-                            {"SignalId", awaited.toStdString()},
-                            {"Message", "Doctor · Room 2"},
-                            {"ChannelIds", Json::array({kChannels[1]})},
-                            {"AccountId", kAccount},
-                            {"DeviceId", "bench-sender"}};
-            postedAt = due;
-            sender.send("POST", "/command", token, QByteArray::fromStdString(body.dump()),
-                        [&](int status, const QByteArray&) {
-                            if (status != 200) done = stopping = true;
-                        });
-        });
-    };
+    BenchPagePusher pusher(hub, sender, token, pages);
     for (auto _ : state) {
-        samples.clear();
-        done = stopping = false;
+        stopping = false;
         rounds = 0;
         if (loop) upload();
-        postNext();
-        spinUntil([&] { return done; }, 600000);
+        pusher.start();
+        spinUntil([&] { return pusher.done; }, 600000);
+        stopping = true;
     }
-    if (static_cast<int>(samples.size()) < pages) state.SkipWithError("pages missing");
-    state.counters["pages"] = static_cast<double>(samples.size());
-    state.counters["push_p50_ms"] = percentileMs(samples, 0.50);
-    state.counters["push_p90_ms"] = percentileMs(samples, 0.90);
-    state.counters["push_max_ms"] = percentileMs(samples, 1.0);
+    if (static_cast<int>(pusher.samples.size()) < pages) state.SkipWithError("pages missing");
+    state.counters["pages"] = static_cast<double>(pusher.samples.size());
+    state.counters["push_p50_ms"] = percentileMs(pusher.samples, 0.50);
+    state.counters["push_p90_ms"] = percentileMs(pusher.samples, 0.90);
+    state.counters["push_max_ms"] = percentileMs(pusher.samples, 1.0);
     state.counters["statisticsRounds"] = rounds;
     // The heavy client's last request is answered before the backend goes.
     spinUntil([&] { return false; }, 200);
@@ -553,6 +593,149 @@ BENCHMARK(BM_BackendPagePushBehindUploadAndStatistics)
     ->Args({1, 6})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// A connection that asks for a large history several times over at once and then reads slowly:
+// at most `bytes` a tick from a receive buffer kept small, as over a congested link.
+class BenchSlowReader {
+public:
+    ~BenchSlowReader() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    bool open(quint16 port, const QByteArray& ask, int asks) {
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in server = {};
+        server.sin_family = AF_INET;
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        server.sin_port = htons(port);
+        if (::connect(_fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) return false;
+        ::fcntl(_fd, F_SETFL, ::fcntl(_fd, F_GETFL) | O_NONBLOCK);
+        const QByteArray all = ask.repeated(asks);
+        return ::send(_fd, all.constData(), static_cast<size_t>(all.size()), MSG_NOSIGNAL) == all.size();
+    }
+    void tick(qint64 bytes) {
+        char buffer[4096];
+        while (bytes > 0) {
+            const auto got = ::recv(_fd, buffer, static_cast<size_t>(std::min<qint64>(bytes, sizeof buffer)), 0);
+            if (got <= 0) return;
+            bytes -= got;
+        }
+    }
+
+private:
+    int _fd = -1;
+};
+
+// A page from one device until its push reaches another, and a sign-in after every tenth page,
+// while connections of another login ask for the longest history (4 MiB) eight times each and
+// read 16 KiB every 50 ms. Arg: how many such connections. Goal: the push's 99th percentile
+// within 5 times its figure without them. Counters: the pushes' and sign-ins' percentiles, the
+// large answers built, the process's CPU time over the run (the readers' reading included).
+void BM_BackendPushBesideSlowReaders(benchmark::State& state) {
+    const int readers = static_cast<int>(state.range(0));
+    constexpr int pages = 200;
+    const std::unique_ptr<LocalBackend> seeded = seededBackend(state, nullptr);
+    if (!seeded) return;
+    LocalBackend& backend = *seeded;
+    QString error;
+    if (!backend.start(&error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    Account* account = backend.state().account(QString::fromLatin1(kAccount));
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (int i = 0; i < 100; ++i) {
+        Signal s;
+        s.id = QStringLiteral("history-%1").arg(i);
+        s.channels = {QString::fromLatin1(kChannels[2])};
+        s.message = QString(48 * 1024, u'h');
+        s.createdAt = start.addSecs(i);
+        account->addPage(s);
+    }
+    const QString token = backend.issueAccessToken(kOwner, kAccount);
+    BenchHubLink hub;
+    if (const char* why = hub.open(backend, token)) {
+        state.SkipWithError(why);
+        return;
+    }
+    const QString readerToken = backend.issueAccessToken(kReader, kAccount);
+    const QByteArray askBody = QByteArray::fromStdString(Json{
+        {"MessageName", "QuerySignalList"},
+        {"AccountId", kAccount},
+        {"ChannelId", kChannels[2]},
+        {"NumberOfLastSignals", 100}}.dump());
+    const QByteArray ask =
+        "POST /query HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + readerToken.toLatin1() +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(askBody.size()) + "\r\n\r\n" +
+        askBody;
+    std::vector<std::unique_ptr<BenchSlowReader>> slow;
+    for (int i = 0; i < readers; ++i) {
+        slow.push_back(std::make_unique<BenchSlowReader>());
+        if (!slow.back()->open(backend.port(), ask, 8)) {
+            state.SkipWithError("no reader connection");
+            return;
+        }
+    }
+    QTimer reading;
+    QObject::connect(&reading, &QTimer::timeout, [&slow] {
+        for (auto& reader : slow) reader->tick(16 * 1024);
+    });
+    reading.start(50);
+
+    BenchHttpLink sender;
+    BenchHttpLink signIn;
+    if (!sender.open(backend.port()) || !signIn.open(backend.port())) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> signIns;
+    bool signInRefused = false;
+    BenchPagePusher pusher(hub, sender, token, pages);
+    pusher.afterEach = [&] {
+        if (pusher.samples.size() % 10 != 0) return;
+        const qint64 asked = clock.nsecsElapsed();
+        const Json body{{"email", kOwner}, {"password", "bench"}, {"refreshable", false}};
+        signIn.send("POST", "/v1/login", {}, QByteArray::fromStdString(body.dump()),
+                    [&, asked](int status, const QByteArray&) {
+                        signInRefused = signInRefused || status != 200;
+                        signIns.push_back(clock.nsecsElapsed() - asked);
+                    });
+    };
+    // Every reader's first ask has come in.
+    spinUntil([&] { return backend.requestsTo(QStringLiteral("/query")).size() >= readers; }, 60000);
+    const int builtBefore = backend.httpServer().largeRequestsTakenUp();
+    struct rusage before = {};
+    ::getrusage(RUSAGE_SELF, &before);
+    const qint64 startedAt = clock.nsecsElapsed();
+    for (auto _ : state) {
+        pusher.start();
+        spinUntil([&] { return pusher.done; }, 600000);
+    }
+    const qint64 wallNs = clock.nsecsElapsed() - startedAt;
+    struct rusage after = {};
+    ::getrusage(RUSAGE_SELF, &after);
+    const auto cpuMs = [](const struct rusage& r) {
+        return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000.0 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000.0;
+    };
+    if (static_cast<int>(pusher.samples.size()) < pages || pusher.refused || signInRefused)
+        state.SkipWithError("pages or sign-ins missing");
+    state.counters["pages"] = static_cast<double>(pusher.samples.size());
+    state.counters["push_p50_ms"] = percentileMs(pusher.samples, 0.50);
+    state.counters["push_p99_ms"] = percentileMs(pusher.samples, 0.99);
+    state.counters["push_max_ms"] = percentileMs(pusher.samples, 1.0);
+    state.counters["signin_p50_ms"] = percentileMs(signIns, 0.50);
+    state.counters["signin_max_ms"] = percentileMs(signIns, 1.0);
+    state.counters["large_built"] = backend.httpServer().largeRequestsTakenUp() - builtBefore;
+    state.counters["cpu_ms"] = cpuMs(after) - cpuMs(before);
+    state.counters["wall_ms"] = static_cast<double>(wallNs) / 1e6;
+    reading.stop();
+    slow.clear();
+    spinUntil([] { return false; }, 200);
+}
+BENCHMARK(BM_BackendPushBesideSlowReaders)->Arg(0)->Arg(8)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -50,6 +50,7 @@ HttpConnection::~HttpConnection() {
     releaseBody();
     // Whatever it left unread is let go with it.
     _server->holdAnswer(_unreadCaller, -_unreadHeld);
+    _server->stopWaiting(this, _caller.key);
     if (_counted) _server->connectionClosed(_address);
 }
 
@@ -61,6 +62,7 @@ void HttpConnection::evict() {
     // Counted out at once: the newcomer takes its place before this object is gone.
     _counted = false;
     _server->connectionClosed(_address);
+    _server->socketClosed(_socket);
     abort();
     deleteLater();
 }
@@ -83,7 +85,7 @@ bool HttpConnection::peerEnded() const {
 
 void HttpConnection::onDisconnected() {
     _timer->stop();
-    if (_phase == Phase::waiting && _answerFd >= 0) {
+    if ((_phase == Phase::waiting || _phase == Phase::queued) && _answerFd >= 0) {
         // The client ended its side while its request was answered: the answer still goes, on
         // the copy. It holds no Qt socket any more, so it no longer takes a connection slot.
         _socketGone = true;
@@ -157,8 +159,10 @@ void HttpConnection::onTimeout() {
             else
                 fail(408, QStringLiteral("request body too slow"), _expected - _current.body.size());
             return;
-        case Phase::answerWait:
-            // Its caller read nothing meanwhile: a short refusal, which waits for nobody.
+        case Phase::queued:
+            // Its caller read nothing meanwhile: a short refusal, which waits for nobody, and the
+            // request was never built.
+            _server->stopWaiting(this, _caller.key);
             _phase = Phase::waiting;
             answer(HttpResponse::error(503, QStringLiteral("too many answers left unread; read them and try again")));
             return;
@@ -333,23 +337,22 @@ void HttpConnection::process() {
                 fail(400, notAppliedReason(), 0);
                 return;
             }
-            _phase = Phase::waiting;
-            _timer->stop();
+            // Waits from here until the server takes it up; at the latest, answerWaitMs.
+            _phase = Phase::queued;
+            _timer->start(_server->limits().answerWaitMs);
             // Taken from here on: if the client ends its side before the answer (held for the
             // state file's write, say), Qt closes its descriptor and this copy still carries it.
             _answerFd = ::dup(static_cast<int>(_socket->socketDescriptor()));
             emit _server->requestReceived(_current);
-            _server->dispatch(_current, HttpReply(this));
+            _server->takeUp(this, _current, _caller.key);
         }
     }
 }
 
-void HttpConnection::resumeAnswer() {
-    if (_phase != Phase::answerWait) return;
+void HttpConnection::takeUp() {
+    if (_phase != Phase::queued) return;
     _timer->stop();
     _phase = Phase::waiting;
-    // Asked again rather than kept: only read-only requests have large answers, and one held
-    // while it waited would be memory the wait is there to spare.
     _server->dispatch(_current, HttpReply(this));
 }
 
@@ -362,14 +365,9 @@ void HttpConnection::answer(const HttpResponse& response) {
     if (tooLarge)
         qCWarning(lcBackendHttp) << "answer of" << response.body.size() << "bytes to" << _current.path
                                  << "is over the limit; answered 500";
+    // Sent as built, once: a request whose answer may be large was taken up only while its
+    // caller had room for it.
     const HttpResponse& sent = tooLarge ? HttpResponse::error(500, QStringLiteral("answer too large")) : response;
-    // A large answer to a caller that leaves too much unread waits until it reads.
-    if (!head && !_socketGone && sent.body.size() > answerPieceBytes && !_server->hasAnswerRoom(_caller.key)) {
-        _phase = Phase::answerWait;
-        _server->waitForAnswerRoom(this, _caller.key);
-        _timer->start(_server->limits().answerWaitMs);
-        return;
-    }
     const QByteArray headBytes = _server->serializeHead(sent, !_closeAfter);
     _current = HttpRequest();
     releaseBody();

@@ -31,13 +31,14 @@ public:
     const QString& address() const { return _address; }
     // The client half-closed or closed its side: no further byte comes from it.
     bool peerEnded() const;
-    // Its caller has room for answers again: the request waiting for it is answered now.
-    void resumeAnswer();
+    // Its request, read whole, waits to be taken up (see HttpServer::takeUp).
+    bool isWaitingToBeTakenUp() const { return _phase == Phase::queued; }
+    // Hands the request waiting to the server's handler.
+    void takeUp();
     // The answer of a request whose client ended its side before it was taken up.
     static QString notAppliedReason();
 
-    // An answer is handed to the socket this much at a time, as the client reads; a larger one
-    // waits while its caller leaves too much unread.
+    // An answer is handed to the socket this much at a time, as the client reads.
     static constexpr qint64 answerPieceBytes = 64 * 1024;
     // What the kernel may hold of a connection's answers on its way: a client that does not read
     // holds about this much there, the rest waiting here, counted to its caller. Ample for a
@@ -45,7 +46,7 @@ public:
     static constexpr int sendBufferBytes = 256 * 1024;
 
 private:
-    enum class Phase { head, body, waiting, answerWait, sending, draining, closed };
+    enum class Phase { head, body, queued, waiting, sending, draining, closed };
     void process();
     // Answers with the status and closes; `unread` more bytes of the request are dropped
     // first (-1: unknown, until the client is quiet).

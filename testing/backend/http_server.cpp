@@ -62,8 +62,13 @@ void HttpReply::drop() const {
 HttpServer::HttpServer(QObject* parent)
     : QObject(parent),
       _tcp(new QTcpServer(this)),
-      _ws(new QWebSocketServer(QStringLiteral("corvane-backend"), QWebSocketServer::NonSecureMode, this)) {
+      _ws(new QWebSocketServer(QStringLiteral("corvane-backend"), QWebSocketServer::NonSecureMode, this)),
+      _turn(new QTimer(this)) {
     _clock.start();
+    // A timer rather than a posted call: the sockets' events are handled between two turns.
+    _turn->setSingleShot(true);
+    _turn->setInterval(0);
+    connect(_turn, &QTimer::timeout, this, &HttpServer::onTurn);
     connect(_tcp, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
     connect(_tcp, &QTcpServer::acceptError, this, &HttpServer::onAcceptError);
     connect(_ws, &QWebSocketServer::newConnection, this, &HttpServer::onNewWebSocket);
@@ -83,10 +88,17 @@ bool HttpServer::listen(const QHostAddress& address, quint16 port, QString* erro
     // table would leave no descriptor to write the state file, or to take a newcomer off the
     // queue and refuse it.
     struct rlimit limit = {};
-    const qint64 descriptors =
-        ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? qint64(limit.rlim_cur) : 1 << 20;
+    qint64 descriptors = _limits.descriptorLimit;
+    if (descriptors <= 0)
+        descriptors = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                          ? qint64(limit.rlim_cur)
+                          : qint64(1) << 20;
     _socketBudget = static_cast<int>(
         std::clamp<qint64>(descriptors - std::max<qint64>(64, descriptors / 8), 16, std::numeric_limits<int>::max()));
+    // Hub links are held for hours and never rest: left the whole budget, they would leave no
+    // socket to page or sign in with.
+    _hubSocketBudget = std::clamp(static_cast<int>(_socketBudget * std::clamp(_limits.hubSocketShare, 0.0, 1.0)), 1,
+                                  std::max(1, _socketBudget - 8));
     if (_tcp->listen(address, port)) return true;
     if (error) *error = _tcp->errorString();
     return false;
@@ -117,8 +129,14 @@ void HttpServer::onNewConnection() {
             refuse(socket, QStringLiteral("too many connections"));
             continue;
         }
-        // Near the descriptor limit the newest is refused; those held are served.
-        if (_openSockets >= _socketBudget) {
+        // Near the descriptor limit requests keep a share of their own, whatever the hub holds: a
+        // connection at rest makes room in it, and only then is the newest refused; those held are served.
+        const auto socketRoom = [this] {
+            return _openSockets < _socketBudget || _openSockets - _hubSockets < _socketBudget - _hubSocketBudget;
+        };
+        if (!socketRoom()) evictResting(busiestAddress());
+        if (!socketRoom()) evictResting(QString());
+        if (!socketRoom()) {
             if (_descriptorRefusals++ % 1000 == 0)
                 qCWarning(lcBackendHttp) << "near the descriptor limit: refused the newest connection ("
                                          << _descriptorRefusals << "so far)";
@@ -129,9 +147,20 @@ void HttpServer::onNewConnection() {
         ++_connectionsByAddress[address];
         // Counted until the socket goes, also once the hub took it as a WebSocket.
         ++_openSockets;
-        connect(socket, &QObject::destroyed, this, [this] { --_openSockets; });
+        _sockets.insert(socket, false);
+        // Told by a child: a WebSocket made from the socket cuts every connection of the socket's
+        // own signals when it goes.
+        connect(new QObject(socket), &QObject::destroyed, this, [this, socket] { socketClosed(socket); });
         new HttpConnection(socket, this);
     }
+}
+
+void HttpServer::socketClosed(QObject* socket) {
+    const auto it = _sockets.constFind(socket);
+    if (it == _sockets.constEnd()) return;
+    if (*it) --_hubSockets;
+    --_openSockets;
+    _sockets.erase(it);
 }
 
 void HttpServer::refuse(QTcpSocket* socket, const QString& why) {
@@ -234,32 +263,92 @@ void HttpServer::holdAnswer(const QString& caller, qint64 delta) {
     if (it == _unreadOf.end()) it = _unreadOf.insert(caller, 0);
     *it += delta;
     if (*it <= 0) _unreadOf.erase(it);
-    if (delta < 0) wakeWaiting(caller);
+    if (delta < 0 && _waitingFor.contains(caller) && hasAnswerRoom(caller) && !_turn->isActive()) _turn->start();
 }
 
 bool HttpServer::hasAnswerRoom(const QString& caller) const {
     return _unreadOf.value(caller) < _limits.maxUnreadAnswerBytesPerCaller;
 }
 
-void HttpServer::waitForAnswerRoom(HttpConnection* connection, const QString& caller) {
-    _waitingFor[caller].append(connection);
+int HttpServer::largeRequestsWaiting() const {
+    int waiting = 0;
+    for (const auto& queue : _waitingFor)
+        for (const auto& connection : queue) waiting += connection && connection->isWaitingToBeTakenUp() ? 1 : 0;
+    return waiting;
 }
 
-void HttpServer::wakeWaiting(const QString& caller) {
-    auto it = _waitingFor.find(caller);
-    if (it == _waitingFor.end() || !hasAnswerRoom(caller)) return;
-    // One at a time, on a later turn: its answer takes room the next one may not find.
-    while (!it->isEmpty()) {
-        const QPointer<HttpConnection> next = it->takeFirst();
-        if (!next) continue;
-        QTimer::singleShot(0, next, &HttpConnection::resumeAnswer);
-        break;
+bool HttpServer::anyWaitingWithRoom() const {
+    for (auto it = _waitingFor.cbegin(); it != _waitingFor.cend(); ++it)
+        if (hasAnswerRoom(it.key())) return true;
+    return false;
+}
+
+void HttpServer::takeUp(HttpConnection* connection, const HttpRequest& request, const QString& caller) {
+    if (_largeAnswerCheck && !_largeAnswerCheck(request)) {
+        connection->takeUp();
+        return;
     }
-    if (it->isEmpty()) _waitingFor.erase(it);
+    // Built now only when it is this turn's first and no caller in turn before it waits with room.
+    if (!_largeTakenThisTurn && hasAnswerRoom(caller) && !anyWaitingWithRoom()) {
+        takeUpLarge(connection);
+        return;
+    }
+    auto& queue = _waitingFor[caller];
+    if (queue.isEmpty()) _turnOrder.append(caller);
+    queue.append(connection);
+    if (!_turn->isActive() && hasAnswerRoom(caller)) _turn->start();
+}
+
+void HttpServer::stopWaiting(HttpConnection* connection, const QString& caller) {
+    auto it = _waitingFor.find(caller);
+    if (it == _waitingFor.end()) return;
+    it->removeAll(connection);
+    if (!it->isEmpty()) return;
+    _waitingFor.erase(it);
+    _turnOrder.removeAll(caller);
+}
+
+void HttpServer::takeUpLarge(HttpConnection* connection) {
+    _largeTakenThisTurn = true;
+    ++_largeTakenUp;
+    // The next turn lets another be taken up.
+    _turn->start();
+    connection->takeUp();
+}
+
+void HttpServer::onTurn() {
+    _largeTakenThisTurn = false;
+    for (qsizetype i = 0; i < _turnOrder.size(); ++i) {
+        const QString caller = _turnOrder.at(i);
+        auto it = _waitingFor.find(caller);
+        if (it != _waitingFor.end())
+            it->removeIf([](const QPointer<HttpConnection>& c) { return !c || !c->isWaitingToBeTakenUp(); });
+        if (it == _waitingFor.end() || it->isEmpty()) {
+            if (it != _waitingFor.end()) _waitingFor.erase(it);
+            _turnOrder.removeAt(i--);
+            continue;
+        }
+        if (!hasAnswerRoom(caller)) continue;
+        // Its caller goes to the back: the others' requests come before its next one.
+        const QPointer<HttpConnection> next = it->takeFirst();
+        _turnOrder.removeAt(i);
+        if (it->isEmpty())
+            _waitingFor.erase(it);
+        else
+            _turnOrder.append(caller);
+        takeUpLarge(next);
+        return;
+    }
 }
 
 void HttpServer::onNewWebSocket() {
-    while (QWebSocket* socket = _ws->nextPendingConnection()) emit webSocketAccepted(socket);
+    while (QWebSocket* socket = _ws->nextPendingConnection()) {
+        // The WebSocket does not own the socket it was made from: that goes after it, or it
+        // would stay, and stay counted, for good.
+        if (const auto tcp = _handedOver.take({socket->peerAddress().toString(), socket->peerPort()}); tcp)
+            connect(socket, &QObject::destroyed, tcp, &QObject::deleteLater);
+        emit webSocketAccepted(socket);
+    }
 }
 
 QByteArray HttpServer::serializeHead(const HttpResponse& response, bool keepAlive) const {
@@ -294,8 +383,15 @@ std::optional<HttpResponse> HttpServer::checkUpgrade(const HttpRequest& request)
 
 void HttpServer::handOver(QTcpSocket* socket) {
     // The request is still unread in the socket's buffer; the WebSocket server reads the handshake from there.
-    socket->disconnect();
+    // Still counted until it goes, now as a hub link.
+    if (auto it = _sockets.find(socket); it != _sockets.end() && !*it) {
+        *it = true;
+        ++_hubSockets;
+    }
     socket->setParent(this);
+    // Those whose handshake never completed are gone already.
+    _handedOver.removeIf([](const auto& it) { return it.value().isNull(); });
+    _handedOver.insert({socket->peerAddress().toString(), socket->peerPort()}, socket);
     _ws->handleConnection(socket);
     emit socket->readyRead();
 }

@@ -17,6 +17,7 @@
 #include <utility>
 
 class QTcpServer;
+class QTimer;
 class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
@@ -63,12 +64,19 @@ struct HttpLimits {
     // The largest answer sent; a larger one is answered 500 instead.
     qint64 maxAnswerBytes = 8 * 1024 * 1024;
     // Answers a caller has left unread. An answer is handed to the socket a piece at a time as
-    // the client reads (an answer several connections get is held once), and a large answer to
-    // a caller holding this much waits until it reads (503 after answerWaitMs), so slow readers
-    // hold a bounded amount, all of it let go when they close. Small answers (a page, an
-    // acknowledgement, a sign-in) never wait.
+    // the client reads (an answer several connections get is held once). A request whose answer
+    // may be large is taken up only while its caller holds less than this, one such request a
+    // turn of the event loop, the callers in turn; it waits unbuilt meanwhile (503 after
+    // answerWaitMs), so slow readers hold a bounded amount and cost no work, and what they
+    // hold is let go when they close. Small answers (a page, an acknowledgement, a sign-in)
+    // never wait.
     qint64 maxUnreadAnswerBytesPerCaller = 16 * 1024 * 1024;
     int answerWaitMs = 10000;
+    // The descriptors the process may open; 0: its own limit. Sockets may take it less an
+    // eighth (never the last 64), hub links at most hubSocketShare of that, so requests and
+    // sign-ins keep the rest however many hub links are held.
+    qint64 descriptorLimit = 0;
+    double hubSocketShare = 0.75;
 };
 
 // Who sent a request, for the budgets above: the login of a valid token, else the address.
@@ -109,6 +117,8 @@ public:
     using UpgradeCheck = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
     // Who a request head comes from.
     using CallerCheck = std::function<HttpCaller(const HttpRequest&)>;
+    // Whether the answer of a request read whole may be large (or costly to build).
+    using LargeAnswerCheck = std::function<bool(const HttpRequest&)>;
 
     explicit HttpServer(QObject* parent = nullptr);
     ~HttpServer() override;
@@ -120,6 +130,8 @@ public:
     void setHandler(Handler handler) { _handler = std::move(handler); }
     void setUpgradeCheck(UpgradeCheck check) { _upgradeCheck = std::move(check); }
     void setCallerCheck(CallerCheck check) { _callerCheck = std::move(check); }
+    // Unset: every answer may be large.
+    void setLargeAnswerCheck(LargeAnswerCheck check) { _largeAnswerCheck = std::move(check); }
     void setMaxBodyBytes(qint64 bytes) { _maxBodyBytes = bytes; }
     qint64 maxBodyBytes() const { return _maxBodyBytes; }
     void setLimits(const HttpLimits& limits) { _limits = limits; }
@@ -133,8 +145,14 @@ public:
     // descriptor limit leaves room for: the rest is kept free for the state file and the like.
     int openSockets() const { return _openSockets; }
     int socketBudget() const { return _socketBudget; }
+    // Of those, the hub's WebSockets; and how many of the budget they may take.
+    int hubSockets() const { return _hubSockets; }
+    int hubSocketBudget() const { return _hubSocketBudget; }
     // Connections refused because the process was out of descriptors (or near it).
     int descriptorRefusals() const { return _descriptorRefusals; }
+    // Requests whose answer may be large: taken up (built) so far, and waiting now.
+    int largeRequestsTakenUp() const { return _largeTakenUp; }
+    int largeRequestsWaiting() const;
     // Overrides of the "Date" and "Age" answer headers; nullopt = the real date / no "Age".
     void setDateHeader(std::optional<QDateTime> date) { _date = std::move(date); }
     void setAgeHeader(std::optional<QByteArray> age) { _age = std::move(age); }
@@ -150,12 +168,17 @@ public:
     // Grants body bytes as they arrive; false when they do not fit the budgets.
     bool grantBody(const QString& caller, qint64 bytes);
     void releaseBody(const QString& caller, qint64 bytes);
-    // Changes what a caller leaves unread by `delta`; room made wakes a connection waiting for it.
+    // Changes what a caller leaves unread by `delta`; room made lets its waiting requests be taken up.
     void holdAnswer(const QString& caller, qint64 delta);
     bool hasAnswerRoom(const QString& caller) const;
-    // The connection's large answer waits until its caller has room again.
-    void waitForAnswerRoom(HttpConnection* connection, const QString& caller);
+    // Takes up a request read whole: at once, or, when its answer may be large, in its caller's
+    // turn once the caller has room (see HttpLimits::maxUnreadAnswerBytesPerCaller).
+    void takeUp(HttpConnection* connection, const HttpRequest& request, const QString& caller);
+    // The connection's request no longer waits (answered 503, or gone).
+    void stopWaiting(HttpConnection* connection, const QString& caller);
     void connectionClosed(const QString& address);
+    // The socket was closed to make room: no longer counted against the descriptor budget.
+    void socketClosed(QObject* socket);
     qint64 monotonicMs() const { return _clock.elapsed(); }
 
 signals:
@@ -177,13 +200,19 @@ private:
     // Out of descriptors: takes the newest connection off the queue with the spare descriptor,
     // answers it 503 and closes it, so the queue moves and every other connection is served.
     bool refuseNewest();
-    void wakeWaiting(const QString& caller);
+    // One turn of the event loop: the next caller in turn with room and a request waiting
+    // has that request taken up.
+    void onTurn();
+    void takeUpLarge(HttpConnection* connection);
+    // A request of a caller with room waits, or the caller's own would go out of turn.
+    bool anyWaitingWithRoom() const;
 
     QTcpServer* _tcp;
     QWebSocketServer* _ws;
     Handler _handler;
     UpgradeCheck _upgradeCheck;
     CallerCheck _callerCheck;
+    LargeAnswerCheck _largeAnswerCheck;
     qint64 _maxBodyBytes = 16 * 1024 * 1024;
     HttpLimits _limits;
     QElapsedTimer _clock;
@@ -193,10 +222,19 @@ private:
     QHash<QString, qint64> _bodyBytesOf;                          // by caller
     QHash<QString, qint64> _unreadOf;                             // by caller
     QHash<QString, QList<QPointer<HttpConnection>>> _waitingFor;  // by caller, oldest first
+    QStringList _turnOrder;  // the callers in _waitingFor, whose turn is next first
+    QTimer* _turn;
+    bool _largeTakenThisTurn = false;
+    int _largeTakenUp = 0;
     // Kept open to be closed when the process runs out of descriptors (see refuseNewest).
     int _spareFd = -1;
+    QHash<QObject*, bool> _sockets;  // counted against the budget; true: handed to the hub
+    // Sockets handed to the WebSocket server, by peer address and port, until their WebSocket comes.
+    QHash<std::pair<QString, quint16>, QPointer<QTcpSocket>> _handedOver;
     int _openSockets = 0;
     int _socketBudget = 0;  // set by listen()
+    int _hubSockets = 0;
+    int _hubSocketBudget = 0;
     int _descriptorRefusals = 0;
     std::optional<QDateTime> _date;
     std::optional<QByteArray> _age;

@@ -186,6 +186,45 @@ void Hub::adopt(QWebSocket* socket) {
     });
 }
 
+std::optional<HttpResponse> Hub::makeRoomForLink(const QString& connectionToken, int budget) {
+    const auto newcomer = _pending.find(connectionToken);
+    if (newcomer == _pending.end() || newcomer->admitted) return std::nullopt;
+    const QString login = newcomer->peer.email.toCaseFolded();
+    QHash<QString, int> held;
+    int live = 0;
+    for (const Connection& c : std::as_const(_connections))
+        if (!c.dropping) {
+            ++live;
+            ++held[c.peer.email.toCaseFolded()];
+        }
+    for (auto it = _pending.cbegin(); it != _pending.cend(); ++it)
+        if (it->admitted && isLive(it.key())) {
+            ++live;
+            ++held[it->peer.email.toCaseFolded()];
+        }
+    while (live >= budget) {
+        // The newcomer's own login on a tie: refusing it costs no link its computer holds.
+        QString most = login;
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            if (it.value() > held.value(most)) most = it.key();
+        if (most == login) {
+            if (_budgetRefusals++ % 1000 == 0)
+                qCWarning(lcBackendHub) << "hub links at their share of the descriptors: refused a link of the login"
+                                        << "holding the most (" << _budgetRefusals << "so far)";
+            return HttpResponse::error(503, QStringLiteral("too many hub connections; try again later"));
+        }
+        const Connection* newest = nullptr;
+        for (const Connection& c : std::as_const(_connections))
+            if (!c.dropping && c.peer.email.toCaseFolded() == most && (!newest || c.order > newest->order)) newest = &c;
+        if (!newest) break;
+        dropToMakeRoom(newest->id);
+        --held[most];
+        --live;
+    }
+    newcomer->admitted = true;
+    return std::nullopt;
+}
+
 QString Hub::deviceKey(const Peer& peer) {
     // Ids a token of no device makes up are one device of their login.
     return peer.email.toCaseFolded() + u'\n' + (peer.knownDevice ? peer.deviceId.toCaseFolded() : QString());

@@ -73,6 +73,12 @@ public:
     std::optional<HttpResponse> checkUpgrade(const HttpRequest& request) const;
     // Who negotiated the connection token, while its WebSocket has not come.
     std::optional<Peer> pendingPeer(const QString& connectionToken) const;
+    // Hub links may hold `budget` sockets. At it, the newest link of the login holding the most
+    // makes room for the upgrade of that negotiation, or the upgrade is refused (503) when its
+    // own login holds the most: however many links a login opens, the others keep theirs.
+    std::optional<HttpResponse> makeRoomForLink(const QString& connectionToken, int budget);
+    // Upgrades refused at that budget.
+    int budgetRefusals() const { return _budgetRefusals; }
     // Takes a WebSocket whose upgrade was accepted.
     void adopt(QWebSocket* socket);
 
@@ -152,6 +158,9 @@ private:
         QString connectionId;
         Peer peer;
         qint64 at = 0;  // on _now
+        // Its upgrade was let through: it holds a hub link's place until its WebSocket comes
+        // (the opening handshake ends on a later turn) or it expires.
+        bool admitted = false;
     };
     // Makes room under `cap` among the negotiations `among` picks; see maxPendingPerAccount.
     void makeRoom(const std::function<bool(const Pending&)>& among, int cap);
@@ -181,6 +190,7 @@ private:
     int _pendingTimeoutMs = defaultPendingTimeoutMs;
     bool _pinging = true;
     int _clientTimeoutMs = 30000;
+    int _budgetRefusals = 0;
 };
 
 }  // namespace corvane::backend

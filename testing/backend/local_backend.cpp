@@ -54,6 +54,7 @@ LocalBackend::LocalBackend(BackendSettings settings, QObject* parent)
     _server.setLimits(_settings.httpLimits);
     _server.setUpgradeCheck([this](const HttpRequest& r) { return checkUpgrade(r); });
     _server.setCallerCheck([this](const HttpRequest& r) { return callerOf(r); });
+    _server.setLargeAnswerCheck([](const HttpRequest& r) { return mayAnswerLarge(r); });
     _hub.setLimits(_settings.hubLimits);
     _hub.setStanding([this](const Hub::Peer& peer) { return standingOf(peer); });
     connect(&_server, &HttpServer::requestReceived, this, &LocalBackend::record);
@@ -83,7 +84,7 @@ std::optional<HttpResponse> LocalBackend::checkUpgrade(const HttpRequest& r) {
                                               : claims->accountUid == peer->account);
     if (!sameLogin || !sameAccount)
         return HttpResponse::error(403, QStringLiteral("the connection was negotiated by another login"));
-    return std::nullopt;
+    return _hub.makeRoomForLink(r.queryValue(QStringLiteral("id")), _server.hubSocketBudget());
 }
 
 HttpCaller LocalBackend::callerOf(const HttpRequest& head) const {
@@ -95,6 +96,18 @@ HttpCaller LocalBackend::callerOf(const HttpRequest& head) const {
         if (const auto claims = _tokens.verify(token))
             return {QStringLiteral("login ") + claims->email.trimmed().toCaseFolded(), true};
     return {QStringLiteral("address ") + head.remoteAddress, false};
+}
+
+bool LocalBackend::mayAnswerLarge(const HttpRequest& r) {
+    // The histories, the boards and the statistics: large, or costly to count. A query body is a
+    // few hundred bytes; one far larger is not read twice to tell.
+    if (r.method == "POST" && r.path == u"/query") {
+        if (r.body.size() > 4096) return true;
+        const auto body = parseJson(r.body);
+        const QString name = body && body->is_object() ? textOf(*body, "MessageName") : QString();
+        return name != u"QueryChannelList" && name != u"QueryDevice" && name != u"QueryDeviceName";
+    }
+    return r.method == "GET" && r.path == u"/v1/account/activity";
 }
 
 qint64 LocalBackend::standingOf(const Hub::Peer& peer) {

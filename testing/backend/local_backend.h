@@ -192,6 +192,8 @@ private:
     static qsizetype recordedSize(const RecordedRequest& request);
     std::optional<HttpResponse> checkUpgrade(const HttpRequest& request);
     HttpCaller callerOf(const HttpRequest& head) const;
+    // Whether a request's answer may be large or costly: it waits until its caller has room.
+    static bool mayAnswerLarge(const HttpRequest& request);
     qint64 standingOf(const Hub::Peer& peer);
     void persist(const Json& record);
     void holdPush(const QString& account, const Json& message);

@@ -9,15 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QTcpSocket>
+#include <QWebSocket>
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace corvane::backend::testing {
 namespace {
@@ -28,33 +24,6 @@ constexpr qint64 kFloodMiB = 1024 * 1024;
 const QString kFloodAccount = QString::fromLatin1(TestOffice::accountA);
 const QString kFloodFrontKey = QStringLiteral("front-desk-computer-key-0123456789abcdefghij");
 const QHostAddress kFloodOtherAddress(QStringLiteral("127.0.0.2"));
-
-// A connection that writes what it is given and never reads: its receive buffer is kept small
-// before it connects, so what it is sent stays with the backend.
-class SlowReader {
-public:
-    SlowReader(quint16 port, const QHostAddress& from = QHostAddress::LocalHost) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int small = 2048;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in local = {};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(from.toIPv4Address());
-        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        sockaddr_in server = local;
-        server.sin_addr.s_addr = htonl(QHostAddress(QHostAddress::LocalHost).toIPv4Address());
-        server.sin_port = htons(port);
-        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
-        socket.setSocketDescriptor(fd);
-        socket.setReadBufferSize(1);
-    }
-    void write(const QByteArray& bytes) {
-        socket.write(bytes);
-        socket.flush();
-    }
-    QTcpSocket socket;
-    bool connected = false;
-};
 
 struct FloodRow {
     const char* what;
@@ -69,7 +38,7 @@ struct BackendFloodTest : public BackendClientTest {
         settings.httpLimits.maxBufferedBodyBytes = 4 * kFloodMiB;
         settings.httpLimits.maxBodyBytesPerCaller = 2 * kFloodMiB;
         settings.httpLimits.maxUnreadAnswerBytesPerCaller = 4 * kFloodMiB;
-        settings.hubLimits = {2, 6, 10};
+        settings.hubLimits = hubLimits;
         ASSERT_TRUE(startOffice(settings));
         const HttpResult signedIn = postLogin(TestOffice::ownerA, QStringLiteral("front-pc"), kFloodFrontKey);
         ASSERT_EQ(signedIn.status, 200);
@@ -131,6 +100,29 @@ struct BackendFloodTest : public BackendClientTest {
         }
         ASSERT_TRUE(corvane::testing::settle());
     }
+    // Pages of 40 KiB in one channel: a history of 2.4 MB with 60.
+    void addLargeHistory(int pages = 60) {
+        Account* a = backend->state().account(kFloodAccount);
+        const QDateTime start = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < pages; ++i) {
+            Signal s;
+            s.id = QStringLiteral("large-%1").arg(i);
+            s.channels = {QString::fromLatin1(TestOffice::userChannelA)};
+            s.message = QString(40 * 1024, u'm');
+            s.createdAt = start.addSecs(i);
+            a->addPage(s);
+        }
+    }
+    // Each asker's list is its own, so no two answers are one.
+    static QByteArray largeHistoryAsk(const QString& token, int asker, int pages = 60) {
+        return rawPost("/query",
+                       Json{{"MessageName", "QuerySignalList"},
+                            {"AccountId", TestOffice::accountA},
+                            {"ChannelId", TestOffice::userChannelA},
+                            {"NumberOfLastSignals", pages - asker % 2}},
+                       token);
+    }
+    HubLimits hubLimits{2, 6, 10};
     QString honest;
     std::unique_ptr<HubClient> hub;
     std::vector<std::unique_ptr<SlowReader>> slow;
@@ -190,27 +182,12 @@ TEST_F(BackendFloodTest, TheHonestComputerIsServedThroughEveryFlood) {
          [](BackendFloodTest& t) { EXPECT_LE(t.backend->hub().connectionCount(kFloodAccount), 10); }},
         {"a member's connections asking for large signal lists and reading none",
          [](BackendFloodTest& t) {
-             Account* a = t.backend->state().account(kFloodAccount);
-             const QDateTime start = QDateTime::currentDateTimeUtc();
-             for (int i = 0; i < 60; ++i) {
-                 Signal s;
-                 s.id = QStringLiteral("large-%1").arg(i);
-                 s.channels = {QString::fromLatin1(TestOffice::userChannelA)};
-                 s.message = QString(40 * 1024, u'm');
-                 s.createdAt = start.addSecs(i);
-                 a->addPage(s);
-             }
+             t.addLargeHistory();
              const QString token = t.memberToken();
              for (int i = 0; i < 16; ++i) {
                  auto c = std::make_unique<SlowReader>(t.backend->port(), kFloodOtherAddress);
                  ASSERT_TRUE(c->connected);
-                 // Each asks for a list of its own, so no two answers are one.
-                 c->write(rawPost("/query",
-                                  Json{{"MessageName", "QuerySignalList"},
-                                       {"AccountId", TestOffice::accountA},
-                                       {"ChannelId", TestOffice::userChannelA},
-                                       {"NumberOfLastSignals", 60 - i}},
-                                  token));
+                 c->write(t.largeHistoryAsk(token, i));
                  t.slow.push_back(std::move(c));
              }
              ASSERT_TRUE(waitUntil([&t] { return t.backend->requestsTo(QStringLiteral("/query")).size() >= 16; }));
@@ -261,6 +238,191 @@ TEST_F(BackendFloodTest, ABodyFallingBehindTheMinimumRateIsRefused) {
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 408")) << answer.left(60).toStdString();
     EXPECT_TRUE(answer.contains("too slow"));
     EXPECT_EQ(backend->httpServer().bufferedBodyBytes(), 0);
+}
+
+// 64 connections of one login ask for a large history twice each (the second ask pipelined)
+// and read nothing; then they read. A large answer is built only while its caller has room
+// for it, once per ask; the asks beyond wait unbuilt, or are answered 503 unbuilt once they
+// waited too long; the honest computer is served while they wait, and so is another login's
+// large ask while they are being answered.
+TEST_F(BackendFloodTest, SlowReadersOfOneLoginCostOneBuildPerAskAndTakeTheirTurn) {
+    struct Row {
+        const char* what;
+        int answerWaitMs;
+    };
+    const Row rows[] = {
+        {"held past every wait", 600000},
+        {"each wait ends in a refusal", 1},
+    };
+    constexpr int kReaders = 64;
+    constexpr int kAsks = 2;
+    // Histories of about 1.2 MB: the login's bound (4 MiB) lets a few be built while nothing is
+    // read, as many more as the kernel's buffers take off the count.
+    constexpr int kPages = 30;
+    constexpr int kHeldBuilds = kReaders / 4;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        slow.clear();
+        hub.reset();
+        BackendSettings settings;
+        settings.httpLimits.answerWaitMs = row.answerWaitMs;
+        // The honest computer's hub link sends nothing while the readers take their time.
+        settings.clientTimeoutMs = 0;
+        start(settings);
+        addLargeHistory(kPages);
+        honestComputerIsServed(0);
+        const HttpServer& server = backend->httpServer();
+        const int takenBefore = server.largeRequestsTakenUp();
+        const auto taken = [&] { return server.largeRequestsTakenUp() - takenBefore; };
+        const QString token = memberToken();
+        for (int i = 0; i < kReaders; ++i) {
+            // A window that holds the answers back while they do not read, and lets them read
+            // them at a pace once they do.
+            auto c = std::make_unique<SlowReader>(backend->port(), kFloodOtherAddress, 64 * 1024);
+            ASSERT_TRUE(c->connected);
+            c->write(largeHistoryAsk(token, i, kPages).repeated(kAsks));
+            slow.push_back(std::move(c));
+            // Taken off the listen queue before it fills.
+            if (i % 16 == 15) ASSERT_TRUE(corvane::testing::runReadyEvents());
+        }
+        // Every first ask is read; where it was answered 503, the ask behind it too.
+        const qsizetype asked = row.answerWaitMs > 1000 ? kReaders : 2 * kReaders - kHeldBuilds;
+        ASSERT_TRUE(waitUntil([&] { return backend->requestsTo(QStringLiteral("/query")).size() >= asked; }));
+        ASSERT_TRUE(corvane::testing::settle());
+        // Built while the login had room (what the kernel holds of each answer is not counted to
+        // it); the rest wait unbuilt.
+        const int heldBuilds = taken();
+        EXPECT_LE(heldBuilds, kHeldBuilds);
+        EXPECT_LE(server.unreadAnswerBytes(), 4 * kFloodMiB + 2 * kFloodMiB) << "the bound and one answer";
+        if (row.answerWaitMs > 1000) EXPECT_GE(server.largeRequestsWaiting(), kReaders - heldBuilds);
+        honestComputerIsServed(1);
+        EXPECT_EQ(taken(), heldBuilds) << "nothing was built for the waiting asks meanwhile";
+
+        // They read: each ask waiting is answered in its turn, one build a turn.
+        for (auto& reader : slow) reader->readAnswers();
+        honestComputerIsServed(2);
+        const int takenByThen = taken();
+        const auto other =
+            http->postJson(QStringLiteral("/query"),
+                           Json{{"MessageName", "QuerySignalList"},
+                                {"AccountId", TestOffice::accountA},
+                                {"ChannelId", TestOffice::userChannelA},
+                                {"NumberOfLastSignals", kPages}},
+                           backend->issueAccessToken(QString::fromLatin1(TestOffice::otherMemberA), kFloodAccount));
+        EXPECT_EQ(other.status, 200);
+        if (row.answerWaitMs > 1000) {
+            // Between the honest computer's page and this answer, the readers' asks that were
+            // answered are few: most still wait, each ask waiting is not built.
+            EXPECT_GT(server.largeRequestsWaiting(), 0) << "another login's ask does not wait behind all of theirs";
+            EXPECT_LT(takenByThen, kReaders * kAsks / 2) << "the honest computer is served between the builds";
+        }
+        const auto answers = [&] {
+            int n = 0;
+            for (const auto& reader : slow) n += static_cast<int>(reader->statuses.size());
+            return n;
+        };
+        ASSERT_TRUE(waitUntil([&] { return answers() == kReaders * kAsks; }, std::chrono::minutes(3)))
+            << answers() << " answers";
+        int built = 0;
+        for (const auto& reader : slow)
+            for (const int status : reader->statuses) {
+                EXPECT_TRUE(status == 200 || (status == 503 && row.answerWaitMs <= 1000)) << status;
+                built += status == 200 ? 1 : 0;
+            }
+        // One build per ask answered: the other login's ask is the one more.
+        EXPECT_EQ(taken(), built + 1);
+        if (row.answerWaitMs > 1000) EXPECT_EQ(built, kReaders * kAsks);
+        slow.clear();
+        EXPECT_TRUE(waitUntil([&] { return server.unreadAnswerBytes() == 0 && server.largeRequestsWaiting() == 0; }));
+        honestComputerIsServed(3);
+    }
+}
+
+// At a descriptor limit of 1,024, 8 logins each open 128 hub links (their cap) beside the
+// honest computer: the hub's links take their share of the sockets and no more, spread across
+// the logins, and pages, sign-ins and a newcomer's hub link are served.
+TEST_F(BackendFloodTest, HubLinksOfEightLoginsAtADescriptorLimitLeavePagesAndSignInsServed) {
+    constexpr int kLogins = 8;
+    constexpr int kLinksEach = 128;
+    hubLimits = {4, kLinksEach, 4096};
+    BackendSettings settings;
+    settings.httpLimits.descriptorLimit = 1024;
+    start(settings);
+    const HttpServer& server = backend->httpServer();
+    const int share = server.hubSocketBudget();
+    EXPECT_LT(share, server.socketBudget());
+    EXPECT_LT(share, kLogins * kLinksEach) << "the flood is more than the hub's share";
+    honestComputerIsServed(0);
+
+    // Negotiations expire on a clock the test moves, so the refused ones do not pile up.
+    qint64 now = 0;
+    backend->hub().setClock([&now] { return now; });
+    std::vector<std::unique_ptr<QWebSocket>> links[kLogins];
+    const QString ws = backend->baseUrl().replace(QStringLiteral("http://"), QStringLiteral("ws://"));
+    for (int l = 0; l < kLogins; ++l) {
+        const QString email = QStringLiteral("hub-%1@a.test").arg(l);
+        backend->state().logins << Login{email, email, QStringLiteral("user-hub-%1").arg(l), {}};
+        backend->state().account(kFloodAccount)->members << Membership{email, QStringLiteral("member"), {}};
+        const QString token = backend->issueAccessToken(email, kFloodAccount);
+        for (int i = 0; i < kLinksEach; ++i) {
+            const QString device = QStringLiteral("hub-%1-%2").arg(l).arg(i);
+            const Json negotiated = backend->hub().negotiate(
+                {kFloodAccount, device, email, QStringLiteral("user-hub-%1").arg(l), QString(), true});
+            auto link = std::make_unique<QWebSocket>();
+            QWebSocket* raw = link.get();
+            QObject::connect(raw, &QWebSocket::connected, raw, [raw] {
+                raw->sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}\x1e"));
+            });
+            link->open(QUrl(
+                ws +
+                QStringLiteral("/messagehub?id=%1&access_token=%2").arg(textOf(negotiated, "connectionToken"), token)));
+            links[l].push_back(std::move(link));
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return std::none_of(links[l].begin(), links[l].end(), [](const auto& link) {
+                return link->state() == QAbstractSocket::ConnectingState ||
+                       link->state() == QAbstractSocket::HostLookupState;
+            });
+        }));
+        ASSERT_TRUE(corvane::testing::settle());
+        now += Hub::defaultPendingTimeoutMs + 1;
+    }
+    ASSERT_TRUE(corvane::testing::settle());
+    const auto held = [&links](int l) {
+        return static_cast<int>(std::count_if(links[l].begin(), links[l].end(), [](const auto& link) {
+            return link->state() == QAbstractSocket::ConnectedState;
+        }));
+    };
+    int all = 0;
+    for (int l = 0; l < kLogins; ++l) {
+        SCOPED_TRACE(l);
+        // Spread across the logins: each holds about an eighth of what the honest computer leaves.
+        EXPECT_GE(held(l), (share - 1) / kLogins - 2);
+        EXPECT_LE(held(l), (share - 1) / kLogins + 2);
+        all += held(l);
+    }
+    EXPECT_LE(all + 1, share);
+    EXPECT_LE(server.hubSockets(), share + kLogins) << "a link that made room is let go";
+
+    // Pages, acknowledgements and sign-ins, each on a new connection.
+    for (int round = 1; round <= 5; ++round) {
+        http = std::make_unique<Http>(backend->baseUrl());
+        honestComputerIsServed(round);
+    }
+    // A new computer of the office connects to the hub: the login holding the most makes room.
+    const QString key = QStringLiteral("second-desk-computer-key-0123456789abcdefghi");
+    const HttpResult signedIn = postLogin(TestOffice::ownerA, QStringLiteral("second-pc"), key);
+    ASSERT_EQ(signedIn.status, 200);
+    HubClient second(backend->baseUrl(), textOf(*signedIn.json(), "accessToken"),
+                     identityFor(QString::fromLatin1(TestOffice::ownerA), kFloodAccount, QStringLiteral("second-pc")));
+    QString why;
+    EXPECT_TRUE(second.connectToHub(&why)) << why.toStdString();
+    EXPECT_EQ(server.descriptorRefusals(), 0);
+    honestComputerIsServed(6);
+
+    // Once the links close, their sockets are counted out.
+    for (auto& login : links) login.clear();
+    EXPECT_TRUE(waitUntil([&] { return server.hubSockets() == 2; })) << server.hubSockets();
 }
 
 }  // namespace

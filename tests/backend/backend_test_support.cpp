@@ -7,6 +7,13 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <algorithm>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace corvane::backend::testing {
 
 namespace {
@@ -169,6 +176,49 @@ QByteArray rawPost(const QByteArray& path, const Json& body, const QString& toke
     return "POST " + path + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token.toLatin1() +
            "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(bytes.size()) + "\r\n\r\n" +
            bytes;
+}
+
+SlowReader::SlowReader(quint16 port, const QHostAddress& from, int receiveBuffer) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(from.toIPv4Address());
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in server = local;
+    server.sin_addr.s_addr = htonl(QHostAddress(QHostAddress::LocalHost).toIPv4Address());
+    server.sin_port = htons(port);
+    connected = ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+    socket.setSocketDescriptor(fd);
+    socket.setReadBufferSize(1);
+}
+
+void SlowReader::write(const QByteArray& bytes) {
+    socket.write(bytes);
+    socket.flush();
+}
+
+void SlowReader::readAnswers() {
+    socket.setReadBufferSize(0);
+    connect(&socket, &QTcpSocket::readyRead, this, &SlowReader::take);
+    take();
+}
+
+void SlowReader::take() {
+    while (socket.bytesAvailable() > 0) {
+        if (_bodyLeft > 0) {
+            _bodyLeft -= std::max<qint64>(socket.skip(_bodyLeft), 0);
+            continue;
+        }
+        const QByteArray seen = socket.peek(16 * 1024);
+        const qsizetype end = seen.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QByteArray head = seen.left(end).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        _bodyLeft = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+        statuses << head.mid(9, 3).toInt();
+        socket.skip(end + 4);
+    }
 }
 
 HubClient::HubClient(QString base, QString token, QString identity)

@@ -6,6 +6,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QWebSocket>
 #include <memory>
@@ -70,6 +71,24 @@ Json command(const Json& own, const QString& account, const QString& device, con
 QString identityFor(const QString& email, const QString& account, const QString& device);
 // A JSON POST with a bearer token as raw bytes, for clients that write the wire themselves.
 QByteArray rawPost(const QByteArray& path, const Json& body, const QString& token);
+
+// A connection that writes what it is given and reads nothing until told: its receive buffer is
+// kept small (`receiveBuffer` bytes) before it connects, so what it is sent stays with the backend.
+class SlowReader : public QObject {
+    Q_OBJECT
+public:
+    explicit SlowReader(quint16 port, const QHostAddress& from = QHostAddress::LocalHost, int receiveBuffer = 2048);
+    void write(const QByteArray& bytes);
+    // From now on reads as answers come, keeping each one's status and dropping its body.
+    void readAnswers();
+    QTcpSocket socket;
+    bool connected = false;
+    QList<int> statuses;
+
+private:
+    void take();
+    qint64 _bodyLeft = 0;
+};
 
 // A raw hub client: negotiate, WebSocket, handshake; collects every record and every
 // "ReceiveMessage" payload.
