@@ -629,12 +629,12 @@ private:
 
 // A page from one device until its push reaches another, and a sign-in after every tenth page,
 // while connections of another login ask for the longest history (4 MiB) eight times each and
-// read 16 KiB every 50 ms. Arg: how many such connections. Goal: the push's 99th percentile
+// read 64 KiB every 50 ms. Arg: how many such connections. Goal: the push's 99th percentile
 // within 5 times its figure without them. Counters: the pushes' and sign-ins' percentiles, the
 // large answers built, the process's CPU time over the run (the readers' reading included).
 void BM_BackendPushBesideSlowReaders(benchmark::State& state) {
     const int readers = static_cast<int>(state.range(0));
-    constexpr int pages = 200;
+    constexpr int pages = 400;
     const std::unique_ptr<LocalBackend> seeded = seededBackend(state, nullptr);
     if (!seeded) return;
     LocalBackend& backend = *seeded;
@@ -676,10 +676,12 @@ void BM_BackendPushBesideSlowReaders(benchmark::State& state) {
             state.SkipWithError("no reader connection");
             return;
         }
+        // Taken off the listen queue before it fills.
+        QCoreApplication::processEvents();
     }
     QTimer reading;
     QObject::connect(&reading, &QTimer::timeout, [&slow] {
-        for (auto& reader : slow) reader->tick(16 * 1024);
+        for (auto& reader : slow) reader->tick(64 * 1024);
     });
     reading.start(50);
 
