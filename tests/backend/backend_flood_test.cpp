@@ -283,7 +283,9 @@ TEST_F(BackendFloodTest, SlowReadersOfOneLoginCostOneBuildPerAskAndTakeTheirTurn
             c->write(largeHistoryAsk(token, i, kPages).repeated(kAsks));
             slow.push_back(std::move(c));
             // Taken off the listen queue before it fills.
-            if (i % 16 == 15) ASSERT_TRUE(corvane::testing::runReadyEvents());
+            if (i % 16 == 15) {
+                ASSERT_TRUE(corvane::testing::runReadyEvents());
+            }
         }
         // Every first ask is read; where it was answered 503, the ask behind it too.
         const qsizetype asked = row.answerWaitMs > 1000 ? kReaders : 2 * kReaders - kHeldBuilds;
@@ -294,7 +296,9 @@ TEST_F(BackendFloodTest, SlowReadersOfOneLoginCostOneBuildPerAskAndTakeTheirTurn
         const int heldBuilds = taken();
         EXPECT_LE(heldBuilds, kHeldBuilds);
         EXPECT_LE(server.unreadAnswerBytes(), 4 * kFloodMiB + 2 * kFloodMiB) << "the bound and one answer";
-        if (row.answerWaitMs > 1000) EXPECT_GE(server.largeRequestsWaiting(), kReaders - heldBuilds);
+        if (row.answerWaitMs > 1000) {
+            EXPECT_GE(server.largeRequestsWaiting(), kReaders - heldBuilds);
+        }
         honestComputerIsServed(1);
         EXPECT_EQ(taken(), heldBuilds) << "nothing was built for the waiting asks meanwhile";
 
@@ -331,7 +335,9 @@ TEST_F(BackendFloodTest, SlowReadersOfOneLoginCostOneBuildPerAskAndTakeTheirTurn
             }
         // One build per ask answered: the other login's ask is the one more.
         EXPECT_EQ(taken(), built + 1);
-        if (row.answerWaitMs > 1000) EXPECT_EQ(built, kReaders * kAsks);
+        if (row.answerWaitMs > 1000) {
+            EXPECT_EQ(built, kReaders * kAsks);
+        }
         slow.clear();
         EXPECT_TRUE(waitUntil([&] { return server.unreadAnswerBytes() == 0 && server.largeRequestsWaiting() == 0; }));
         honestComputerIsServed(3);
