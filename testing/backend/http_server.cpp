@@ -129,14 +129,9 @@ void HttpServer::onNewConnection() {
             refuse(socket, QStringLiteral("too many connections"));
             continue;
         }
-        // Near the descriptor limit requests keep a share of their own, whatever the hub holds: a
-        // connection at rest makes room in it, and only then is the newest refused; those held are served.
-        const auto socketRoom = [this] {
-            return _openSockets < _socketBudget || _openSockets - _hubSockets < _socketBudget - _hubSocketBudget;
-        };
-        if (!socketRoom()) evictResting(busiestAddress());
-        if (!socketRoom()) evictResting(QString());
-        if (!socketRoom()) {
+        // Near the descriptor limit the newest is refused; those held are served. Requests keep a
+        // share of their own, whatever the hub holds.
+        if (_openSockets >= _socketBudget && _openSockets - _hubSockets >= _socketBudget - _hubSocketBudget) {
             if (_descriptorRefusals++ % 1000 == 0)
                 qCWarning(lcBackendHttp) << "near the descriptor limit: refused the newest connection ("
                                          << _descriptorRefusals << "so far)";
