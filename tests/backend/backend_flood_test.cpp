@@ -415,6 +415,37 @@ TEST_F(BackendFloodTest, HubLinksOfEightLoginsAtADescriptorLimitLeavePagesAndSig
         http = std::make_unique<Http>(backend->baseUrl());
         honestComputerIsServed(round);
     }
+    // Eight computers at once, each paging and signing in on connections of their own.
+    std::vector<std::unique_ptr<SlowReader>> burst;
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray page = rawPost("/command",
+                                        command({{"MessageName", "BroadcastSignal"},
+                                                 {"SignalId", toStd(QStringLiteral("burst-%1").arg(i))},
+                                                 {"Message", "Room 3"},
+                                                 {"ChannelIds", Json::array({TestOffice::masterA})}},
+                                                kFloodAccount, QStringLiteral("front-pc")),
+                                        honest);
+        const QByteArray signIn = rawPost("/v1/login",
+                                          Json{{"email", TestOffice::ownerA},
+                                               {"password", TestOffice::password},
+                                               {"refreshable", true},
+                                               {"deviceId", "front-pc"},
+                                               {"deviceSecret", toStd(kFloodFrontKey)}},
+                                          {});
+        for (const QByteArray& request : {page, signIn}) {
+            auto c = std::make_unique<SlowReader>(backend->port(), QHostAddress::LocalHost, 64 * 1024);
+            ASSERT_TRUE(c->connected);
+            c->write(request);
+            c->readAnswers();
+            burst.push_back(std::move(c));
+        }
+    }
+    ASSERT_TRUE(waitUntil([&burst] {
+        return std::all_of(burst.begin(), burst.end(), [](const auto& c) {
+            return !c->statuses.isEmpty() || c->socket.state() == QAbstractSocket::UnconnectedState;
+        });
+    }));
+    for (const auto& c : burst) EXPECT_EQ(c->statuses.value(0), 200);
     // A new computer of the office connects to the hub: the login holding the most makes room.
     const QString key = QStringLiteral("second-desk-computer-key-0123456789abcdefghi");
     const HttpResult signedIn = postLogin(TestOffice::ownerA, QStringLiteral("second-pc"), key);
