@@ -84,10 +84,11 @@ bool HttpConnection::peerEnded() const {
 }
 
 void HttpConnection::onDisconnected() {
-    _timer->stop();
     if ((_phase == Phase::waiting || _phase == Phase::queued) && _answerFd >= 0) {
         // The client ended its side while its request was answered: the answer still goes, on
-        // the copy. It holds no Qt socket any more, so it no longer takes a connection slot.
+        // the copy. It holds no Qt socket any more, so it no longer takes a connection slot. A
+        // request still waiting keeps its time-out: the copy is not held for good.
+        if (_phase == Phase::waiting) _timer->stop();
         _socketGone = true;
         if (_counted) {
             _counted = false;
@@ -95,6 +96,7 @@ void HttpConnection::onDisconnected() {
         }
         return;
     }
+    _timer->stop();
     _phase = Phase::closed;
     closeAnswerFd();
     deleteLater();

@@ -344,6 +344,33 @@ TEST_F(BackendFloodTest, SlowReadersOfOneLoginCostOneBuildPerAskAndTakeTheirTurn
     }
 }
 
+// A large ask whose client leaves while its login has no room is let go at its time-out, with
+// the copy of the socket it keeps for its answer, even though the login never reads.
+TEST_F(BackendFloodTest, ALargeAskWhoseClientLeavesWhileItWaitsIsLetGoAtItsTimeOut) {
+    BackendSettings settings;
+    settings.httpLimits.answerWaitMs = 200;
+    start(settings);
+    addLargeHistory();
+    const QString token = memberToken();
+    for (int i = 0; i < 4; ++i) {
+        auto c = std::make_unique<SlowReader>(backend->port(), kFloodOtherAddress);
+        ASSERT_TRUE(c->connected);
+        c->write(largeHistoryAsk(token, i));
+        slow.push_back(std::move(c));
+    }
+    ASSERT_TRUE(corvane::testing::settle());
+    ASSERT_FALSE(backend->httpServer().hasAnswerRoom(QStringLiteral("login ") + TestOffice::memberA));
+    SlowReader leaver(backend->port(), kFloodOtherAddress);
+    ASSERT_TRUE(leaver.connected);
+    leaver.write(largeHistoryAsk(token, 5));
+    ASSERT_TRUE(waitUntil([this] { return backend->httpServer().largeRequestsWaiting() >= 1; }));
+    leaver.socket.abort();
+    EXPECT_TRUE(waitUntil([this] { return backend->httpServer().largeRequestsWaiting() == 0; }));
+    EXPECT_FALSE(backend->httpServer().hasAnswerRoom(QStringLiteral("login ") + TestOffice::memberA))
+        << "it was let go, not taken up";
+    honestComputerIsServed(0);
+}
+
 // At a descriptor limit of 1,024, 8 logins each open 128 hub links (their cap) beside the
 // honest computer: the hub's links take their share of the sockets and no more, spread across
 // the logins, and pages, sign-ins and a newcomer's hub link are served.
