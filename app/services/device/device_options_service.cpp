@@ -64,10 +64,13 @@ OptionWrite<T> writerOf(const OptionRow<T> (&rows)[N], T DeviceOptions::*field) 
     return nullptr;
 }
 
+// Stops when the service went: the preferences it reads may have gone with it (a quit).
 template <typename T, std::size_t N>
-QCoro::Task<void> readInto(DeviceStore& store, const OptionRow<T> (&rows)[N], DeviceOptions& into) {
+QCoro::Task<void> readInto(platform::LifeWatch life, DeviceStore& store, const OptionRow<T> (&rows)[N],
+                           DeviceOptions& into) {
     for (const OptionRow<T>& row : rows) {
         if (!row.read) continue;
+        if (!life.alive()) co_return;
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const T value = co_await (store.*row.read)();
         into.*row.field = value;
@@ -109,12 +112,15 @@ QCoro::Task<void> DeviceOptionsService::load() {
     platform::PreferenceStore* prefs = _prefs;
     DeviceStore store(*prefs);
     DeviceOptions next;
-    co_await readInto(store, kFlagOptions, next);
-    co_await readInto(store, kRealOptions, next);
-    co_await readInto(store, kSizeOptions, next);
+    co_await readInto(life, store, kFlagOptions, next);
+    co_await readInto(life, store, kRealOptions, next);
+    co_await readInto(life, store, kSizeOptions, next);
+    // The preferences go with the run, after the service: nothing is read once it went.
+    if (!life.alive()) co_return;
     // Not yet settled counts as off; the main screen settles it.
     const std::optional<bool> simple = co_await store.simpleMode();
     next.simpleMode = simple.value_or(false);
+    if (!life.alive()) co_return;
     SoundStore sounds(*prefs);
     next.soundPack = co_await sounds.pack();
     if (!life.alive()) co_return;

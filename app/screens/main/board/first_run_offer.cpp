@@ -1,12 +1,15 @@
 #include "screens/main/board/first_run_offer.h"
 
 #include "models/layout/starter_merge.h"
+#include "platform/preferences/preference_store.h"
 #include "services/device/device_store.h"
 #include "services/page/page_ops.h"
 #include "services/page/page_service.h"
 #include "services/starters/starter_applier.h"
 #include "ui/overlay_hold.h"
 #include "ui/snack_bar_messenger.h"
+
+#include <QPointer>
 
 namespace corvane::screens {
 
@@ -145,7 +148,8 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
     const platform::LifeWatch life = _life.watch();
     const models::StarterSet starter = choice.set();
     const QPointer<services::SignalRPageService> page(_deps.page);
-    platform::PreferenceStore* const prefs = _deps.prefs;
+    // Guarded: a quit may take the run's preferences while the apply waits.
+    const QPointer<platform::PreferenceStore> prefs(_deps.prefs);
     const QString kind = models::StarterKindInfo::label(choice.kind);
     // The user's action from the click that chose it, named for them.
     std::optional<services::UserAction> counted;

@@ -5,6 +5,7 @@
 #include "models/signals/incoming_rules.h"
 #include "models/signals/signal_rules.h"
 #include "platform/audio/alert_player.h"
+#include "platform/preferences/preference_store.h"
 #include "platform/unawaited_task.h"
 #include "platform/window_ops.h"
 #include "screens/main/incoming/incoming_log.h"
@@ -17,6 +18,8 @@
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
 #include "services/window/window_service.h"
+
+#include <QPointer>
 
 namespace corvane::screens {
 
@@ -171,10 +174,11 @@ void IncomingAlerts::stopAlert() {
 
 QCoro::Task<bool> IncomingAlerts::silencedHere(NotifySignalBroadcasted page, bool emergency) {
     if (emergency || !_d.prefs) co_return false;
-    platform::PreferenceStore* prefs = _d.prefs;
+    // Guarded: a quit may take the run's preferences during the first read.
+    const QPointer<platform::PreferenceStore> prefs(_d.prefs);
     const bool muted = co_await services::AlertStore(*prefs).alertSoundMuted();
     QSet<QString> mutedChannels;
-    if (!muted && !page.channels().isEmpty()) {
+    if (!muted && !page.channels().isEmpty() && prefs) {
         const auto read = co_await services::ChannelChoiceStore(*prefs).mutedChannels();
         if (read.ok()) mutedChannels = read.value();
     }
