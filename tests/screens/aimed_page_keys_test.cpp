@@ -21,6 +21,7 @@
 #include "ui/aimed_subject.h"
 #include "ui/focus_guard.h"
 #include "ui/navigator.h"
+#include "ui/themed_button.h"
 #include "widgets/alerts/classic_incoming_banner.h"
 #include "widgets/alerts/emergency_takeover.h"
 #include "widgets/alerts/quick_reply_grid.h"
