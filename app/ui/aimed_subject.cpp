@@ -1,6 +1,5 @@
 #include "ui/aimed_subject.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
@@ -65,11 +64,6 @@ void AimedSubject::setSubject(const QString& subject, const QString& told) {
             _tell(rest, told);
         }
     }
-    // A press still held down began on the old subject; any other is over.
-    for (auto at = _pressedOn.begin(); at != _pressedOn.end();) {
-        const auto* button = qobject_cast<const QAbstractButton*>(at.key());
-        at = button && button->isDown() ? std::next(at) : _pressedOn.erase(at);
-    }
 }
 
 void AimedSubject::_tell(QWidget* place, const QString& told) {
@@ -96,18 +90,23 @@ void AimedSubject::watch(QWidget* control) {
 
 bool AimedSubject::mayAct(const QWidget* control) const {
     const auto at = _pressedOn.constFind(control);
-    return at == _pressedOn.constEnd() || *at == _subject;
+    return at == _pressedOn.constEnd() || at->subject == _subject;
 }
 
 bool AimedSubject::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat() && isActivation(key->key())) _pressedOn.insert(watched, _subject);
+            if (!key->isAutoRepeat() && isActivation(key->key())) _pressedOn.insert(watched, {_subject, false});
             break;
         }
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: _pressedOn.insert(watched, _subject); break;
+        case QEvent::MouseButtonDblClick: _pressedOn.insert(watched, {_subject, true}); break;
+        case QEvent::FocusOut:
+            // A key held on it is let go elsewhere: it clicks nothing here.
+            if (const auto at = _pressedOn.constFind(watched); at != _pressedOn.constEnd() && !at->byMouse)
+                _pressedOn.erase(at);
+            break;
         case QEvent::KeyRelease:
         case QEvent::MouseButtonRelease: {
             // Once the release has clicked (or not), the press is over.

@@ -45,8 +45,13 @@ private:
     QPointer<QWidget> _part;
     std::function<QWidget*()> _rest;
     QString _subject;
-    // Per control pressed: the subject its press began on, until the press is over.
-    QHash<const QObject*, QString> _pressedOn;
+    // Per control pressed: the subject its press began on, until the press is over (its
+    // release has clicked or not, or, for a key, the focus left it: the release goes elsewhere).
+    struct Press {
+        QString subject;
+        bool byMouse = false;
+    };
+    QHash<const QObject*, Press> _pressedOn;
 };
 
 }  // namespace corvane::ui

@@ -155,6 +155,9 @@ TEST_P(AimedPageKeysTest, APressBegunOnTheReplacedPageAnswersNothing) {
     screens::IncomingController& controller = main->incoming()->controller();
     ASSERT_TRUE(waitUntil([&] { return controller.incoming() && controller.incoming()->signalId() == "aimed-b"; }));
     ASSERT_TRUE(control->isVisible());
+    // The pointer leaves the control and comes back while held, as a hand does.
+    QTest::mouseMove(control, QPoint(-20, -20));
+    QTest::mouseMove(control, control->rect().center());
     QTest::mouseRelease(control, Qt::LeftButton);
     ASSERT_TRUE(settle());
     EXPECT_EQ(commands(), before) << "the click answered a page it was not aimed at";
