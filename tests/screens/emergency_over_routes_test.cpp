@@ -16,6 +16,7 @@
 #include "support/page_samples.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
+#include "ui/themed_button.h"
 #include "widgets/alerts/emergency_takeover.h"
 
 #include <gtest/gtest.h>
