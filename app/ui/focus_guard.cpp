@@ -20,6 +20,7 @@ namespace {
 const QString kHomeNoteName = QStringLiteral("focus-home-note");
 constexpr const char* kActingProperty = "corvaneActing";
 constexpr const char* kIdentityProperty = "corvaneIdentity";
+constexpr const char* kHoldingProperty = "corvaneHolding";
 
 // What a part keeps of the place its focus goes back to; gone with the part.
 class FocusHomeNote final : public QObject {
@@ -98,6 +99,12 @@ void FocusGuard::setHome(QWidget* part, std::function<QWidget*()> findHome) {
 void FocusGuard::setActing(QWidget* control, bool acting) {
     if (control) control->setProperty(kActingProperty, acting);
 }
+
+void FocusGuard::setHolding(QWidget* part, bool holding) {
+    if (part) part->setProperty(kHoldingProperty, holding);
+}
+
+bool FocusGuard::isHolding(const QWidget* part) { return part && part->property(kHoldingProperty).toBool(); }
 
 bool FocusGuard::isActing(const QWidget* control) { return control && control->property(kActingProperty).toBool(); }
 
@@ -181,8 +188,25 @@ QWidget* FocusGuard::_screenStart() const {
     return navigator ? startOf(navigator->current()) : nullptr;
 }
 
+QWidget* FocusGuard::_holderOf(const QWidget* window) {
+    _holders.removeAll(nullptr);
+    for (const QPointer<QWidget>& holder : std::as_const(_holders))
+        if (holder->window() == window && holder->isVisible() && holder->isEnabled() && isHolding(holder))
+            return holder;
+    return nullptr;
+}
+
+void FocusGuard::_holderShown(QWidget* holder) {
+    if (!_inScope(holder)) return;
+    if (!_holders.contains(holder)) _holders.append(holder);
+    // Whatever screen or dialog had the focus, a key now goes to what holds the window.
+    _place(startOf(holder));
+}
+
 void FocusGuard::_place(QWidget* place) {
     if (!place) return;
+    if (QWidget* holder = _holderOf(place->window()); holder && place != holder && !holder->isAncestorOf(place))
+        place = startOf(holder);
     // Noted first: an active window's focus event finds it expected.
     _keep(_windows, place->window(), _spotOf(place));
     if (QApplication::focusWidget() != place) place->setFocus(Qt::OtherFocusReason);
@@ -269,7 +293,10 @@ bool FocusGuard::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
         case QEvent::Show:
-            if (widget->isWindow() && !event->spontaneous()) _opened(widget);
+            if (widget->isWindow() && !event->spontaneous())
+                _opened(widget);
+            else if (isHolding(widget))
+                _holderShown(widget);
             break;
         case QEvent::Hide:
             if (widget->isWindow() && !event->spontaneous()) _closed(widget);
@@ -286,6 +313,11 @@ bool FocusGuard::eventFilter(QObject* watched, QEvent* event) {
 void FocusGuard::_focusIn(QWidget* widget, QFocusEvent* event) {
     if (widget != QApplication::focusWidget() || !_inScope(widget)) return;
     QWidget* window = widget->window();
+    if (QWidget* holder = _holderOf(window); holder && widget != holder && !holder->isAncestorOf(widget)) {
+        // Nothing under the part holding the window takes a key.
+        _place(startOf(holder));
+        return;
+    }
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
         // The window is active again (a dialog or a popup closed, the window manager gave

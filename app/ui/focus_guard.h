@@ -16,6 +16,9 @@
 //   it was, unless that control acts, else on the place its parts named, else on
 //   their start; a window the window manager activates again gets the same place,
 //   not the first stop Qt would pick for a control that went meanwhile.
+// - a part that holds the window while it shows (the emergency takeover) takes the
+//   focus as it shows, whatever screen or dialog had it, and keeps it: every place
+//   given in the window and every focus that lands elsewhere in it goes to its start.
 // A control that acts (sends, replies, acknowledges, leaves, writes, opens a screen,
 // a dialog or a sheet, a field whose Enter sends) is never such a place. Controls
 // are marked acting where they are made (`setActing`); a control that was pressed to
@@ -48,6 +51,9 @@ public:
     static void setHome(QWidget* part, QWidget* home);
     // The same, with the home found when the focus goes (a part that rebuilds it).
     static void setHome(QWidget* part, std::function<QWidget*()> findHome);
+    // While `part` shows, it holds the window's focus (see above).
+    static void setHolding(QWidget* part, bool holding = true);
+    static bool isHolding(const QWidget* part);
     // A control that acts on a key: never where the focus falls back to.
     static void setActing(QWidget* control, bool acting = true);
     static bool isActing(const QWidget* control);
@@ -95,8 +101,13 @@ private:
     QWidget* _placeFor(const Spot& spot, QWidget* root) const;
     // The current screen's start, or null.
     QWidget* _screenStart() const;
-    // Puts the focus on `place` (in an inactive window: where it goes once the window is active).
+    // Puts the focus on `place` (in an inactive window: where it goes once the window is active);
+    // on the start of the part holding the window instead, while one shows and `place` is outside it.
     void _place(QWidget* place);
+    // The part holding `window` that shows now, or null.
+    QWidget* _holderOf(const QWidget* window);
+    // A holding part shows: it takes the focus.
+    void _holderShown(QWidget* holder);
     // The control the last press (Space, Enter, a click) went to, while no other key came after.
     void _noteInput(QWidget* widget, QEvent* event);
     void _markOpener(const QWidget* within);
@@ -120,6 +131,8 @@ private:
     // Per covered screen and per dialog shown: where the focus was in what lies under it.
     Spots _covered;
     QPointer<QWidget> _pressed;
+    // The holding parts that have shown in the scope.
+    QList<QPointer<QWidget>> _holders;
 };
 
 }  // namespace corvane::ui

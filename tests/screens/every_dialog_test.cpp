@@ -122,6 +122,8 @@ TEST_P(DialogKeysTest, OpenedAndCancelledByKeyTheNextKeysDoNothing) {
     ASSERT_TRUE(waitUntil([] { return shownDialog() != nullptr; })) << "the dialog opens";
     const QPointer<QWidget> dialog = shownDialog();
     ASSERT_TRUE(keyboardSettled(window.get()));
+    // Where the focus starts, a screen reader hears which dialog it is in.
+    EXPECT_EQ(startPlaceFault(QApplication::focusWidget()), "");
     EXPECT_FALSE(tabStops(dialog).isEmpty());
     EXPECT_EQ(accessibilityFaultText(dialog), "");
     EXPECT_EQ(chosenWithoutCheckedState(dialog).join(QLatin1Char('\n')).toStdString(), "");
@@ -136,6 +138,8 @@ TEST_P(DialogKeysTest, OpenedAndCancelledByKeyTheNextKeysDoNothing) {
     pressKey(window.get(), key);
     ASSERT_TRUE(waitUntil([] { return shownDialog() == nullptr; })) << "Cancel closes it";
     SCOPED_TRACE("cancelled");
+    ASSERT_TRUE(keyboardSettled(window.get()));
+    EXPECT_EQ(startPlaceFault(QApplication::focusWidget()), "");
     keys.fourKeysDoNothing();
 }
 

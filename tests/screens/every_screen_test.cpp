@@ -46,6 +46,7 @@
 #include "support/wait_until.h"
 #include "ui/app_dialog.h"
 #include "ui/bottom_sheet.h"
+#include "ui/focus_guard.h"
 #include "ui/key_rules.h"
 #include "ui/navigator.h"
 #include "ui/themed_button.h"
@@ -116,6 +117,9 @@ TEST_P(ScreenReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
     EXPECT_FALSE(tabStops(screen).isEmpty());
     EXPECT_EQ(accessibilityFaultText(screen), "");
     EXPECT_EQ(chosenWithoutCheckedState(screen).join(QLatin1Char('\n')).toStdString(), "");
+    // Where the focus starts on the screen, and returns to, a screen reader hears which screen it is.
+    EXPECT_EQ(startPlaceFault(ui::FocusGuard::startOf(screen)), "");
+    EXPECT_EQ(startPlaceFault(screen), "");
 }
 
 // What reaches a control, eaten there: the keys as the control would get them.

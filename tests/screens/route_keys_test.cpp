@@ -6,6 +6,7 @@
 // again a moment after each opens and closes.
 
 #include "services/page/page_service.h"
+#include "support/accessible_controls.h"
 #include "support/key_sweep.h"
 #include "support/main_screen_fixture.h"
 #include "support/page_samples.h"
@@ -126,12 +127,17 @@ TEST_P(RouteKeysTest, OpenedAndClosedByKeyTheNextKeysDoNothing) {
     ASSERT_TRUE(waitUntil([&] { return isOpen(navigator, window.get(), route.opened); })) << route.opened;
     {
         SCOPED_TRACE("opened");
+        // Where the focus starts, a screen reader hears which screen or dialog it is in.
+        ASSERT_TRUE(keyboardSettled(window.get()));
+        EXPECT_EQ(startPlaceFault(QApplication::focusWidget()), "");
         sweep.fourKeysDoNothing();
     }
     press(key, route.closer);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitUntil([&] { return !isOpen(navigator, window.get(), route.opened) && !navigator->isAnimating(); }));
     SCOPED_TRACE("closed");
+    ASSERT_TRUE(keyboardSettled(window.get()));
+    EXPECT_EQ(startPlaceFault(QApplication::focusWidget()), "");
     sweep.fourKeysDoNothing();
 }
 

@@ -77,7 +77,7 @@ inline bool heardAsButton(QWidget* widget) {
 // pressable control that is no button or cannot be pressed (a check box is pressed
 // by its toggle).
 inline QStringList accessibilityFaults(QWidget* root) {
-    static const QRegularExpression numbered(QStringLiteral("^(colou?r|swatch|item|option)\\s*\\d+$"),
+    static const QRegularExpression numbered(QStringLiteral("\\b(colou?r|swatch|item|option)\\s*\\d+$"),
                                              QRegularExpression::CaseInsensitiveOption);
     QStringList faults;
     for (QWidget* w : tabStops(root)) {
@@ -116,6 +116,17 @@ inline QStringList chosenWithoutCheckedState(QWidget* root) {
             faults << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName() +
                           QStringLiteral(" \"") + spokenName(w) + QStringLiteral("\": drawn chosen, heard not chosen");
     return faults;
+}
+
+// What a screen reader misses where the focus starts or returns: empty when the place
+// is named in words (a screen or a dialog itself by its name or its title), else why not.
+inline std::string startPlaceFault(QWidget* place) {
+    if (!place) return "the focus is on nothing";
+    const QString name = spokenName(place);
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetter(); })) return "";
+    return (QString::fromLatin1(place->metaObject()->className()) + QLatin1Char(' ') + place->objectName() +
+            QStringLiteral(": no name in words"))
+        .toStdString();
 }
 
 // The faults one a line, empty when there are none.

@@ -82,4 +82,11 @@ QString emergencyTakeoverText(const NotifySignalBroadcasted& page) {
     return signalDisplayText(page, QStringLiteral("EMERGENCY"));
 }
 
+QString pageReplacedText(const NotifySignalBroadcasted& page, bool emergency) {
+    const QString text = emergency ? emergencyTakeoverText(page) : incomingBannerText(page);
+    return (emergency ? QStringLiteral("A newer emergency replaced the one shown: ")
+                      : QStringLiteral("A new page replaced the one shown: ")) +
+           text + QStringLiteral(". Nothing was answered.");
+}
+
 }  // namespace corvane::models

@@ -28,5 +28,8 @@ QString signalDisplayText(const NotifySignalBroadcasted& page, const QString& fa
 QString incomingBannerText(const NotifySignalBroadcasted& page);
 // The takeover's text for an emergency page: "EMERGENCY" when it has none.
 QString emergencyTakeoverText(const NotifySignalBroadcasted& page);
+// What a screen reader hears where the focus goes when `page` replaced the page a
+// control was answering: the new page's text, and that nothing was answered.
+QString pageReplacedText(const NotifySignalBroadcasted& page, bool emergency);
 
 }  // namespace corvane::models

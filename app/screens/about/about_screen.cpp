@@ -42,6 +42,8 @@ const QString kUnavailable = QStringLiteral("Version unavailable");
 
 AboutScreen::AboutScreen(AboutScreenDeps deps, QWidget* parent) : QWidget(parent), _deps(std::move(deps)) {
     setObjectName(QStringLiteral("aboutScreen"));
+    // Where the focus starts and returns: a screen reader hears which screen it is.
+    setAccessibleName(QStringLiteral("About screen"));
     if (!_deps.appInfo) _deps.appInfo = &AboutScreen::defaultAppInfo;
     if (!_deps.urlOpener) {
         _ownOpener = std::make_unique<platform::DesktopUrlOpener>();

@@ -80,6 +80,8 @@ QWidget* checkRow(const QString& title, const QString& key, QCheckBox** box, wid
 AccountScreen::AccountScreen(services::SignalRPageService& pageService, AccountScreenDeps deps, QWidget* parent)
     : QWidget(parent), _service(pageService), _deps(std::move(deps)) {
     setObjectName(QStringLiteral("accountScreen"));
+    // Where the focus starts and returns: a screen reader hears which screen it is.
+    setAccessibleName(QStringLiteral("Account screen"));
     if (!_deps.account) {
         _ownAccount = std::make_unique<services::AccountCurrent>();
         _deps.account = _ownAccount.get();

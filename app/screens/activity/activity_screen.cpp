@@ -24,6 +24,8 @@ namespace corvane::screens {
 ActivityScreen::ActivityScreen(ActivityServiceFactory makeService, QWidget* parent)
     : QWidget(parent), _makeService(std::move(makeService)) {
     setObjectName(QStringLiteral("activityScreen"));
+    // Where the focus starts and returns: a screen reader hears which screen it is.
+    setAccessibleName(QStringLiteral("Activity screen"));
     const widgets::AdminPage page =
         widgets::adminPage(this, widgets::adminHeader(QStringLiteral("Activity"), ui::TextStyle::hero, QFont::ExtraBold,
                                                       {widgets::backButton(this, 90)}, this));

@@ -67,6 +67,8 @@ private:
 ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* parent)
     : QWidget(parent), _spec(std::move(spec)) {
     setObjectName(QStringLiteral("arrangeButtonsScreen"));
+    // Where the focus starts and returns: a screen reader hears which screen it is.
+    setAccessibleName(QStringLiteral("Arrange buttons screen"));
     _cols = ArrangeColumns::fromBoard(_spec.itemSets, _spec.purposes, _spec.arrangement, _spec.minColumns);
 
     auto* column = new QVBoxLayout(this);

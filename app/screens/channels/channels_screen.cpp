@@ -56,6 +56,8 @@ widgets::CorvButton* neutralButton(const QString& label, const QString& key, QWi
 ChannelsScreen::ChannelsScreen(services::SignalRPageService& pageService, ChannelsScreenDeps deps, QWidget* parent)
     : QWidget(parent), _service(pageService), _deps(std::move(deps)) {
     setObjectName(QStringLiteral("channelsScreen"));
+    // Where the focus starts and returns: a screen reader hears which screen it is.
+    setAccessibleName(QStringLiteral("Channels screen"));
     if (!_deps.account) {
         _ownAccount = std::make_unique<services::AccountCurrent>();
         _deps.account = _ownAccount.get();

@@ -22,6 +22,8 @@ EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, plat
                                  QWidget* parent)
     : QWidget(parent), _pageService(&pageService), _cache(prefs) {
     setObjectName(QStringLiteral("emergencyScreen"));
+    // Where the focus starts and returns: a screen reader hears which screen it is.
+    setAccessibleName(QStringLiteral("Emergency screen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);

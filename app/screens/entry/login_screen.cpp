@@ -84,6 +84,8 @@ LoginScreen::LoginScreen(LoginScreenDeps deps, std::optional<QString> message, s
                          QWidget* parent)
     : QWidget(parent), _deps(std::move(deps)) {
     setObjectName(QStringLiteral("login-screen"));
+    // Where the focus starts and returns: a screen reader hears which screen it is.
+    setAccessibleName(QStringLiteral("Sign-in screen"));
     auto* scroll = new QScrollArea(this);
     // A Tab stop: a screen reader names it by what it holds.
     scroll->setAccessibleName(QStringLiteral("Sign in"));

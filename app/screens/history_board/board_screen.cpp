@@ -44,6 +44,8 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
       _prefs(prefs),
       _options(std::move(options)) {
     setObjectName(QStringLiteral("board-screen"));
+    // Where the focus starts and returns: a screen reader hears which screen it is.
+    setAccessibleName(QStringLiteral("History board screen"));
     auto* column = new QVBoxLayout(this);
     if (_options.embedded)
         column->setContentsMargins(8, 8, 8, 8);

@@ -182,6 +182,8 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
       _frame(new MainFrame(this)),
       _overlay(new MainSlot(QStringLiteral("overlaySlot"), this)) {
     setObjectName(QStringLiteral("mainScreen"));
+    // Where the focus starts and returns: a screen reader hears which screen it is.
+    setAccessibleName(QStringLiteral("Main screen"));
     _shell = std::make_unique<Shell>(*this);
     if (!_deps.monotonicNow) _deps.monotonicNow = &steadyNow;
     if (!_deps.routeBackGate) _deps.routeBackGate = std::make_shared<CloudRouteBackGate>();

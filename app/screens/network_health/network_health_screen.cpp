@@ -64,6 +64,8 @@ NetworkHealthScreen::NetworkHealthScreen(services::SignalRPageService& pageServi
       _deps(std::move(deps)),
       _connState(stateAtOpening) {
     setObjectName(QStringLiteral("networkHealthScreen"));
+    // Where the focus starts and returns: a screen reader hears which screen it is.
+    setAccessibleName(QStringLiteral("Network Health screen"));
     if (!_deps.clock) _deps.clock = [] { return QDateTime::currentDateTime(); };
     if (!_deps.clipboard) {
         _ownClipboard = std::make_unique<platform::SystemClipboard>();

@@ -64,6 +64,8 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
           })),
       _operations(std::make_shared<platform::TaskChain>()) {
     setObjectName(QStringLiteral("rooms-screen"));
+    // Where the focus starts and returns: a screen reader hears which screen it is.
+    setAccessibleName(QStringLiteral("Rooms screen"));
     _floorPeople = services::floorPeopleOnPage(pageService, _presenceStore);
     _floorPeople->setStoreAlive([life = _life.watch()] { return life.alive(); });
 

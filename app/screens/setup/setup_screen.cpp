@@ -173,6 +173,8 @@ StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTa
 SetupScreen::SetupScreen(services::SignalRPageService& pageService, SetupScreenDeps deps, QWidget* parent)
     : QWidget(parent), _pageService(pageService), _deps(std::move(deps)) {
     setObjectName(QStringLiteral("setupScreen"));
+    // Where the focus starts and returns: a screen reader hears which screen it is.
+    setAccessibleName(QStringLiteral("Setup screen"));
     _buildParts();
     ui::FocusGuard::setHome(this, [frame = QPointer<setup::SetupFrame>(_frame)]() -> QWidget* {
         return frame ? frame->focusStart() : nullptr;

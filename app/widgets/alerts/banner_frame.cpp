@@ -1,18 +1,35 @@
 #include "widgets/alerts/banner_frame.h"
 
+#include "ui/aimed_subject.h"
+#include "ui/focus_guard.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_styles.h"
 #include "widgets/alerts/countdown_bar.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <utility>
+
 namespace corvane::widgets {
 
 BannerFrame::BannerFrame(int barHeight, QWidget* parent)
-    : QWidget(parent), _bar(new CountdownBar(barHeight, QColor::fromRgba(kCountdownGold), this)) {
+    : QWidget(parent),
+      _bar(new CountdownBar(barHeight, QColor::fromRgba(kCountdownGold), this)),
+      _aim(new ui::AimedSubject(this,
+                                [this] { return ui::FocusGuard::fallbackAlong(ui::FocusGuard::ancestorsOf(this)); })) {
     _bar->setObjectName(QStringLiteral("incoming-banner-countdown"));
+}
+
+void BannerFrame::setSubject(const QString& subject, const QString& told) { _aim->setSubject(subject, told); }
+
+void BannerFrame::_actOnClick(QAbstractButton* button, std::function<void()> act) {
+    _aim->watch(button);
+    connect(button, &QAbstractButton::clicked, this, [this, button, act = std::move(act)] {
+        if (_aim->mayAct(button)) act();
+    });
 }
 
 void BannerFrame::setState(const IncomingBannerState& state) {

@@ -6,9 +6,15 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
+
+namespace corvane::ui {
+class AimedSubject;
+}
 
 namespace corvane::widgets {
 
@@ -31,6 +37,10 @@ public:
     // The countdown's progress, 0.0 to 1.0; only the bar repaints.
     void setProgress(double progress);
     CountdownBar* countdownBar() const { return _bar; }
+    // The page the banner's buttons act on (its id; empty: none) and what is said when
+    // another replaced it under the focus: the focus leaves the banner, so no key acts on it.
+    void setSubject(const QString& subject, const QString& told);
+    ui::AimedSubject* aim() const { return _aim; }
 
 signals:
     void acknowledgeRequested();
@@ -42,6 +52,8 @@ protected:
     // Gives the children the theme's colours.
     virtual void _applyTheme(const ui::AppTheme& theme) = 0;
     static void _setTextColor(QWidget* widget, const QColor& color);
+    // `button`'s click does `act`, unless its press began on a page replaced since.
+    void _actOnClick(QAbstractButton* button, std::function<void()> act);
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -49,6 +61,7 @@ protected:
 private:
     IncomingBannerState _state;
     CountdownBar* _bar;
+    ui::AimedSubject* _aim;
     std::optional<ui::AppTheme> _appliedTheme;
 };
 

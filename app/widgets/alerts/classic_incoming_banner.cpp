@@ -52,7 +52,7 @@ ClassicIncomingBanner::ClassicIncomingBanner(QWidget* parent)
     ui::setTextStyle(_note, ui::TextStyle::small);
     _note->setAlignment(Qt::AlignCenter);
     _note->setWordWrap(true);
-    connect(_ack, &QPushButton::clicked, this, &BannerFrame::acknowledgeRequested);
+    _actOnClick(_ack, [this] { emit acknowledgeRequested(); });
 
     auto* headerRow = new QHBoxLayout;
     headerRow->setSpacing(8);

@@ -48,7 +48,7 @@ CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
     _close->setAutoRaise(true);
     _close->setCursor(Qt::PointingHandCursor);
     _close->setFixedSize(kCompactCloseSide, kCompactCloseSide);
-    connect(_close, &QToolButton::clicked, this, &BannerFrame::dismissRequested);
+    _actOnClick(_close, [this] { emit dismissRequested(); });
 
     _wideRow->setObjectName(QStringLiteral("incoming-banner-wide-row"));
     _wideBody->setObjectName(QStringLiteral("incoming-banner-body"));
@@ -67,8 +67,8 @@ CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
     wide->addWidget(_wideAck);
     wide->addWidget(_wideBody, 1);
     wide->addWidget(_wideLast);
-    connect(_wideAck, &QPushButton::clicked, this, &BannerFrame::acknowledgeRequested);
-    connect(_wideLast, &QPushButton::clicked, this, &CompactIncomingBanner::_lastPressed);
+    _actOnClick(_wideAck, [this] { emit acknowledgeRequested(); });
+    _actOnClick(_wideLast, [this] { _lastPressed(); });
 
     _narrowRow->setObjectName(QStringLiteral("incoming-banner-narrow-row"));
     _narrowBody->setObjectName(QStringLiteral("incoming-compact-body"));
@@ -80,7 +80,7 @@ CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
     narrow->setSpacing(8);
     narrow->addWidget(_narrowBody, 1);
     narrow->addWidget(_narrowButton);
-    connect(_narrowButton, &QPushButton::clicked, this, &CompactIncomingBanner::_narrowPressed);
+    _actOnClick(_narrowButton, [this] { _narrowPressed(); });
 
     _applyState();
     _placeRows();

@@ -1,5 +1,6 @@
 #include "widgets/alerts/emergency_takeover.h"
 
+#include "ui/aimed_subject.h"
 #include "ui/focus_guard.h"
 #include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
@@ -34,7 +35,9 @@ EmergencyTakeover::EmergencyTakeover(QWidget* parent)
       _icon(new AlertIcon(AlertIconKind::warning, 40, Qt::white, this)),
       _header(new QLabel(QStringLiteral("EMERGENCY"), this)),
       _body(new FittedText(takeoverBodyStyle(), this)),
-      _ack(new ui::ThemedButton(QStringLiteral("Acknowledge"), ui::goStyle, 26, 12, this)) {
+      _ack(new ui::ThemedButton(QStringLiteral("Acknowledge"), ui::goStyle, 26, 12, this)),
+      _aim(new ui::AimedSubject(this,
+                                [this] { return ui::FocusGuard::fallbackAlong(ui::FocusGuard::ancestorsOf(this)); })) {
     setObjectName(QStringLiteral("emergency-takeover"));
     _header->setObjectName(QStringLiteral("emergency-takeover-header"));
     _body->setObjectName(QStringLiteral("emergency-takeover-body"));
@@ -48,7 +51,10 @@ EmergencyTakeover::EmergencyTakeover(QWidget* parent)
     palette.setColor(QPalette::WindowText, Qt::white);
     _header->setPalette(palette);
     _ack->setFixedSize(320, 72);
-    connect(_ack, &QPushButton::clicked, this, &EmergencyTakeover::acknowledgeRequested);
+    _aim->watch(_ack);
+    connect(_ack, &QPushButton::clicked, this, [this] {
+        if (_aim->mayAct(_ack)) emit acknowledgeRequested();
+    });
 
     auto* headerRow = new QHBoxLayout;
     headerRow->setSpacing(12);
@@ -69,6 +75,8 @@ EmergencyTakeover::EmergencyTakeover(QWidget* parent)
 void EmergencyTakeover::setText(const QString& text) {
     _body->setText(text.isEmpty() ? QStringLiteral("EMERGENCY") : text);
 }
+
+void EmergencyTakeover::setSubject(const QString& subject, const QString& told) { _aim->setSubject(subject, told); }
 
 void EmergencyTakeover::setAckBlocked(bool blocked) { _ack->setEnabled(!blocked); }
 

@@ -6,8 +6,9 @@
 class QLabel;
 
 namespace corvane::ui {
+class AimedSubject;
 class ThemedButton;
-}
+}  // namespace corvane::ui
 
 namespace corvane::widgets {
 
@@ -30,6 +31,10 @@ public:
     // Safe display text (emergencyTakeoverText).
     void setText(const QString& text);
     void setAckBlocked(bool blocked);
+    // The emergency Acknowledge answers (its id) and what is said when a newer one replaced
+    // it under the focus: the focus leaves Acknowledge, so no key answers the newer one unseen.
+    void setSubject(const QString& subject, const QString& told);
+    ui::AimedSubject* aim() const { return _aim; }
 
     FittedText* body() const { return _body; }
     QLabel* header() const { return _header; }
@@ -46,6 +51,7 @@ private:
     QLabel* _header;
     FittedText* _body;
     ui::ThemedButton* _ack;
+    ui::AimedSubject* _aim;
 };
 
 }  // namespace corvane::widgets

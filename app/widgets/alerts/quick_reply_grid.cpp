@@ -1,6 +1,7 @@
 #include "widgets/alerts/quick_reply_grid.h"
 
 #include "models/signals/signal_display_text.h"
+#include "ui/aimed_subject.h"
 #include "ui/focus_guard.h"
 #include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
@@ -36,7 +37,9 @@ QuickReplyGrid::QuickReplyGrid(QWidget* parent)
     : QWidget(parent),
       _header(new QLabel(QStringLiteral("Quick reply"), this)),
       _scroll(new QScrollArea(this)),
-      _content(new QWidget) {
+      _content(new QWidget),
+      _aim(new ui::AimedSubject(this,
+                                [this] { return ui::FocusGuard::fallbackAlong(ui::FocusGuard::ancestorsOf(this)); })) {
     setObjectName(QStringLiteral("quick-reply-grid"));
     _header->setObjectName(QStringLiteral("quick-reply-header"));
     QFont headerFont = ui::textFont(ui::TextStyle::small, _header->font());
@@ -71,12 +74,18 @@ void QuickReplyGrid::setLabels(const QStringList& labels) {
         ui::FocusGuard::setIdentity(button, QStringLiteral("reply ") + label);
         ui::FocusGuard::setActing(button);
         button->setLabelWeight(labelWeight());
-        connect(button, &QPushButton::clicked, this, [this, label] { emit replyTapped(label); });
+        // A press begun on a page another replaced meanwhile answers neither.
+        connect(button, &QPushButton::clicked, this, [this, button, label] {
+            if (_aim->mayAct(button)) emit replyTapped(label);
+        });
+        _aim->watch(button);
         button->show();
         _buttons.append(button);
     }
     _placeButtons();
 }
+
+void QuickReplyGrid::setSubject(const QString& subject, const QString& told) { _aim->setSubject(subject, told); }
 
 void QuickReplyGrid::setCompactWindow(bool compact) {
     _compact = compact;

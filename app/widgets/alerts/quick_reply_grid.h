@@ -8,8 +8,9 @@ class QLabel;
 class QScrollArea;
 
 namespace corvane::ui {
+class AimedSubject;
 class ThemedButton;
-}
+}  // namespace corvane::ui
 
 namespace corvane::widgets {
 
@@ -37,6 +38,10 @@ public:
 
     const QStringList& labels() const { return _labels; }
     void setLabels(const QStringList& labels);
+    // The page the replies answer (its id; empty: none) and what is said when another
+    // replaced it under the focus: the focus leaves the replies, so no key answers the new one.
+    void setSubject(const QString& subject, const QString& told);
+    ui::AimedSubject* aim() const { return _aim; }
     // A compact window draws the labels lighter (weight 400, else 600).
     void setCompactWindow(bool compact);
     bool compactWindow() const { return _compact; }
@@ -63,6 +68,7 @@ private:
     QWidget* _content;
     QStringList _labels;
     QList<ui::ThemedButton*> _buttons;
+    ui::AimedSubject* _aim;
     bool _compact = false;
 };
 

@@ -55,6 +55,9 @@ struct FloorViewData {
     QMap<QString, models::Presence> people;
     QList<models::RoomStateButton> patientButtons;
     std::optional<QString> incomingRoom;
+    // The incoming page the quick replies answer (its id): a reply is found again after a
+    // rebuild only while it answers the same page.
+    QString incomingPageId;
     QSet<QString> incomingStaff;
     QWidget* emergencyButton = nullptr;
     QStringList quickReplyLabels;

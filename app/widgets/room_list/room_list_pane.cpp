@@ -2,6 +2,7 @@
 
 #include "models/people/presence_map.h"
 #include "ui/flow_layout.h"
+#include "ui/focus_guard.h"
 #include "ui/theme/text_styles.h"
 #include "widgets/floor/floor_action.h"
 #include "widgets/floor/floor_clocks.h"
@@ -157,6 +158,11 @@ void RoomListPane::_quickReplies(QWidget* content) {
         button->setFontSize(14);
         button->setMinHeight(40);
         button->setFixedSize(280, 40);
+        // Found again after a rebuild only while it answers the same page; it sends, so never a
+        // focus fallback.
+        ui::FocusGuard::setIdentity(button,
+                                    QStringLiteral("reply ") + label + QStringLiteral(" to ") + _ctx.in.incomingPageId);
+        ui::FocusGuard::setActing(button);
         button->setOnPressed([self, label] {
             if (self && self->_ctx.in.onQuickReply) launchFloorAction(self->_ctx.in.onQuickReply(label));
         });

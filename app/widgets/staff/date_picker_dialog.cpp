@@ -16,6 +16,8 @@ namespace corvane::widgets {
 DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, const QDate& last, QWidget* parent)
     : ui::AppDialog(parent), _calendar(new QCalendarWidget(this)) {
     setObjectName(QStringLiteral("date-picker"));
+    // A screen reader names the dialog where its focus starts by its title.
+    setWindowTitle(QStringLiteral("Choose a date"));
     auto* column = new QVBoxLayout(this);
     _calendar->setObjectName(QStringLiteral("date-picker-calendar"));
     _calendar->setDateRange(first, std::max(first, last));

@@ -3,6 +3,7 @@
 #include "widgets/staff/date_picker_dialog.h"
 #include "widgets/staff/staff_away_dialog.h"
 
+#include "support/accessible_controls.h"
 #include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/theme/app_theme_scope.h"
@@ -128,6 +129,8 @@ TEST(StaffAwayDialog, StartsAtTodayAndTheFirstReasonAndPicksADayWithinAYear) {
     DatePickerDialog* picker = nullptr;
     ASSERT_TRUE(
         corvane::testing::waitUntil([&] { return (picker = dialog->findChild<DatePickerDialog*>()) != nullptr; }));
+    // A screen reader hears which dialog the focus starts in.
+    EXPECT_EQ(corvane::testing::startPlaceFault(picker), "");
     EXPECT_EQ(picker->calendar()->selectedDate(), QDate(2026, 3, 2));
     EXPECT_EQ(picker->calendar()->minimumDate(), QDate(2026, 3, 2));
     EXPECT_EQ(picker->calendar()->maximumDate(), QDate(2027, 3, 2));

@@ -96,6 +96,13 @@ widgets::BannerFrame* IncomingBannerView::banner() const {
 
 void IncomingBannerView::refresh() {
     const bool showing = _controller.ordinarySignalShowing();
+    // Acknowledge and Dismiss act on the page shown when the user aimed at them: another that
+    // takes its place moves the focus off them first.
+    const auto& page = _controller.incoming();
+    const QString subject = page ? page->signalId() : QString();
+    const QString told = page ? models::pageReplacedText(*page, _controller.takeoverShowing()) : QString();
+    _classic->setSubject(subject, told);
+    _compact->setSubject(subject, told);
     if (showing) {
         const models::NotifySignalBroadcasted& page = *_controller.incoming();
         widgets::IncomingBannerState state;

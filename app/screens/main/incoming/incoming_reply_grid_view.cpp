@@ -1,5 +1,6 @@
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 
+#include "models/signals/signal_display_text.h"
 #include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_log.h"
@@ -33,6 +34,11 @@ IncomingReplyGridView::IncomingReplyGridView(IncomingController& controller, QWi
 
 void IncomingReplyGridView::refresh() {
     const bool showing = _controller.quickReplyMode();
+    // The replies answer the page shown when the user aimed at them; another that takes its
+    // place (even one the replies are not offered for) moves the focus off them first.
+    const auto& page = _controller.incoming();
+    _grid->setSubject(page ? page->signalId() : QString(),
+                      page ? models::pageReplacedText(*page, _controller.takeoverShowing()) : QString());
     if (showing) {
         _grid->setLabels(_controller.replies().quickReplyLabels());
         const QWidget* top = window();

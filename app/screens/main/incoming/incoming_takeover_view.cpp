@@ -18,6 +18,9 @@ IncomingTakeoverView::IncomingTakeoverView(IncomingController& controller, QWidg
     // Where the focus rests while an emergency holds the window: a stop a screen reader names.
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Emergency"));
+    // The start of the window while an emergency holds it, and where the focus goes when a
+    // newer emergency replaces the one Acknowledge was aimed at.
+    ui::FocusGuard::setHome(this, this);
     _takeover->setObjectName(QStringLiteral("emergency-takeover"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,9 +37,19 @@ IncomingTakeoverView::IncomingTakeoverView(IncomingController& controller, QWidg
 void IncomingTakeoverView::refresh() {
     const bool showing = _controller.takeoverShowing();
     if (showing) {
-        _takeover->setText(models::emergencyTakeoverText(*_controller.incoming()));
+        const models::NotifySignalBroadcasted& page = *_controller.incoming();
+        const QString text = models::emergencyTakeoverText(page);
+        // A screen reader hears the emergency's message where the focus starts.
+        setAccessibleName(QStringLiteral("Emergency: ") + text);
+        _takeover->setSubject(page.signalId(), models::pageReplacedText(page, true));
+        _takeover->setText(text);
         _takeover->setAckBlocked(_controller.acking());
+    } else {
+        setAccessibleName(QStringLiteral("Emergency"));
+        _takeover->setSubject(QString(), QString());
     }
+    // While it shows, it holds the window's focus, over whatever screen or dialog had it.
+    ui::FocusGuard::setHolding(this, showing);
     QWidget* focus = QApplication::focusWidget();
     if (!showing && isVisible() && (focus == this || isAncestorOf(focus))) {
         // The frame under it is still disabled here, so Qt would leave the focus on the

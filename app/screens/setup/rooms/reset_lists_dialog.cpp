@@ -100,6 +100,8 @@ void ResetListsDialog::confirm() {
 void ResetListsDialog::_redraw() {
     const models::StarterSet& set = models::starterSetFor(_picked);
     _title->setText(QStringLiteral("Reset the People and ") + set.patientListName() + QStringLiteral(" lists"));
+    // A screen reader names the dialog where its focus starts by its title.
+    setWindowTitle(_title->text());
     for (auto* chip : _chips->findChildren<SetupChip*>()) {
         const bool selected =
             chip->objectName() == QStringLiteral("reset-kind-") + models::StarterKindInfo::name(_picked);

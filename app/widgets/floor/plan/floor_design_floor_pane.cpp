@@ -36,8 +36,9 @@ FloorDesignFloorPane::FloorDesignFloorPane(Roles roles, const PaneKit& kit, Floo
     parts << kit.section(QStringLiteral("ADD"), _add(unplaced));
     if (unplaced.isEmpty()) parts << kit.hint(QStringLiteral("Every room is on the plan."));
     parts << kit.section(QStringLiteral("PATIENT ICONS"),
-                         _swatches(QStringLiteral("PATIENTS"), plan.patientColor(), true));
-    parts << kit.section(QStringLiteral("STAFF ICONS"), _swatches(QStringLiteral("STAFF"), plan.staffColor(), false));
+                         _swatches(QStringLiteral("Patient icons"), plan.patientColor(), true));
+    parts << kit.section(QStringLiteral("STAFF ICONS"),
+                         _swatches(QStringLiteral("Staff icons"), plan.staffColor(), false));
     parts << kit.hint(QStringLiteral(
         "Drag a room to move it, a blue handle or Shift-drag a wall to resize, the door along the walls. People are "
         "the Who buttons; drag them into rooms. Lock the plan when it matches the office."));
@@ -93,10 +94,9 @@ QWidget* FloorDesignFloorPane::_swatches(const QString& label, int current, bool
     const QList<QColor> palette = tokenPalette(theme);
     const QStringList names = ui::colourNames(palette);
     for (int i = 0; i < palette.size(); ++i) {
-        auto* swatch =
-            new FloorSwatch(palette[i], i == current, label + QStringLiteral(" color ") + QString::number(i + 1));
-        // The label counts the swatches; what a screen reader hears next says which colour it is.
-        swatch->setAccessibleDescription(names.at(i));
+        // Heard by its colour; what it colours comes after.
+        auto* swatch = new FloorSwatch(palette[i], i == current, names.at(i));
+        swatch->setAccessibleDescription(label + QStringLiteral(" color"));
         connect(swatch, &QAbstractButton::clicked, swatch, [&state, &edits, i, patients] {
             const models::FloorPlan& plan = state.data().plan;
             edits.savePlan(patients ? plan.copyWith({.patientColor = i}) : plan.copyWith({.staffColor = i}));

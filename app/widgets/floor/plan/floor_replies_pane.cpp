@@ -18,8 +18,10 @@ FloorRepliesPane::FloorRepliesPane(const FloorViewData& data, const FloorPageAct
     for (const QString& label : data.quickReplyLabels) {
         auto* button = new CorvButton(label, paneStyleFor(PaneStyle::secondary));
         button->setObjectName(QStringLiteral("floor-quick-reply"));
-        // Found again by its reply, not its place; it sends, so never a focus fallback.
-        ui::FocusGuard::setIdentity(button, QStringLiteral("reply ") + label);
+        // Found again by its reply to the same page, not its place: the focus does not stay on a
+        // reply once another page took the answered one's place. It sends, so never a focus fallback.
+        ui::FocusGuard::setIdentity(button,
+                                    QStringLiteral("reply ") + label + QStringLiteral(" to ") + data.incomingPageId);
         ui::FocusGuard::setActing(button);
         button->setFontSize(15);
         button->setMinFontSize(12);

@@ -6,7 +6,10 @@
 #include "floor_pane_fixture.h"
 #include "support/accessible_controls.h"
 #include "support/wait_until.h"
+#include "ui/colour_names.h"
+#include "ui/theme/app_theme_scope.h"
 #include "widgets/floor/plan/floor_swatch.h"
+#include "widgets/floor/token_palette.h"
 
 #include <gtest/gtest.h>
 
@@ -282,14 +285,20 @@ TEST(FloorDesignPanes, SwatchesNameThemselvesAndSaveTheColour) {
     FloorViewFixture f;
     f.make(paneData(f, true), f.env());
     QStringList names;
+    QStringList descriptions;
     int chosen = 0;
     for (auto* s : shown<widgets::floor::FloorSwatch>(f.view->paneBody())) {
         names << s->accessibleName();
+        descriptions << s->accessibleDescription();
         chosen += s->isChecked();
     }
     ASSERT_EQ(names.size(), 20);
-    EXPECT_EQ(names.first(), "PATIENTS color 1");
-    EXPECT_EQ(names[10], "STAFF color 1");
+    // Each heard by its colour, not by a number; what it colours comes after.
+    const QList<QColor> palette = widgets::tokenPalette(ui::AppThemeLookup::of(f.view->paneBody()));
+    EXPECT_EQ(names.mid(0, 10), ui::colourNames(palette));
+    EXPECT_EQ(names.mid(10), ui::colourNames(palette));
+    EXPECT_EQ(descriptions.first(), "Patient icons color");
+    EXPECT_EQ(descriptions[10], "Staff icons color");
     EXPECT_EQ(chosen, 2);
     shown<widgets::floor::FloorSwatch>(f.view->paneBody())[12]->click();
     ASSERT_EQ(f.host->saved.size(), 1);

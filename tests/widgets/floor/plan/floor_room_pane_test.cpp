@@ -4,10 +4,13 @@
 // room's history in order with its cut-off, and the chip widths.
 
 #include "floor_pane_fixture.h"
+#include "support/wait_until.h"
 #include "widgets/floor/plan/floor_pane_parts.h"
 #include "widgets/floor/plan/floor_pane_texts.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -200,6 +203,35 @@ TEST(FloorRoomPane, QuickRepliesSitAboveAnyPaneAndAnswerWithTheirLabel) {
     EXPECT_LT(replies.first()->y(), room.first()->y());
     tapButton(buttonLabelled(pane, "2 minutes"));
     EXPECT_EQ(f.host->calls, QStringList{"reply 2 minutes"});
+}
+
+// A focused reply is found again after the pane is built again only while it answers the
+// same page: once another page took that one's place, the focus leaves the replies, so
+// the next key answers nothing the user did not aim at.
+TEST(FloorRoomPane, AFocusedReplyStaysOnlyWhileItAnswersTheSamePage) {
+    FloorViewFixture f;
+    auto in = paneData(f, false);
+    in.quickReplyLabels = {"On my way", "2 minutes"};
+    in.incomingPageId = QStringLiteral("page-a");
+    f.make(in, f.env());
+    QApplication::setActiveWindow(f.view.get());
+    const auto onAReply = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->objectName() == QStringLiteral("floor-quick-reply") && focus->isVisible();
+    };
+    QWidget* reply = buttonLabelled(f.view->paneBody(), "On my way");
+    ASSERT_TRUE(reply);
+    reply->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return reply->hasFocus(); }));
+    for (const char* page : {"page-a", "page-b"}) {
+        SCOPED_TRACE(page);
+        in = paneData(f, false);
+        in.quickReplyLabels = {"On my way", "2 minutes"};
+        in.incomingPageId = QString::fromLatin1(page);
+        f.view->setData(in);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(onAReply(), QString::fromLatin1(page) == QStringLiteral("page-a"));
+    }
 }
 
 }  // namespace

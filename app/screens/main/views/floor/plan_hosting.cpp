@@ -148,6 +148,7 @@ widgets::FloorHost PlanHosting::_host(models::FloorPlan plan) {
 
 void PlanHosting::_addMainInputs(widgets::FloorViewInputs& in) {
     if (const auto page = _deps.incoming ? _deps.incoming() : std::nullopt) {
+        in.incomingPageId = page->signalId();
         const QStringList values = models::segmentValues(page->composedMessage());
         for (const QString& v : values)
             if (in.roomNames.contains(v)) {
