@@ -374,8 +374,9 @@ void MainScreen::_subscribe() {
                               });
     _subscriptions << connect(&page->events(), &corvane::services::PageEvents::sessionExpired, this,
                               [this] { _onSessionExpired(); });
-    // Ended before this screen listened (while the boot or login screen handed it over).
-    if (page->events().sessionEnd()) _onSessionExpired();
+    // Ended before this screen listened (while the boot or login screen handed it over):
+    // told once the hand-over put it on the stack.
+    if (page->events().sessionEnd()) QTimer::singleShot(0, this, [this] { _onSessionExpired(); });
 }
 
 void MainScreen::_onChannelUpdates() {
@@ -456,7 +457,10 @@ void MainScreen::_onShownAgain() {
 // Whatever screen is on top: the hub tells of an expiry once, and the sign-out
 // replaces every screen with the login screen, once an emergency on screen is answered.
 void MainScreen::_onSessionExpired() {
-    if (_disposed || std::exchange(_expiryHandled, true)) return;
+    // A screen that left the stack (its roads hear on for the next session) signs out
+    // nobody: the screen on top now is another session's.
+    if (_disposed || (_deps.navigator && !_deps.navigator->contains(this))) return;
+    if (std::exchange(_expiryHandled, true)) return;
     QPointer<ui::Navigator> navigator = _deps.navigator;
     SignOutDeps signOutDeps = _deps.signOut;
     const QPointer<services::PageEvents> events = &_pageService->events();

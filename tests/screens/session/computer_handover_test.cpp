@@ -285,7 +285,8 @@ TEST_F(ComputerHandover, AnotherLoginTakingTheComputerEndsTheSessionAtOnceAndSay
         ASSERT_TRUE(ct::settle());
         EXPECT_EQ(holderOf(device), kHandoverMember);
         EXPECT_FALSE(c.hasSession());
-        EXPECT_LE(negotiations() - before, 1) << "the hub is not asked again and again";
+        // At most the attempt under way as the computer changed hands, and the one refused after it.
+        EXPECT_LE(negotiations() - before, 2) << "the hub is not asked again and again";
         if (login) {
             EXPECT_EQ(login->error(), QStringLiteral("This computer was signed in with another login"));
             ++signedOutWithWhy;
