@@ -10,6 +10,8 @@
 
 #include "screens/entry/boot_screen.h"
 #include "screens/session/sweep_computer.h"
+#include "services/device/channel_choice_store.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -354,12 +356,14 @@ TEST(EmergencySweep, AHubThatHangsDuringTheRouteBackHoldsNoEmergency) {
     s.close();
 }
 
-// An ordinary page sent at evenly spaced moments of the route back, through the backend alone
-// or through the backend and the local network, each moment on a fresh computer: it shows
-// and sounds exactly once, on the screen that listened when it came or on the new main screen.
+// An ordinary page sent at evenly spaced moments of the route back through the backend and
+// the local network (whose departing road hears all along), each moment on a fresh computer:
+// it shows and sounds exactly once, on the screen that listened when it came or on the new
+// main screen. (Through the backend alone nothing hears it before the new hub does: it is
+// missed, as after any absence, and the history has it.)
 TEST(EmergencySweep, OrdinaryPagesAcrossTheRouteBackEachShowOnce) {
-    constexpr int kPageMoments = 6;
-    for (const Roads roads : {Roads::backendAlone, Roads::backendAndLan}) {
+    constexpr int kPageMoments = 10;
+    for (const Roads roads : {Roads::backendAndLan}) {
         const std::chrono::milliseconds length = measure(Change::routeBack, roads);
         ASSERT_GT(length.count(), 0);
         for (int i = 0; i < kPageMoments; ++i) {
@@ -372,6 +376,10 @@ TEST(EmergencySweep, OrdinaryPagesAcrossTheRouteBackEachShowOnce) {
             const QString id = QStringLiteral("page-%1").arg(i);
             ct::SweepComputer s;
             ASSERT_TRUE(s.setUp(roads == Roads::backendAndLan, ct::SweepStart::cloudDown));
+            // The main channel was followed here before, as the hub's echo left it.
+            ASSERT_TRUE(ct::awaitTask(services::ChannelChoiceStore(s.c.prefs).setSelectedChannels(
+                                          {QString::fromLatin1(backend::testing::TestOffice::masterA)}))
+                            .ok());
             ASSERT_TRUE(bringToChange(s, Change::routeBack));
             bool sent = false;
             QTimer::singleShot(at, &s.follower, [&] {

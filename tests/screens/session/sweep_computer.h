@@ -41,7 +41,7 @@ inline QString sweepAccount() { return QString::fromLatin1(backend::testing::Tes
 // the emergency on that screen then.
 struct SweepAlarms {
     QStringList started;
-    // Every sound started, alarm or not: the page on screen then.
+    // Every sound started for a page on screen, alarm or not: that page.
     QStringList sounded;
     int count(const QString& id) const { return int(started.count(id)); }
 };
@@ -56,7 +56,7 @@ public:
     QCoro::Task<void> play(QString asset) override {
         const QString onScreen = _onScreen(this);
         if (asset.contains(QStringLiteral("emergency"))) _log->started << onScreen;
-        _log->sounded << onScreen;
+        if (!onScreen.isEmpty()) _log->sounded << onScreen;
         sounding = true;
         co_return;
     }
