@@ -378,10 +378,13 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
     _hubAnswered = false;
     _hubSlow = false;
     _cutShort = false;
-    _slowHubTimer.startOnce(*_timers, services.connect.slowHubAfter, [this] {
-        _hubSlow = true;
-        _cutShortIfEmergency();
-    });
+    // Only a route back has a departing session whose emergencies could wait on the hub.
+    if (services.session.emergencyCarry && services.session.emergencyCarry->departing()) {
+        _slowHubTimer.startOnce(*_timers, services.connect.slowHubAfter, [this] {
+            _hubSlow = true;
+            _cutShortIfEmergency();
+        });
+    }
     for (;; ++attempt) {
         if (attempt > services.connect.maxAttempts || !life.alive() || !_stillShown() || _cutShort) co_return;
         showProgress(attempt);
