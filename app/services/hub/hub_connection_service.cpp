@@ -91,6 +91,9 @@ QCoro::Task<void> HubConnectionService::connect(QString deviceId, QString email,
     _log(QStringLiteral("Connecting to %1 (account=%2, tenant=%3, device=%4)…")
              .arg(platform::loggableHubAddress(_hubUrl), account, QString::fromLatin1(HubIdentity::kTenant), deviceId));
 
+    // A new link: what ended the last one is not this one's end.
+    _endedBecause.reset();
+    _endReported = false;
     platform::HubConnection::Options options;
     options.url = _hubAddress;
     // Asked on every attempt, so reconnects carry the refreshed token, never the first one.
