@@ -343,6 +343,10 @@ void Hub::handleRecord(Connection& c, const QByteArray& record) {
         }
         c.handshaken = true;
         sendRecord(c, "{}");
+        if (!c.closeAtHandshake.isEmpty()) {
+            closeWithError(c, c.closeAtHandshake);
+            return;
+        }
         // The first message after every handshake tells the device its server-side ids.
         Json entry = Json::object();
         entry["DeviceId"] = toStd(c.peer.deviceId);
@@ -476,12 +480,26 @@ void Hub::dropDevice(const QString& deviceId) {
 }
 
 void Hub::closeDevice(const QString& account, const QString& deviceId, const QString& email, const QString& error) {
-    forEach(account, [&](Connection& c) {
-        if (c.peer.deviceId.compare(deviceId, Qt::CaseInsensitive) != 0 ||
-            c.peer.email.compare(email, Qt::CaseInsensitive) != 0)
-            return;
-        closeWithError(c, error);
-    });
+    const auto theirs = [&](const Peer& peer) {
+        return peer.account == account && peer.deviceId.compare(deviceId, Qt::CaseInsensitive) == 0 &&
+               peer.email.compare(email, Qt::CaseInsensitive) == 0;
+    };
+    // A negotiation not yet opened opens nothing now; a link still in its handshake hears why.
+    for (const QString& token : QStringList(_pendingOrder)) {
+        if (!theirs(_pending.value(token).peer)) continue;
+        _pending.remove(token);
+        _pendingOrder.removeOne(token);
+    }
+    forEach(
+        account,
+        [&](Connection& c) {
+            if (!theirs(c.peer)) return;
+            if (c.handshaken)
+                closeWithError(c, error);
+            else
+                c.closeAtHandshake = error;
+        },
+        false);
 }
 
 void Hub::sendClose(const QString& account, const QString& error, bool allowReconnect) {

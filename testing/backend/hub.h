@@ -135,6 +135,8 @@ private:
         QPointer<QWebSocket> socket;
         bool handshaken = false;
         bool dropping = false;  // left too much unread, or made room; closed after this turn
+        // Closed with this error as soon as its handshake completes: its session ended meanwhile.
+        QString closeAtHandshake;
         QByteArray inbox;
         QElapsedTimer lastHeard;
     };

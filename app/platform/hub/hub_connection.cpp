@@ -248,7 +248,8 @@ void HubConnection::_handleRecord(const QByteArray& record) {
             const QString error =
                 message->hasError ? QStringLiteral("Server returned an error on close: ") + message->error : QString();
             qCInfo(lcHub) << "server closed the connection, allowReconnect" << message->allowReconnect;
-            if (message->allowReconnect || _options.reconnectAfterServerClose)
+            const bool final = _options.closeIsFinal && _options.closeIsFinal(message->error);
+            if ((message->allowReconnect || _options.reconnectAfterServerClose) && !final)
                 _connectionLost(error.isEmpty() ? QStringLiteral("the server closed the connection") : error);
             else
                 _closedByServer(error);
@@ -300,6 +301,19 @@ void HubConnection::_attemptFailed(std::exception_ptr error) {
         return;
     }
     if (_state != State::reconnecting) return;
+    if (_options.refusalIsFinal) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const HttpStatusException& refused) {
+            if (_options.refusalIsFinal(refused.status())) {
+                qCInfo(lcHub) << "reconnecting stops: the hub refused with HTTP" << refused.status();
+                _setState(State::disconnected);
+                emit closed(why);
+                return;
+            }
+        } catch (...) {
+        }
+    }
     ++_retries;
     _lastError = why;
     _scheduleRetry();

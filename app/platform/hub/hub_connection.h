@@ -52,6 +52,12 @@ public:
         // A server close without "allowReconnect" reconnects too (a kiosk must not
         // sit disconnected until restart); off, the close is final as the protocol says.
         bool reconnectAfterServerClose = false;
+        // A server close whose error this names is final whatever the above says: the
+        // server told why no reconnect can succeed (absent: none is).
+        std::function<bool(const QString& error)> closeIsFinal;
+        // A reconnect attempt refused with an HTTP status this names ends the reconnecting:
+        // closed() reports it at once instead of trying again (absent: none does).
+        std::function<bool(int status)> refusalIsFinal;
         std::chrono::milliseconds negotiateTimeout{10000};
         std::chrono::milliseconds handshakeTimeout{15000};
         std::chrono::milliseconds keepAliveInterval{15000};

@@ -10,6 +10,7 @@
 #include "screens/entry/login_screen.h"
 #include "screens/entry/startup_screens.h"
 #include "screens/entry_log.h"
+#include "services/alerts/emergency_carry.h"
 #include "services/auth/account_service.h"
 #include "services/auth/account_state.h"
 #include "services/auth/auth_service.h"
@@ -20,6 +21,7 @@
 #include "services/lan/lan_key_provisioner.h"
 #include "services/lan/lan_key_store.h"
 #include "services/lan/lan_transport.h"
+#include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
 #include "ui/navigator.h"
 #include "ui/theme/app_theme_scope.h"
@@ -127,10 +129,13 @@ QCoro::Task<void> clearTokens(platform::CredentialStore* credentials, platform::
 BootScreen::BootScreen(StartupServices services, QWidget* parent, bool start)
     : QWidget(parent),
       _services(std::move(services)),
-      _state(std::make_shared<SessionHookState>(QStringLiteral("[BootScreen]"))) {
+      _state(std::make_shared<SessionHookState>(QStringLiteral("[BootScreen]"))),
+      _timers(platform::timerSourceOr(_services.bootTimers)) {
     setObjectName(QStringLiteral("boot-screen"));
     _buildViews();
     _refresh();
+    if (services::EmergencyCarry* carry = _services.session.emergencyCarry)
+        connect(carry, &services::EmergencyCarry::carried, this, &BootScreen::_cutShortIfEmergency);
     // After the constructor, so the screen is in its navigator before the first wait ends.
     if (start) QTimer::singleShot(0, this, [this] { _startSequence(_bootstrap(), QStringLiteral("Boot")); });
 }
@@ -370,8 +375,18 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
     platform::PreferenceStore* prefs = services.session.prefs;
     platform::CredentialStore* credentials = services.session.credentials;
 
+    _hubAnswered = false;
+    _hubSlow = false;
+    _cutShort = false;
+    // Only a route back has a departing session whose emergencies could wait on the hub.
+    if (services.session.emergencyCarry && services.session.emergencyCarry->departing()) {
+        _slowHubTimer.startOnce(*_timers, services.connect.slowHubAfter, [this] {
+            _hubSlow = true;
+            _cutShortIfEmergency();
+        });
+    }
     for (;; ++attempt) {
-        if (attempt > services.connect.maxAttempts || !life.alive() || !_stillShown()) co_return;
+        if (attempt > services.connect.maxAttempts || !life.alive() || !_stillShown() || _cutShort) co_return;
         showProgress(attempt);
         std::unique_ptr<SessionServices> set;
         std::exception_ptr failure;
@@ -388,14 +403,21 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
             const QString fallback = last.value().value_or(QString());
             // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<void> connecting = set->pageService->connect(id, email, fallback, token);
+            _connecting = set->pageService.get();
             co_await platform::boundedOn(services.bootTimers, std::move(connecting), services.connect.attemptTimeout,
                                          QStringLiteral("connect"));
+            if (life.alive() && !_cutShort) {
+                _hubAnswered = true;
+                _connecting = nullptr;
+                _slowHubTimer.cancel();
+            }
             const QString accountId = services::AuthService::extractAccountUid(token).value_or(QString());
             const std::optional<QString> recorded =
                 accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId);
             const platform::PrefStatus noted = co_await services::recordAccountOnBoot(*prefs, recorded);
             require(noted, "account not recorded");
-            if (!life.alive() || !_stillShown()) {
+            // Cut short for an emergency: the session resumed without the cloud takes over.
+            if (!life.alive() || !_stillShown() || _cutShort) {
                 co_await disposeSessionServices(std::move(set));
                 co_return;
             }
@@ -443,8 +465,10 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
             }
             co_return;
         }
-        if (!life.alive() || !_stillShown()) co_return;
+        if (!life.alive() || !_stillShown() || _cutShort) co_return;
         if (attempt >= services.connect.maxAttempts) {
+            _slowHubTimer.cancel();
+            _cutShort = true;
             const bool handed = co_await _resumeFromCache(token);
             if (handed || !life.alive()) co_return;
             if (_stillShown()) showFailure(kind, text);
@@ -453,6 +477,35 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
         }
         co_await platform::waitOn(services.bootTimers, services.connect.retryDelay);
     }
+}
+
+void BootScreen::_cutShortIfEmergency() {
+    services::EmergencyCarry* carry = _services.session.emergencyCarry;
+    // Only a route back (a departing session still hears) whose hub is slow and has not
+    // answered; the first start and a quick route back take the carried emergency as usual.
+    if (!carry || !carry->departing() || !carry->holdsEmergency()) return;
+    if (!_hubSlow || _hubAnswered || _cutShort || _handedOver || !_resuming || !_token || !_setBuilt) return;
+    if (!_stillShown()) return;
+    _cutShort = true;
+    _slowHubTimer.cancel();
+    qCInfo(lcBoot).noquote() << "[BootScreen] the hub is slow and the departing session heard an emergency: "
+                                "resuming without the cloud now.";
+    // The connect waits no longer: its set goes now rather than when its bound runs out.
+    if (const QPointer<services::SignalRPageService> connecting = std::exchange(_connecting, nullptr))
+        platform::startUnawaited(connecting->hubWiring().hub().disconnect(), QStringLiteral("Boot: connect cut short"));
+    // On the next turn: the carry is still telling its listeners of the emergency.
+    QTimer::singleShot(0, this, [this, token = *_token] {
+        _startSequence(_resumeForEmergency(token), QStringLiteral("Boot: resume for an emergency"));
+    });
+}
+
+QCoro::Task<void> BootScreen::_resumeForEmergency(QString token) {
+    const platform::LifeWatch life = _life.watch();
+    const bool handed = co_await _resumeFromCache(token);
+    if (handed || !life.alive() || !_stillShown()) co_return;
+    // Nothing could be resumed: the connect it cut short is gone, so the user retries.
+    showFailure(platform::ConnectFailure::unreachable, QStringLiteral("the hub did not answer"));
+    emit settled();
 }
 
 QCoro::Task<bool> BootScreen::_resumeFromCache(QString token) {

@@ -376,6 +376,9 @@ void MainScreen::_subscribe() {
                               });
     _subscriptions << connect(&page->events(), &corvane::services::PageEvents::sessionExpired, this,
                               [this] { _onSessionExpired(); });
+    // Ended before this screen listened (while the boot or login screen handed it over):
+    // told once the hand-over put it on the stack.
+    if (page->events().sessionEnd()) QTimer::singleShot(0, this, [this] { _onSessionExpired(); });
 }
 
 void MainScreen::_onChannelUpdates() {
@@ -456,19 +459,26 @@ void MainScreen::_onShownAgain() {
 // Whatever screen is on top: the hub tells of an expiry once, and the sign-out
 // replaces every screen with the login screen, once an emergency on screen is answered.
 void MainScreen::_onSessionExpired() {
-    if (_disposed || std::exchange(_expiryHandled, true)) return;
+    // A screen that left the stack (its roads hear on for the next session) signs out
+    // nobody: the screen on top now is another session's.
+    if (_disposed || (_deps.navigator && !_deps.navigator->contains(this))) return;
+    if (std::exchange(_expiryHandled, true)) return;
     QPointer<ui::Navigator> navigator = _deps.navigator;
     SignOutDeps signOutDeps = _deps.signOut;
+    const QPointer<services::PageEvents> events = &_pageService->events();
     // Queued after the current task: the sign-out replaces (and so deletes) this screen.
-    QTimer::singleShot(0, qApp, [navigator, signOutDeps] {
+    QTimer::singleShot(0, qApp, [navigator, signOutDeps, events] {
+        // The login screen says what is true: a computer passed to another login did not
+        // expire (read a turn later, so the hub's word overtakes a command's bare 403).
+        const bool elsewhere = events && events->sessionEnd() == services::SessionEndReason::signedInElsewhere;
+        const QString message = elsewhere ? QStringLiteral("This computer was signed in with another login")
+                                          : QStringLiteral("Session expired. Please sign in");
         // No captures: a coroutine lambda's captures die at its first suspension.
-        auto run = [](QPointer<ui::Navigator> nav, SignOutDeps signOutDeps) -> QCoro::Task<void> {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-            const QString message = QStringLiteral("Session expired. Please sign in");
+        auto run = [](QPointer<ui::Navigator> nav, SignOutDeps signOutDeps, QString message) -> QCoro::Task<void> {
             const bool done = co_await signOut(nav, signOutDeps, message);
-            if (!done) qCWarning(lcMain) << "Sign-out after an expired session could not clear the account's data.";
+            if (!done) qCWarning(lcMain) << "Sign-out after an ended session could not clear the account's data.";
         };
-        platform::startUnawaited(run(navigator, signOutDeps), QStringLiteral("Sign-out"));
+        platform::startUnawaited(run(navigator, signOutDeps, message), QStringLiteral("Sign-out"));
     });
 }
 

@@ -48,6 +48,8 @@ void EmergencyCarry::carryEmergency(const QString& accountId, const NotifySignal
         *page.created() < *_carried.emergency->created())
         return;
     if (_carried.accountId != accountId) _carried = Carried{};
+    // An ordinary page heard before any emergency is replaced by it, as on screen.
+    if (!_carried.emergency) _carried.waiting.reset();
     _carried.accountId = accountId;
     _carried.emergency = page;
     // A screen taken away while it showed it: it is still unanswered, and may come up again.
@@ -60,8 +62,13 @@ void EmergencyCarry::carryEmergency(const QString& accountId, const NotifySignal
 }
 
 void EmergencyCarry::carryWaiting(const QString& accountId, const NotifySignalBroadcasted& page) {
-    if (!_carried.emergency || _carried.accountId != accountId || isAnswered(page.signalId())) return;
+    if (isAnswered(page.signalId())) return;
+    if (_carried.accountId != accountId) _carried = Carried{};
+    _carried.accountId = accountId;
     _carried.waiting = page;
+    _carried.waitingHeardAtMs = nowMs();
+    qCInfo(lcCarry).noquote()
+        << QStringLiteral("[EmergencyCarry] page kept for the next session: signalId=%1").arg(page.signalId());
     emit carried();
 }
 
@@ -108,6 +115,11 @@ std::optional<EmergencyCarry::Carried> EmergencyCarry::take(const QString& accou
         qCInfo(lcCarry).noquote() << "[EmergencyCarry] dropped: the next session is another account's.";
         return std::nullopt;
     }
+    // Alone, an ordinary page that would have gone from a screen by now is not shown late.
+    if (taken.waiting && !taken.emergency &&
+        nowMs() - taken.waitingHeardAtMs > std::chrono::milliseconds(kWaitingReach).count())
+        taken.waiting.reset();
+    if (!taken.emergency && !taken.waiting) return std::nullopt;
     if (taken.emergency && nowMs() - taken.heardAtMs > std::chrono::milliseconds(kReach).count()) {
         qCInfo(lcCarry).noquote() << QStringLiteral("[EmergencyCarry] dropped: heard too long ago, signalId=%1")
                                          .arg(taken.emergency->signalId());

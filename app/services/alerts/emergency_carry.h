@@ -34,6 +34,8 @@ public:
     // How far back a new session looks: an emergency carried or sent longer ago than this
     // is not raised by a change of session (one nobody answered for so long is stale).
     static constexpr std::chrono::minutes kReach{10};
+    // How long an ordinary page carried without an emergency stays worth showing.
+    static constexpr std::chrono::seconds kWaitingReach{60};
     // Milliseconds of a clock that only moves forward.
     using MonotonicMs = std::function<qint64()>;
 
@@ -42,8 +44,9 @@ public:
         // The newest unanswered emergency, and the ordinary page that came behind it.
         std::optional<models::NotifySignalBroadcasted> emergency;
         std::optional<models::NotifySignalBroadcasted> waiting;
-        // When the emergency was heard, on the carry's clock.
+        // When the emergency and the ordinary page were heard, on the carry's clock.
         qint64 heardAtMs = 0;
+        qint64 waitingHeardAtMs = 0;
     };
 
     // The roads of one session routed away: open until a newer session hears (or is
@@ -68,7 +71,9 @@ public:
     // A departing session of the account heard an emergency nobody here answered; it
     // replaces an older one (a newer emergency ends an older one on screen too).
     void carryEmergency(const QString& accountId, const models::NotifySignalBroadcasted& page);
-    // An ordinary page the departing session heard: kept only behind a carried emergency.
+    // An ordinary page the departing session heard: behind a carried emergency it waits for
+    // it; without one it is kept for a while (as long as a page shows) so the next
+    // session's screen shows it once it listens.
     void carryWaiting(const QString& accountId, const models::NotifySignalBroadcasted& page);
     // An acknowledgement a departing session heard: what it answers is not carried.
     void answered(const models::NotifySignalAcknowledged& ack);
@@ -83,6 +88,7 @@ public:
     bool endedHere(const models::NotifySignalBroadcasted& page) const;
 
     bool holds() const { return _carried.emergency || _carried.waiting; }
+    bool holdsEmergency() const { return _carried.emergency.has_value(); }
     // What is carried for the account, handed over once; nothing for another account,
     // whose session never sees it, and no emergency heard longer ago than the reach
     // (both are dropped).

@@ -175,6 +175,9 @@ void EmergencyCatchUp::_handOver(const QList<SeededSignal>& answer, qint64 windo
     if (carried && carried->waiting && carried->emergency && newest &&
         newest->signalId() == carried->emergency->signalId() && !_answered(carried->waiting->signalId()))
         _deliver(*carried->waiting, QStringLiteral("behind the carried emergency"));
+    // Heard by the departing session with no emergency before it: it shows unless one took over.
+    if (carried && carried->waiting && !carried->emergency && !newest && !_answered(carried->waiting->signalId()))
+        _deliver(*carried->waiting, QStringLiteral("heard by the departing session"));
     emit settledChanged();
 }
 
@@ -187,7 +190,8 @@ void EmergencyCatchUp::_onCarried() {
     if (carried->emergency && !_answered(carried->emergency->signalId()) && !_carry->endedHere(*carried->emergency))
         _deliver(*carried->emergency, QStringLiteral("carried from the departing session"));
     if (carried->waiting && !_answered(carried->waiting->signalId()))
-        _deliver(*carried->waiting, QStringLiteral("behind the carried emergency"));
+        _deliver(*carried->waiting, carried->emergency ? QStringLiteral("behind the carried emergency")
+                                                       : QStringLiteral("heard by the departing session"));
 }
 
 void EmergencyCatchUp::_deliver(const NotifySignalBroadcasted& page, const QString& why) {

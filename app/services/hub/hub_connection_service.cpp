@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane::services {
 
@@ -90,12 +91,27 @@ QCoro::Task<void> HubConnectionService::connect(QString deviceId, QString email,
     _log(QStringLiteral("Connecting to %1 (account=%2, tenant=%3, device=%4)…")
              .arg(platform::loggableHubAddress(_hubUrl), account, QString::fromLatin1(HubIdentity::kTenant), deviceId));
 
+    // A new link: what ended the last one is not this one's end.
+    _endedBecause.reset();
+    _endReported = false;
     platform::HubConnection::Options options;
     options.url = _hubAddress;
     // Asked on every attempt, so reconnects carry the refreshed token, never the first one.
     options.accessTokenFactory = [this] { return _jwt.value_or(QString()); };
     options.retryPolicy = std::make_shared<KioskRetryPolicy>(_health);
     options.reconnectAfterServerClose = true;
+    // Reconnecting cannot bring back a session the backend ended: the link closes for good
+    // and the session ends at once, instead of retrying without end.
+    options.closeIsFinal = [this](const QString& error) {
+        if (!closedForAnotherLogin(error)) return false;
+        _endedBecause = SessionEndReason::signedInElsewhere;
+        return true;
+    };
+    options.refusalIsFinal = [this](int status) {
+        if (status != 403) return false;
+        if (!_endedBecause) _endedBecause = SessionEndReason::expired;
+        return true;
+    };
     if (_tuning) _tuning(options);
     if (_hub) {
         _hub->disconnect(this);
@@ -153,7 +169,19 @@ void HubConnectionService::handleReconnecting(const QString& error) {
 void HubConnectionService::handleClosed(const QString& error) {
     _report(HubLinkState::disconnected);
     _noteEpisode(QStringLiteral("onclose: ") + (error.isEmpty() ? QStringLiteral("(no error)") : error));
+    if (_endedBecause && !std::exchange(_endReported, true)) {
+        _expiryTimer.stop();
+        _log(_endedBecause == SessionEndReason::signedInElsewhere
+                 ? QStringLiteral("Session ended: this computer was signed in with another login.")
+                 : QStringLiteral("Session ended: the hub refused this computer (HTTP 403)."));
+        emit sessionEnded(*_endedBecause);
+        return;
+    }
     checkExpiry();
+}
+
+bool HubConnectionService::closedForAnotherLogin(const QString& error) {
+    return error.contains(QLatin1String("signed in with another login"), Qt::CaseInsensitive);
 }
 
 void HubConnectionService::handleReconnected(const QString& connectionId) {

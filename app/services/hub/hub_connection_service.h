@@ -9,6 +9,7 @@
 #include "models/core/json_read.h"
 #include "platform/hub/hub_connection.h"
 #include "platform/life_token.h"
+#include "services/hub/session_end_reason.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -73,6 +74,8 @@ public:
     void handleReconnecting(const QString& error);
     void handleReconnected(const QString& connectionId);
     void handleClosed(const QString& error);
+    // Whether a hub's close names the hand-over of this computer to another login.
+    static bool closedForAnotherLogin(const QString& error);
     // Fires sessionExpired once when the token ran out and cannot be refreshed.
     void checkExpiry();
     // The refresher's new current token; commands, queries and every later hub attempt use it.
@@ -102,6 +105,9 @@ signals:
     void receiveMessage(const corvane::models::Json& arguments);
     void reconnected(const QString& connectionId);
     void sessionExpired();
+    // The hub will not take this session again (the computer passed to another login, or
+    // the hub refused it with 403): the link stays closed, and this fires once.
+    void sessionEnded(corvane::services::SessionEndReason reason);
 
 private:
     void _report(HubLinkState state);
@@ -127,6 +133,9 @@ private:
     bool _refreshListening = false;
     bool _connectedOnce = false;
     bool _expiryReported = false;
+    // Why the hub said the session ended, learnt as it closed for good.
+    std::optional<SessionEndReason> _endedBecause;
+    bool _endReported = false;
     QTimer _expiryTimer;
     SeedPass _seedPass;
     bool _seedInFlight = false;

@@ -29,7 +29,9 @@ void PageEvents::publishSendChannelRebound(const QString& channelId) {
     if (!_closed) emit sendChannelRebound(channelId);
 }
 
-void PageEvents::publishSessionExpired() {
+void PageEvents::publishSessionExpired(SessionEndReason reason) {
+    // The hub's word on why outweighs a bare refusal told first.
+    if (!_sessionEnd || reason == SessionEndReason::signedInElsewhere) _sessionEnd = reason;
     if (!_closed) emit sessionExpired();
 }
 

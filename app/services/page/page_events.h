@@ -7,10 +7,13 @@
 // log and to the diagnostic list the network health screen shows.
 
 #include "services/app/diagnostic_log.h"
+#include "services/hub/session_end_reason.h"
 #include "services/page/page_connection_state.h"
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 namespace corvane::services {
 
@@ -33,7 +36,10 @@ public:
     void publishChannelUpdates();
     void publishLayoutUpdate(const QString& layoutId);
     void publishSendChannelRebound(const QString& channelId);
-    void publishSessionExpired();
+    // The session ended; why is kept for a listener that comes later (the hub's word on
+    // another login outweighs any other reason).
+    void publishSessionExpired(SessionEndReason reason = SessionEndReason::expired);
+    std::optional<SessionEndReason> sessionEnd() const { return _sessionEnd; }
     void publishAccountMismatch(bool mismatch);
 
 signals:
@@ -48,6 +54,7 @@ signals:
 private:
     DiagnosticLog _diagnostics;
     bool _closed = false;
+    std::optional<SessionEndReason> _sessionEnd;
 };
 
 }  // namespace corvane::services

@@ -137,6 +137,8 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
     QObject::connect(&_hub, &HubConnectionService::receiveMessage, &_handler, &HubMessageHandler::onReceiveMessage);
     QObject::connect(&_hub, &HubConnectionService::sessionExpired, this,
                      [this] { _service.events().publishSessionExpired(); });
+    QObject::connect(&_hub, &HubConnectionService::sessionEnded, this,
+                     [this](SessionEndReason reason) { _service.events().publishSessionExpired(reason); });
     QObject::connect(&_hub, &HubConnectionService::reconnected, this, [this] {
         if (_heartbeat) _heartbeat->onReconnected();
     });

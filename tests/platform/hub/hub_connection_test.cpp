@@ -185,16 +185,21 @@ TEST_F(HubConnectionTest, CloseMessagesReconnectOrCloseAsAsked) {
         const char* name;
         bool allowReconnect;
         bool reconnectAfterServerClose;
+        bool closeIsFinal;  // the client takes the close's error as the end
         bool expectReconnect;
     };
     const std::vector<Case> cases = {
-        {"allowReconnect", true, false, true},
-        {"final close", false, false, false},
-        {"final close, kiosk reconnects", false, true, true},
+        {"allowReconnect", true, false, false, true},
+        {"final close", false, false, false, false},
+        {"final close, kiosk reconnects", false, true, false, true},
+        {"final close the kiosk knows cannot be helped", false, true, true, false},
+        {"allowReconnect the client knows cannot be helped", true, false, true, false},
     };
     for (const auto& c : cases) {
-        auto connection =
-            connected([&](HubConnection::Options& o) { o.reconnectAfterServerClose = c.reconnectAfterServerClose; });
+        auto connection = connected([&](HubConnection::Options& o) {
+            o.reconnectAfterServerClose = c.reconnectAfterServerClose;
+            if (c.closeIsFinal) o.closeIsFinal = [](const QString& error) { return error == u"bye"; };
+        });
         QSignalSpy closed(connection.get(), &HubConnection::closed);
         QSignalSpy reconnecting(connection.get(), &HubConnection::reconnecting);
         QSignalSpy reconnected(connection.get(), &HubConnection::reconnected);
@@ -211,6 +216,38 @@ TEST_F(HubConnectionTest, CloseMessagesReconnectOrCloseAsAsked) {
         }
         connection->stop();
         inbox.texts.clear();
+    }
+}
+
+// A reconnect refused with a status the client names as final stops reconnecting at once
+// and reports the close; any other refusal is tried again as the policy says.
+TEST_F(HubConnectionTest, AReconnectRefusedForGoodClosesInsteadOfRetrying) {
+    struct Case {
+        int status;
+        bool final;
+    };
+    for (const Case c : {Case{403, true}, Case{503, false}}) {
+        SCOPED_TRACE(c.status);
+        auto connection = connected([](HubConnection::Options& o) {
+            o.reconnectAfterServerClose = true;
+            o.refusalIsFinal = [](int status) { return status == 403; };
+        });
+        QSignalSpy closed(connection.get(), &HubConnection::closed);
+        QSignalSpy reconnected(connection.get(), &HubConnection::reconnected);
+        policy->asked.clear();
+        backend->setRouteRule("/messagehub/negotiate", RouteRule::forceStatus(c.status, 2));
+        backend->hub().dropConnections();
+        if (c.final) {
+            ASSERT_TRUE(corvane::testing::waitForCount(closed, 1));
+            EXPECT_TRUE(closed.first().first().toString().contains(u"403"));
+            EXPECT_EQ(connection->state(), HubConnection::State::disconnected);
+            EXPECT_EQ(policy->asked.size(), 1) << "only the wait before the refused attempt";
+        } else {
+            ASSERT_TRUE(corvane::testing::waitForCount(reconnected, 1));
+            EXPECT_TRUE(closed.isEmpty());
+        }
+        connection->stop();
+        backend->clearRouteRules();
     }
 }
 

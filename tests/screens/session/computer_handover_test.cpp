@@ -3,11 +3,13 @@
 // the former session; a refused sign-in shows as refused; and a session the backend ended (its
 // own computer's command answered 403) is signed in again, never offered as a send to retry.
 
+#include "screens/entry/boot_screen.h"
 #include "screens/entry/login_screen.h"
 #include "screens/main/main_screen.h"
 #include "screens/session/startup_fixture.h"
 #include "screens/sign_out.h"
 #include "services/device/computer_key_store.h"
+#include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/token_test_util.h"
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTimer>
 
 using namespace corvane;
 namespace ct = corvane::testing;
@@ -93,6 +97,23 @@ protected:
             n += r.messageName() == QLatin1String(messageName) ? 1 : 0;
         return n;
     }
+
+    // Someone signs in at this very computer with another login: it shows the computer's key.
+    int takeOverAt(ct::StartupComputer& c, const QString& device) {
+        const platform::CredentialRead kept =
+            ct::awaitTask(c.credentials.read(QString::fromLatin1(services::ComputerKeyStore::kKeyItem)));
+        if (!kept.hasValue()) return 0;
+        const QString key = kept.value.section(QLatin1Char('\n'), 1);
+        backend::testing::Http http(backend->baseUrl());
+        return http
+            .postJson(QStringLiteral("/v1/login"), {{"email", TestOffice::memberA},
+                                                    {"password", TestOffice::password},
+                                                    {"refreshable", true},
+                                                    {"deviceId", device.toStdString()},
+                                                    {"deviceSecret", key.toStdString()}})
+            .status;
+    }
+    int negotiations() const { return int(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).size()); }
 
     std::unique_ptr<backend::LocalBackend> backend;
     std::unique_ptr<ct::StartupComputer> computer;
@@ -176,19 +197,9 @@ TEST_F(ComputerHandover, ASessionTheBackendEndedIsSignedInAgainNotRetried) {
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(ct::waitUntil([&] { return !c.nav()->isAnimating(); }));
     const QString device = deviceIdAt(c);
-    // Someone signs in at this very computer with another login: it shows the computer's key.
-    const platform::CredentialRead kept =
-        ct::awaitTask(c.credentials.read(QString::fromLatin1(services::ComputerKeyStore::kKeyItem)));
-    ASSERT_TRUE(kept.hasValue());
-    const QString key = kept.value.section(QLatin1Char('\n'), 1);
-    backend::testing::Http http(backend->baseUrl());
-    ASSERT_EQ(http.postJson(QStringLiteral("/v1/login"), {{"email", TestOffice::memberA},
-                                                          {"password", TestOffice::password},
-                                                          {"refreshable", true},
-                                                          {"deviceId", device.toStdString()},
-                                                          {"deviceSecret", key.toStdString()}})
-                  .status,
-              200);
+    // The hub's link is cut first, so no word of the hand-over reaches this computer that way.
+    backend->setDeviceCut(device, true);
+    ASSERT_EQ(takeOverAt(c, device), 200);
     ASSERT_EQ(holderOf(device), kHandoverMember);
 
     // This session's own command is refused: the session has ended, and the page is not posted again.
@@ -202,12 +213,89 @@ TEST_F(ComputerHandover, ASessionTheBackendEndedIsSignedInAgainNotRetried) {
     EXPECT_FALSE(c.hasSession());
 
     // Signing in again at the computer takes it back.
+    backend->setDeviceCut(device, false);
     MainScreen* again = signInAt(c, kHandoverOwner);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(deviceIdAt(c), device);
     EXPECT_EQ(holderOf(device), kHandoverOwner);
     const services::PageSendResult posted = ct::awaitTask(again->pageService().sendPage(roomOnePage()));
     EXPECT_TRUE(posted.posted);
+}
+
+// Another login signs in at this computer at evenly spaced moments of its start (the stored
+// session resumed through the boot screen) and of the session running after it: the session
+// ends at once and says why, and nothing goes on reconnecting. Before the hub heard, the boot
+// screen's connect is refused and says to sign in again; once it heard, the hub's close
+// signs it out to the login screen with "This computer was signed in with another login".
+TEST_F(ComputerHandover, AnotherLoginTakingTheComputerEndsTheSessionAtOnceAndSaysWhy) {
+    constexpr int kMoments = 6;
+    constexpr std::chrono::milliseconds kOutcomeBound{60000};
+    // A computer whose owner signed in here before this start.
+    const auto signedInBefore = [&]() -> QString {
+        start();
+        computer->open();
+        if (!signInAt(*computer, kHandoverOwner)) return {};
+        const QString device = deviceIdAt(*computer);
+        computer->close();
+        ct::settle();
+        computer->setUp(backend->baseUrl());
+        return device;
+    };
+    const auto running = [&] {
+        auto* main = qobject_cast<MainScreen*>(computer->current());
+        return main && !computer->nav()->isAnimating() && main->pageService().hubWiring().hub().connectedOnce();
+    };
+    // How long the start takes here, until the main screen runs with its hub.
+    ASSERT_FALSE(signedInBefore().isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    computer->open();
+    ASSERT_TRUE(ct::waitUntil(running, kOutcomeBound));
+    const qint64 length = clock.elapsed();
+
+    int signedOutWithWhy = 0;
+    for (int i = 0; i < kMoments; ++i) {
+        // The last moments fall on the running session.
+        const auto at = std::chrono::milliseconds(length * i / (kMoments - 2));
+        SCOPED_TRACE(QStringLiteral("%1 ms of %2 ms").arg(at.count()).arg(length).toStdString());
+        const QString device = signedInBefore();
+        ASSERT_FALSE(device.isEmpty());
+        ct::StartupComputer& c = *computer;
+        int before = -1;
+        QTimer takeover;
+        takeover.setSingleShot(true);
+        QObject::connect(&takeover, &QTimer::timeout, [&] {
+            before = negotiations();
+            EXPECT_EQ(takeOverAt(c, device), 200);
+        });
+        takeover.start(at);
+        c.open();
+        LoginScreen* login = nullptr;
+        screens::BootScreen* boot = nullptr;
+        ASSERT_TRUE(ct::waitUntil(
+            [&] {
+                if (before < 0 || c.nav()->isAnimating()) return false;
+                login = qobject_cast<LoginScreen*>(c.current());
+                boot = qobject_cast<screens::BootScreen*>(c.current());
+                if (login) return login->error().has_value();
+                return boot && boot->view() == screens::BootScreen::View::failure;
+            },
+            kOutcomeBound))
+            << "the session ends; no endless reconnecting";
+        ASSERT_TRUE(ct::settle());
+        EXPECT_EQ(holderOf(device), kHandoverMember);
+        EXPECT_FALSE(c.hasSession());
+        // At most the attempt under way as the computer changed hands, and the one refused after it.
+        EXPECT_LE(negotiations() - before, 2) << "the hub is not asked again and again";
+        if (login) {
+            EXPECT_EQ(login->error(), QStringLiteral("This computer was signed in with another login"));
+            ++signedOutWithWhy;
+        } else {
+            ASSERT_NE(boot, nullptr);
+            EXPECT_EQ(boot->failure(), platform::ConnectFailure::rejected) << "the boot says to sign in again";
+        }
+    }
+    EXPECT_GE(signedOutWithWhy, 2) << "the moments on the running session";
 }
 
 }  // namespace

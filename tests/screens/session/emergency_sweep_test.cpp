@@ -10,6 +10,8 @@
 
 #include "screens/entry/boot_screen.h"
 #include "screens/session/sweep_computer.h"
+#include "services/device/channel_choice_store.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +306,96 @@ TEST(EmergencySweep, AcrossTheRouteBackByTheBackendAndTheLocalNetwork) {
 
 TEST(EmergencySweep, AcrossTheRouteBackAnsweredElsewhere) {
     sweep(Change::routeBack, Roads::backendAndLan, true, kAnsweredMoments);
+}
+
+// The route back's hub hangs (its negotiation is never answered), and the departing session's
+// road (the local network's transport the other computer dialled) hears emergencies: they do
+// not wait for the boot screen to give up. The first two, sent together, bring the newer up
+// at once with its alarm while the hub still hangs; each one sent after the one before took
+// over replaces it with its own alarm; none sounds twice, and Acknowledge posts the last.
+TEST(EmergencySweep, AHubThatHangsDuringTheRouteBackHoldsNoEmergency) {
+    ct::SweepComputer s;
+    ASSERT_TRUE(s.setUp(true, ct::SweepStart::cloudDown));
+    // The hub counts as slow at once, and the boot screen never gives up on it during the test.
+    s.c.startup.connect.slowHubAfter = std::chrono::milliseconds(0);
+    s.c.startup.connect.attemptTimeout = std::chrono::minutes(10);
+    ASSERT_TRUE(bringToChange(s, Change::routeBack));
+    s.backend->setRouteRule(QStringLiteral("/messagehub/negotiate"), backend::RouteRule::holdRequest());
+    beginChange(s, Change::routeBack);
+    ASSERT_TRUE(ct::waitUntil([&] {
+        return qobject_cast<screens::BootScreen*>(s.c.current()) && s.backend->heldRequests() == 1;
+    })) << "the route back waits on the hub";
+
+    s.other->sendEmergency(QStringLiteral("sos-0"), QStringLiteral("EMERGENCY: Room 1"));
+    s.other->sendEmergency(QStringLiteral("sos-1"), QStringLiteral("EMERGENCY: Room 2"), std::chrono::milliseconds(5));
+    ASSERT_TRUE(ct::waitUntil([&] { return s.takeover() == QStringLiteral("sos-1") && s.alarmSounds(); }))
+        << "takeover: " << s.takeover().toStdString() << " alarms: " << s.alarms->started.join(',').toStdString();
+    EXPECT_EQ(s.backend->heldRequests(), 1) << "while the hub still hangs";
+    for (int i = 2; i < 4; ++i) {
+        const QString id = QStringLiteral("sos-%1").arg(i);
+        // The other computer dialled this computer's road of now.
+        ASSERT_TRUE(ct::waitUntil([&] {
+            MainScreen* m = s.mainScreen();
+            return m && m->lan() && m->lan()->inboundCount() > 0 && s.other->dialled();
+        }));
+        s.other->sendEmergency(id, QStringLiteral("EMERGENCY: Room %1").arg(i + 1));
+        ASSERT_TRUE(ct::waitUntil([&] { return s.takeover() == id && s.alarmSounds(); }))
+            << "takeover: " << s.takeover().toStdString() << " alarms: " << s.alarms->started.join(',').toStdString();
+    }
+    ASSERT_TRUE(s.clickAcknowledge());
+    ASSERT_TRUE(ct::waitUntil([&] { return s.acknowledgementsPostedHere(QStringLiteral("sos-3")) == 1; }));
+    ASSERT_TRUE(ct::waitUntil([&] { return s.takeover().isEmpty(); }));
+    const QStringList& started = s.alarms->started;
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(s.alarms->count(QStringLiteral("sos-%1").arg(i)), 1) << i;
+    EXPECT_LE(s.alarms->count(QStringLiteral("sos-0")), 1);
+    EXPECT_TRUE(!started.contains(QStringLiteral("sos-0")) ||
+                started.indexOf(QStringLiteral("sos-0")) < started.indexOf(QStringLiteral("sos-1")))
+        << started.join(',').toStdString();
+    s.backend->clearRouteRules();
+    s.backend->releaseHeldRequests();
+    s.close();
+}
+
+// An ordinary page sent at evenly spaced moments of the route back through the backend and
+// the local network (whose departing road hears all along), each moment on a fresh computer:
+// it shows and sounds exactly once, on the screen that listened when it came or on the new
+// main screen. (Through the backend alone nothing hears it before the new hub does: it is
+// missed, as after any absence, and the history has it.)
+TEST(EmergencySweep, OrdinaryPagesAcrossTheRouteBackEachShowOnce) {
+    constexpr int kPageMoments = 10;
+    for (const Roads roads : {Roads::backendAndLan}) {
+        const std::chrono::milliseconds length = measure(Change::routeBack, roads);
+        ASSERT_GT(length.count(), 0);
+        for (int i = 0; i < kPageMoments; ++i) {
+            const auto at = std::chrono::milliseconds(length.count() * i / (kPageMoments - 1));
+            SCOPED_TRACE(QStringLiteral("%1, %2 ms of %3 ms")
+                             .arg(QString::fromLatin1(nameOf(roads)))
+                             .arg(at.count())
+                             .arg(length.count())
+                             .toStdString());
+            const QString id = QStringLiteral("page-%1").arg(i);
+            ct::SweepComputer s;
+            ASSERT_TRUE(s.setUp(roads == Roads::backendAndLan, ct::SweepStart::cloudDown));
+            // The main channel was followed here before, as the hub's echo left it.
+            ASSERT_TRUE(ct::awaitTask(services::ChannelChoiceStore(s.c.prefs).setSelectedChannels(
+                                          {QString::fromLatin1(backend::testing::TestOffice::masterA)}))
+                            .ok());
+            ASSERT_TRUE(bringToChange(s, Change::routeBack));
+            bool sent = false;
+            QTimer::singleShot(at, &s.follower, [&] {
+                s.other->sendPage(id, QStringLiteral("Room 4 ready"));
+                sent = true;
+            });
+            beginChange(s, Change::routeBack);
+            ASSERT_TRUE(ct::waitUntil([&] { return sent && s.settledOn(true) && s.alarms->sounded.contains(id); },
+                                      kChangeBound))
+                << "sounded: " << s.alarms->sounded.join(',').toStdString();
+            ASSERT_TRUE(ct::settle());
+            EXPECT_EQ(s.alarms->sounded.count(id), 1) << s.alarms->sounded.join(',').toStdString();
+            EXPECT_EQ(s.other->refused(), 0);
+            s.close();
+        }
+    }
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ inline QString sweepAccount() { return QString::fromLatin1(backend::testing::Tes
 // the emergency on that screen then.
 struct SweepAlarms {
     QStringList started;
+    // Every sound started for a page on screen, alarm or not: that page.
+    QStringList sounded;
     int count(const QString& id) const { return int(started.count(id)); }
 };
 
@@ -52,7 +54,9 @@ public:
         : _log(std::move(log)), _onScreen(std::move(onScreen)) {}
 
     QCoro::Task<void> play(QString asset) override {
-        if (asset.contains(QStringLiteral("emergency"))) _log->started << _onScreen(this);
+        const QString onScreen = _onScreen(this);
+        if (asset.contains(QStringLiteral("emergency"))) _log->started << onScreen;
+        if (!onScreen.isEmpty()) _log->sounded << onScreen;
         sounding = true;
         co_return;
     }
@@ -107,13 +111,20 @@ public:
 
     // Stamped now, or a moment later (two sent in one instant are still told apart).
     void sendEmergency(const QString& id, const QString& text, std::chrono::milliseconds later = {}) {
+        send(id, text, sweepEmergencyChannel(), later);
+    }
+    // An ordinary page to the office's main channel, which this computer follows.
+    void sendPage(const QString& id, const QString& text) {
+        send(id, text, QString::fromLatin1(backend::testing::TestOffice::masterA));
+    }
+    void send(const QString& id, const QString& text, const QString& channel, std::chrono::milliseconds later = {}) {
         const models::Timestamp created = models::Timestamp::now().addMSecs(later.count());
         if (_lan) {
             models::SignalFields f;
             f.messageName = QStringLiteral("NotifySignalBroadcasted");
             f.signalId = id;
             f.message = text;
-            f.channels = {sweepEmergencyChannel()};
+            f.channels = {channel};
             f.created = created;
             f.originAccountId = sweepAccount();
             f.originDeviceId = kSweepPeerDevice;
@@ -123,7 +134,7 @@ public:
         post({{"MessageName", "BroadcastSignal"},
               {"SignalId", id.toStdString()},
               {"Message", text.toStdString()},
-              {"ChannelIds", models::Json::array({sweepEmergencyChannel().toStdString()})}},
+              {"ChannelIds", models::Json::array({channel.toStdString()})}},
              created);
     }
     void acknowledge(const QString& id) {

@@ -181,3 +181,93 @@ TEST(EmergencyCarry, AnEmergencyCarriedUnansweredMayTakeOverAgain) {
     EXPECT_TRUE(c.carry.endedHere(carriedEmergencyAt("older", 1000))) << "what it ended stays ended";
     EXPECT_EQ(handedCarryId(c.carry.take(kCarryAccount)), QStringLiteral("shown"));
 }
+
+// An ordinary page a departing session heard is kept for the next session's screen: by
+// itself as long as a page shows, behind a carried emergency as long as that one is kept,
+// and not at all once an emergency that came after it replaced it.
+TEST(EmergencyCarry, KeepsAnOrdinaryPageHeardWhileNoScreenListens) {
+    constexpr qint64 kWaitingReachMs = std::chrono::milliseconds(EmergencyCarry::kWaitingReach).count();
+    const auto page = [](const char* id) {
+        corvane::models::SignalFields fields;
+        fields.messageName = QStringLiteral("NotifySignalBroadcasted");
+        fields.signalId = QString::fromLatin1(id);
+        fields.channels = {QStringLiteral("main")};
+        fields.created = corvane::models::Timestamp::fromMSecs(15);
+        return NotifySignalBroadcasted(fields, fields.signalId);
+    };
+    struct Row {
+        const char* name;
+        std::function<void(CarryClock&)> steps;
+        QString account;    // the next session's
+        QString emergency;  // empty: none handed
+        QString waiting;    // empty: none handed
+    };
+    const Row rows[] = {
+        {"heard a moment ago",
+         [&](CarryClock& c) { c.carry.carryWaiting(kCarryAccount, page("p")); },
+         kCarryAccount,
+         {},
+         "p"},
+        {"heard just within a page's time",
+         [&](CarryClock& c) {
+             c.carry.carryWaiting(kCarryAccount, page("p"));
+             c.now += kWaitingReachMs;
+         },
+         kCarryAccount,
+         {},
+         "p"},
+        {"heard longer ago than a page shows",
+         [&](CarryClock& c) {
+             c.carry.carryWaiting(kCarryAccount, page("p"));
+             c.now += kWaitingReachMs + 1;
+         },
+         kCarryAccount,
+         {},
+         {}},
+        {"the newer of two",
+         [&](CarryClock& c) {
+             c.carry.carryWaiting(kCarryAccount, page("p1"));
+             c.carry.carryWaiting(kCarryAccount, page("p2"));
+         },
+         kCarryAccount,
+         {},
+         "p2"},
+        {"answered before it came",
+         [&](CarryClock& c) {
+             c.carry.answeredId(QStringLiteral("p"));
+             c.carry.carryWaiting(kCarryAccount, page("p"));
+         },
+         kCarryAccount,
+         {},
+         {}},
+        {"replaced by an emergency that came after it",
+         [&](CarryClock& c) {
+             c.carry.carryWaiting(kCarryAccount, page("p"));
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("sos", 20));
+         },
+         kCarryAccount,
+         "sos",
+         {}},
+        {"behind an emergency, kept as long as it",
+         [&](CarryClock& c) {
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("sos", 10));
+             c.carry.carryWaiting(kCarryAccount, page("p"));
+             c.now += kWaitingReachMs + 1;
+         },
+         kCarryAccount, "sos", "p"},
+        {"another account's session",
+         [&](CarryClock& c) { c.carry.carryWaiting(kCarryAccount, page("p")); },
+         "account-b",
+         {},
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CarryClock c;
+        row.steps(c);
+        const std::optional<EmergencyCarry::Carried> taken = c.carry.take(row.account);
+        EXPECT_EQ(handedCarryId(taken), row.emergency);
+        EXPECT_EQ(taken && taken->waiting ? taken->waiting->signalId() : QString(), row.waiting);
+        EXPECT_FALSE(c.carry.holds()) << "handed over once";
+    }
+}

@@ -398,5 +398,52 @@ TEST_F(HubConnectionServiceTest, APagePostedByAnotherDeviceReachesTheCoordinator
     EXPECT_TRUE(lines.contains(QStringLiteral("PAGE kept \"Room 2 ready\" channels=[%1]").arg(TestOffice::masterA)));
 }
 
+// The hub's word that this computer was signed in with another login, or a reconnect it
+// refuses with 403, ends the session at once instead of reconnecting without end; any other
+// close is reconnected as a kiosk must.
+TEST_F(HubConnectionServiceTest, AHubThatWillNotTakeTheSessionAgainEndsItAtOnce) {
+    struct Row {
+        const char* name;
+        QString closeError;  // empty: the link drops and the hub refuses the reconnect with 403
+        std::optional<SessionEndReason> ended;
+    };
+    const Row rows[] = {
+        {"signed in with another login", QStringLiteral("The computer was signed in with another login."),
+         SessionEndReason::signedInElsewhere},
+        {"a reconnect refused with 403", {}, SessionEndReason::expired},
+        {"any other close", QStringLiteral("bye"), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        quickRetries();
+        ASSERT_FALSE(connect().error);
+        QSignalSpy ended(service.get(), &HubConnectionService::sessionEnded);
+        QSignalSpy expired(service.get(), &HubConnectionService::sessionExpired);
+        if (row.closeError.isEmpty()) {
+            backend->setRouteRule(QStringLiteral("/messagehub/negotiate"), backend::RouteRule::forceStatus(403));
+            backend->hub().dropConnections();
+        } else {
+            backend->hub().sendClose(TestOffice::accountA, row.closeError, false);
+        }
+        if (row.ended) {
+            ASSERT_TRUE(corvane::testing::waitForCount(ended, 1));
+            EXPECT_EQ(ended.first().first().value<SessionEndReason>(), *row.ended);
+            EXPECT_TRUE(waitForState(HubLinkState::disconnected));
+            const qsizetype asked = backend->requestsTo(QStringLiteral("/messagehub/negotiate")).size();
+            ASSERT_TRUE(corvane::testing::settle());
+            EXPECT_EQ(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).size(), asked)
+                << "nothing reconnects";
+            EXPECT_EQ(ended.size(), 1);
+        } else {
+            ASSERT_TRUE(waitForState(HubLinkState::reconnecting));
+            ASSERT_TRUE(waitForState(HubLinkState::connected));
+            EXPECT_TRUE(ended.isEmpty());
+        }
+        EXPECT_TRUE(expired.isEmpty());
+        backend->clearRouteRules();
+        corvane::testing::awaitTask(service->disconnect());
+    }
+}
+
 }  // namespace
 }  // namespace corvane::services

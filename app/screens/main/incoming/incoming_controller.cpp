@@ -221,7 +221,10 @@ void IncomingController::_raiseHeardBeforeStart() {
         if (isEmergency(heard.at(i).page) &&
             (newest < 0 || !models::sentLater(heard.at(newest).page, heard.at(i).page)))
             newest = i;
-    if (newest < 0) return;
+    if (newest < 0) {
+        _raiseOrdinaryHeard(heard);
+        return;
+    }
     const NotifySignalBroadcasted& emergency = heard.at(newest).page;
     const bool acked = _d.signalStore && _d.signalStore->isAcked(emergency.signalId());
     if (acked || (_incoming && _incoming->signalId() == emergency.signalId())) return;
@@ -238,6 +241,20 @@ void IncomingController::_raiseHeardBeforeStart() {
         if (_waiting && _waiting->page.signalId() == page.page.signalId()) _waiting->arrivedAtMs = page.arrivedAtMs;
         break;
     }
+}
+
+void IncomingController::_raiseOrdinaryHeard(const QList<Waiting>& heard) {
+    // The newest one comes up, sounding, if it would still show had the screen heard it.
+    if (heard.isEmpty()) return;
+    const Waiting& last = heard.last();
+    const NotifySignalBroadcasted& page = last.page;
+    if (_incoming || (_d.signalStore && _d.signalStore->isAcked(page.signalId()))) return;
+    if (_nowMs() - last.arrivedAtMs >= _dismissLength(page).count()) return;
+    qCInfo(lcIncoming).noquote()
+        << QStringLiteral("page heard before the main screen listened: signalId=%1").arg(page.signalId());
+    onIncomingPage(page);
+    // Its countdown counts from its arrival.
+    if (_incoming && _incoming->signalId() == page.signalId()) _startDismissCountdown(page, last.arrivedAtMs);
 }
 
 QString IncomingController::_accountId() const {

@@ -216,6 +216,8 @@ private:
         qint64 arrivedAtMs = 0;
     };
     std::optional<Waiting> _waiting;
+    // With no emergency among them, the newest ordinary page heard before the screen listened.
+    void _raiseOrdinaryHeard(const QList<Waiting>& heard);
     // What the session heard before `start`, with its arrival on this screen's clock;
     // raised once the emergency channels are read.
     std::optional<QList<Waiting>> _heardBeforeStart;
