@@ -106,8 +106,12 @@ std::optional<qint64> EmergencyCarry::oldestUnansweredTakeoverMs() const {
     return std::nullopt;
 }
 
+bool EmergencyCarry::tookOverHere(const QString& signalId) const {
+    return !signalId.isEmpty() && _tookOver.contains(signalId);
+}
+
 bool EmergencyCarry::endedHere(const NotifySignalBroadcasted& page) const {
-    if (!page.signalId().isEmpty() && _tookOver.contains(page.signalId())) return true;
+    if (tookOverHere(page.signalId())) return true;
     return page.received() && _newestTookOverReceived && *page.received() < *_newestTookOverReceived;
 }
 

@@ -82,6 +82,8 @@ public:
     // screen. A sender's stamp ends nothing: without the backend's receipt only identity counts.
     void tookOver(const models::NotifySignalBroadcasted& page);
     bool endedHere(const models::NotifySignalBroadcasted& page) const;
+    // The page itself took over a screen of this run.
+    bool tookOverHere(const QString& signalId) const;
     // When (on the carry's clock) the earliest emergency that took over and is not known
     // answered here did so: a question reaching back to it learns its answer.
     std::optional<qint64> oldestUnansweredTakeoverMs() const;

@@ -214,7 +214,7 @@ void EmergencyCatchUp::_learnAnswer(const SeededSignal& item) {
     const QString id = page.signalId();
     if (id.isEmpty()) return;
     // Held here: it took over a screen of this run, or this session heard it unanswered.
-    const bool held = (_carry && _carry->endedHere(page) && !_carry->isAnswered(id)) ||
+    const bool held = (_carry && _carry->tookOverHere(id) && !_carry->isAnswered(id)) ||
                       (_store && !_store->isAcked(id) && _store->wasHeard(id));
     if (_carry) _carry->answeredId(id);
     if (!held || (_store && _store->isAcked(id))) return;
