@@ -8,6 +8,8 @@
 #include "backend/office_state.h"
 #include "backend/token_service.h"
 
+#include <QDateTime>
+
 #include <functional>
 #include <optional>
 
@@ -35,6 +37,10 @@ struct BackendContext {
     // Sends hub pushes; when unset they go to the hub at once. The backend holds them while
     // the change they tell of is not written yet.
     std::function<void(const QString& account, const Json& message)> push;
+    // The backend's own wall clock (UTC): when it received a page, and the windows counted
+    // back from now. Unset: the system clock; tests move it.
+    std::function<QDateTime()> wallClock;
+    QDateTime now() const { return wallClock ? wallClock() : QDateTime::currentDateTimeUtc(); }
 
     void pushToAccount(const QString& account, const Json& message) const {
         if (push)

@@ -90,6 +90,8 @@ Json CommandHandler::broadcastMessage(const Account& account, const Signal& s) {
     m["ComposedMessage"] = s.composed;
     m["Channels"] = jsonList(s.channels);
     m["Acknowledgments"] = ackEntries(s);
+    // Beyond the wire's keys: when this backend received the page, on its own clock.
+    m["Received"] = toStd(s.receivedAt.toUTC().toString(Qt::ISODateWithMs));
     return m;
 }
 
@@ -328,6 +330,7 @@ CommandHandler::Result CommandHandler::broadcastSignal(const Command& c) {
     s.id = signalId;
     s.created = c.created;
     s.createdAt = readCreated(c.created);
+    s.receivedAt = _ctx.now();
     s.createdBy = c.caller.login->email;
     s.userId = c.userId;
     s.deviceId = c.deviceId;

@@ -38,6 +38,7 @@ LocalBackend::LocalBackend(BackendSettings settings, QObject* parent)
                _settings.heartbeatLimits,
                _settings.setupLimits,
                !_settings.statePath.isEmpty(),
+               {},
                {}},
       _commands(_context),
       _queries(_context),

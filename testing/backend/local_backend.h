@@ -155,6 +155,9 @@ public:
     // A cut device loses its hub connection and cannot negotiate another until let back.
     void setDeviceCut(const QString& deviceId, bool cut);
     void setDateHeader(std::optional<QDateTime> date);
+    // The backend's own wall clock: when it receives pages and counts query windows back
+    // from. Unset: the system clock.
+    void setWallClock(std::function<QDateTime()> clock) { _context.wallClock = std::move(clock); }
     void setAgeHeader(std::optional<QByteArray> age);
 
     // The request recorder.

@@ -131,6 +131,7 @@ Json Signal::toJson() const {
     j["signalId"] = toStd(id);
     j["created"] = toStd(created);
     j["createdAt"] = toStd(isoUtc(createdAt));
+    j["receivedAt"] = toStd(isoUtc(receivedAt));
     j["version"] = version;
     j["createdBy"] = toStd(createdBy);
     j["userId"] = toStd(userId);
@@ -160,6 +161,9 @@ Signal Signal::fromJson(const Json& j) {
     s.created = textOf(j, "created");
     s.createdAt = readIso(textOf(j, "createdAt"));
     if (!s.createdAt.isValid()) s.createdAt = readIso(s.created);
+    // Older state files kept no receipt: the sender's stamp is the best there is.
+    s.receivedAt = readIso(textOf(j, "receivedAt"));
+    if (!s.receivedAt.isValid()) s.receivedAt = s.createdAt;
     s.version = static_cast<int>(intOf(j, "version").value_or(1));
     s.createdBy = textOf(j, "createdBy");
     s.userId = textOf(j, "userId");
@@ -298,6 +302,8 @@ Signal* Account::signal(const QString& id) {
 }
 
 void Account::addPage(Signal page) {
+    // A page put in place rather than sent (a seed, a test) was received when it says it was made.
+    if (!page.receivedAt.isValid()) page.receivedAt = page.createdAt;
     _pageIds.insert(page.id.toCaseFolded());
     for (const QString& channel : page.channels) ++_channelPages[channel];
     const QStringList channels = page.channels;

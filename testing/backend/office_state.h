@@ -133,6 +133,9 @@ struct Signal {
     QString id;
     QString created;  // as the command's "Created"
     QDateTime createdAt;
+    // When the backend received it, on its own clock: the order of pages, whatever the
+    // senders' clocks say.
+    QDateTime receivedAt;
     int version = 1;
     QString createdBy;  // sender's e-mail
     QString userId;

@@ -43,6 +43,8 @@ Json QueryHandler::signalListItem(const Account& account, const Signal& s) {
     j["acknowledgedWithDeviceId"] = first ? toStd(first->deviceId) : std::string();
     j["acknowledgedWithDeviceName"] = first ? toStd(first->deviceName) : std::string();
     j["acknowledgedWithTimestamp"] = first ? toStd(first->at.toUTC().toString(Qt::ISODateWithMs)) : notAcknowledged;
+    // Beyond the wire's keys: when this backend received the page, on its own clock.
+    j["received"] = toStd(s.receivedAt.toUTC().toString(Qt::ISODateWithMs));
     return j;
 }
 
@@ -79,17 +81,20 @@ HttpResponse QueryHandler::handle(const HttpRequest& request) {
         const QString channelId = textOf(*body, "ChannelId");
         const qint64 count = std::clamp<qint64>(intOf(*body, "NumberOfLastSignals").value_or(20), 0, 500);
         const qint64 since = intOf(*body, "SinceCurrentTimeInSeconds").value_or(0);
-        // Only a positive span filters; negating the smallest qint64 would overflow.
-        const QDateTime cutoff = since > 0 ? QDateTime::currentDateTimeUtc().addSecs(-since) : QDateTime();
+        // Only a positive span filters; negating the smallest qint64 would overflow. The span
+        // counts back on this backend's clock, against when it received each page: a
+        // sender's clock decides nothing.
+        const QDateTime now = _ctx.now();
+        const QDateTime cutoff = since > 0 ? now.addSecs(-since) : QDateTime();
         QList<const Signal*> picked;
         for (const Signal& s : account->pages) {
             if (!channelId.isEmpty() && !s.channels.contains(channelId)) continue;
-            if (since > 0 && s.createdAt < cutoff) continue;
+            if (since > 0 && s.receivedAt < cutoff) continue;
             picked << &s;
         }
-        // Newest first, as the room-state catch-up expects.
+        // Newest first, as the room-state catch-up expects: in the order this backend received them.
         std::stable_sort(picked.begin(), picked.end(),
-                         [](const Signal* a, const Signal* b) { return a->createdAt > b->createdAt; });
+                         [](const Signal* a, const Signal* b) { return a->receivedAt > b->receivedAt; });
         // Pages may be 64 KiB each: the newest that fit the answer's budget are listed, and the
         // answer says how many of those asked for were left out (the application reads only "items").
         QByteArray out = "{\"items\":[";
@@ -103,7 +108,9 @@ HttpResponse QueryHandler::handle(const HttpRequest& request) {
             out += item;
         }
         out += "],\"truncated\":" + QByteArray(listed < wanted ? "true" : "false") +
-               ",\"omitted\":" + QByteArray::number(wanted - listed) + '}';
+               ",\"omitted\":" + QByteArray::number(wanted - listed) +
+               // Beyond the wire's keys: this backend's clock as it answered.
+               ",\"serverTime\":\"" + now.toUTC().toString(Qt::ISODateWithMs).toLatin1() + "\"}";
         return HttpResponse::json(200, out);
     }
     if (name == u"QueryDeviceName") {

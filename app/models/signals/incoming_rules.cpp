@@ -25,12 +25,6 @@ bool isEmergencySignal(const NotifySignalBroadcasted& page, const QString& emerg
     return false;
 }
 
-bool sentLater(const NotifySignalBroadcasted& a, const NotifySignalBroadcasted& b) {
-    if (!a.created()) return false;
-    if (!b.created()) return true;
-    return *b.created() < *a.created();
-}
-
 bool isReplyPage(const NotifySignalBroadcasted& page, const QStringList& replyLabels) {
     return page.composedMessage().isEmpty() && isQuickReplyMessage(page.message(), replyLabels);
 }

@@ -22,10 +22,6 @@ namespace corvane::models {
 bool isEmergencySignal(const NotifySignalBroadcasted& page, const QString& emergencyChannelId,
                        const QSet<QString>& knownEmergencyIds);
 
-// `a` was sent after `b`, by their stamps: the newer of two emergencies is the one that
-// shows, whichever road brought it first. A page without a stamp is never the later one.
-bool sentLater(const NotifySignalBroadcasted& a, const NotifySignalBroadcasted& b);
-
 // The page is itself somebody's quick reply: no composed items, and its message
 // is one of the labels.
 bool isReplyPage(const NotifySignalBroadcasted& page, const QStringList& replyLabels);

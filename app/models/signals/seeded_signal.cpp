@@ -38,7 +38,10 @@ SeededSignal SeededSignal::fromSignalListItem(const Json& item) {
     const auto readField = [&]<typename Value>(const SignalField<Value>& field) {
         if (!field.historyKey.empty()) readHistoryValue(f.*field.member, exact(item, field.historyKey));
     };
-    forEachSignalField(SignalFieldVisit{readField, [](const auto&) {}});
+    const auto readBackendField = [&]<typename Value>(const BackendField<Value>& field) {
+        readHistoryValue(f.*field.member, exact(item, field.historyKey));
+    };
+    forEachSignalField(SignalFieldVisit{readField, readBackendField, [](const auto&) {}});
 
     const QString ackDevice = readText(exact(item, "acknowledgedWithDeviceId"));
     const QString ackName = readText(exact(item, "acknowledgedWithDeviceName"));
@@ -60,6 +63,13 @@ QList<SeededSignal> parseSignalListItems(const Json& answer) {
     for (const auto& element : *items)
         if (element.is_object()) out.append(SeededSignal::fromSignalListItem(element));
     return out;
+}
+
+SignalListAnswer parseSignalListAnswer(const Json& answer) {
+    SignalListAnswer read;
+    read.items = parseSignalListItems(answer);
+    if (answer.is_object()) read.serverTime = readDate(exact(answer, "serverTime"));
+    return read;
 }
 
 }  // namespace corvane::models

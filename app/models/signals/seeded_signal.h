@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace corvane::models {
 
 class SeededSignal {
@@ -32,6 +34,14 @@ private:
 
 // The entries of the answer's "items" (else "Items") list; anything else gives none.
 QList<SeededSignal> parseSignalListItems(const Json& answer);
+
+// The whole answer: its entries, and the backend's clock as it answered ("serverTime",
+// beyond the wire's keys; none when the backend does not say).
+struct SignalListAnswer {
+    QList<SeededSignal> items;
+    std::optional<Timestamp> serverTime;
+};
+SignalListAnswer parseSignalListAnswer(const Json& answer);
 // The composed items of a history entry ("sortOrder", "value", "sound", "tag").
 QList<notifications::LayoutItem> composedItems(const Json* value);
 

@@ -37,6 +37,15 @@ struct HubOnlyField {
     std::string_view hubKey;
 };
 
+// A field only the backend fills in, carried by its hub message and its history item
+// (beyond the keys of the wire it replaces; read when present).
+template <typename Value>
+struct BackendField {
+    Value SignalFields::*member;
+    std::string_view hubKey;
+    std::string_view historyKey;
+};
+
 // The text one kind of record adds to the shared fields.
 template <typename Record>
 struct OwnField {
@@ -92,6 +101,8 @@ inline constexpr auto kSignalFieldList = std::make_tuple(
     SignalField<qint64>{
         .member = &SignalFields::version, .hubKey = "Version", .lanKey = "version", .historyKey = "version"},
     HubOnlyField<QList<Acknowledgement>>{.member = &SignalFields::acknowledgments, .hubKey = "Acknowledgments"},
+    BackendField<std::optional<Timestamp>>{
+        .member = &SignalFields::received, .hubKey = "Received", .historyKey = "received"},
     OwnField<NotifySignalAcknowledged>{
         .get = &NotifySignalAcknowledged::ackedBy, .hubKey = "AcknowledgedFromDeviceName", .lanKey = "ackedBy"});
 

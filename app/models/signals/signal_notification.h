@@ -32,6 +32,9 @@ struct SignalFields {
     QList<notifications::LayoutItem> composedMessage;
     QStringList channels;
     QList<Acknowledgement> acknowledgments;
+    // When the backend received the page, on its clock; none on a copy that never passed
+    // through it (the local network's twin) or from a backend that does not say.
+    std::optional<Timestamp> received;
     bool operator==(const SignalFields&) const = default;
 };
 
@@ -52,6 +55,7 @@ public:
     const QList<notifications::LayoutItem>& composedMessage() const { return _d().composedMessage; }
     const QStringList& channels() const { return _d().channels; }
     const QList<Acknowledgement>& acknowledgments() const { return _d().acknowledgments; }
+    const std::optional<Timestamp>& received() const { return _d().received; }
 
 protected:
     SignalNotification() = default;

@@ -116,7 +116,7 @@ std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& 
     });
     if (services::EmergencyCarry* carry = env.emergencyCarry) {
         carry->sessionBuilt(set->pageService.get());
-        state->catchUp = new services::EmergencyCatchUp(*set->pageService, set->signalStore.get(), carry);
+        state->catchUp = new services::EmergencyCatchUp(*set->pageService, set->signalStore.get(), carry, env.timers);
     }
     return set;
 }

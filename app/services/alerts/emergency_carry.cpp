@@ -1,5 +1,6 @@
 #include "services/alerts/emergency_carry.h"
 
+#include "models/signals/emergency_order.h"
 #include "services/alerts/alerts_log.h"
 
 #include <QLoggingCategory>
@@ -43,17 +44,19 @@ qint64 EmergencyCarry::nowMs() const { return _clock(); }
 
 void EmergencyCarry::carryEmergency(const QString& accountId, const NotifySignalBroadcasted& page) {
     if (isAnswered(page.signalId())) return;
-    // An older emergency than the one carried is ended by it, as on screen.
-    if (_carried.emergency && _carried.accountId == accountId && page.created() && _carried.emergency->created() &&
-        *page.created() < *_carried.emergency->created())
-        return;
+    // An older emergency than the one carried (the backend received it first) is ended by
+    // it, as on screen; otherwise the one heard last is the newer.
+    if (_carried.emergency && _carried.accountId == accountId && !models::comesAfter(page, *_carried.emergency)) return;
     if (_carried.accountId != accountId) _carried = Carried{};
     // An ordinary page heard before any emergency is replaced by it, as on screen.
     if (!_carried.emergency) _carried.waiting.reset();
     _carried.accountId = accountId;
     _carried.emergency = page;
     // A screen taken away while it showed it: it is still unanswered, and may come up again.
-    _tookOver.removeAll(page.signalId());
+    if (const qsizetype at = _tookOver.indexOf(page.signalId()); at >= 0) {
+        _tookOver.removeAt(at);
+        _tookOverAtMs.removeAt(at);
+    }
     _carried.heardAtMs = nowMs();
     // What came behind the older emergency waits behind this one as it would on screen.
     qCInfo(lcCarry).noquote()
@@ -92,16 +95,31 @@ void EmergencyCarry::answeredId(const QString& signalId) { _rememberAnswered(sig
 
 void EmergencyCarry::tookOver(const NotifySignalBroadcasted& page) {
     const QString id = page.signalId();
-    if (!id.isEmpty() && !_tookOver.contains(id)) {
-        _tookOver << id;
-        if (_tookOver.size() > kAnsweredMemory) _tookOver.removeFirst();
+    // Ends what the backend received before it, as on screen; a sender's stamp ends nothing.
+    if (page.received() && (!_newestTookOverReceived || *_newestTookOverReceived < *page.received()))
+        _newestTookOverReceived = page.received();
+    if (id.isEmpty() || _tookOver.contains(id)) return;
+    _tookOver << id;
+    _tookOverAtMs << nowMs();
+    if (_tookOver.size() > kAnsweredMemory) {
+        _tookOver.removeFirst();
+        _tookOverAtMs.removeFirst();
     }
-    if (page.created() && (!_newestTookOver || *_newestTookOver < *page.created())) _newestTookOver = page.created();
+}
+
+std::optional<qint64> EmergencyCarry::oldestUnansweredTakeoverMs() const {
+    for (qsizetype i = 0; i < _tookOver.size(); ++i)
+        if (!isAnswered(_tookOver.at(i))) return _tookOverAtMs.at(i);
+    return std::nullopt;
+}
+
+bool EmergencyCarry::tookOverHere(const QString& signalId) const {
+    return !signalId.isEmpty() && _tookOver.contains(signalId);
 }
 
 bool EmergencyCarry::endedHere(const NotifySignalBroadcasted& page) const {
-    if (!page.signalId().isEmpty() && _tookOver.contains(page.signalId())) return true;
-    return page.created() && _newestTookOver && *page.created() < *_newestTookOver;
+    if (tookOverHere(page.signalId())) return true;
+    return page.received() && _newestTookOverReceived && *page.received() < *_newestTookOverReceived;
 }
 
 bool EmergencyCarry::isAnswered(const QString& signalId) const {

@@ -81,11 +81,17 @@ public:
     void answeredId(const QString& signalId);
     bool isAnswered(const QString& signalId) const;
 
-    // An emergency took over a screen of this run. It never takes over again, and neither
-    // does one sent before it, whichever road, question or carry brings it later: the newer
-    // one ended it, as it would have on screen.
+    // An emergency took over a screen of this run: it never takes over again (known by its
+    // identity), and neither does one the backend received before it, whichever road,
+    // question or carry brings either later: the newer one ended it, as it would have on
+    // screen. A sender's stamp ends nothing: without the backend's receipt only identity counts.
     void tookOver(const models::NotifySignalBroadcasted& page);
     bool endedHere(const models::NotifySignalBroadcasted& page) const;
+    // The page itself took over a screen of this run.
+    bool tookOverHere(const QString& signalId) const;
+    // When (on the carry's clock) the earliest emergency that took over and is not known
+    // answered here did so: a question reaching back to it learns its answer.
+    std::optional<qint64> oldestUnansweredTakeoverMs() const;
 
     bool holds() const { return _carried.emergency || _carried.waiting; }
     bool holdsEmergency() const { return _carried.emergency.has_value(); }
@@ -128,9 +134,11 @@ private:
 
     MonotonicMs _clock;
     Carried _carried;
-    QStringList _answered;  // oldest first
-    QStringList _tookOver;  // oldest first, as many as _answered
-    std::optional<models::Timestamp> _newestTookOver;
+    QStringList _answered;        // oldest first
+    QStringList _tookOver;        // oldest first, as many as _answered
+    QList<qint64> _tookOverAtMs;  // when each took over
+    // The backend's receipt of the newest emergency that took over.
+    std::optional<models::Timestamp> _newestTookOverReceived;
     QPointer<const QObject> _newest;
     int _hearing = 0;
     // Since when no session has heard the hub; none while one does.

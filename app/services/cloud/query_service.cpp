@@ -111,6 +111,16 @@ QCoro::Task<QList<models::ChannelItem>> QueryService::channelItems(QString accou
 QCoro::Task<QList<models::SeededSignal>> QueryService::querySignalList(QString accountId, QString channelId,
                                                                        int numberOfSignals, QString accessToken,
                                                                        QString tenant, qint64 sinceSeconds) {
+    const std::optional<models::SignalListAnswer> answer =
+        co_await querySignalWindow(std::move(accountId), std::move(channelId), numberOfSignals, std::move(accessToken),
+                                   std::move(tenant), sinceSeconds);
+    QList<models::SeededSignal> items = answer ? answer->items : QList<models::SeededSignal>{};
+    co_return items;
+}
+
+QCoro::Task<std::optional<models::SignalListAnswer>> QueryService::querySignalWindow(
+    QString accountId, QString channelId, int numberOfSignals, QString accessToken, QString tenant,
+    qint64 sinceSeconds) {
     Json message = Json::object();
     message["MessageName"] = "QuerySignalList";
     message["AccountId"] = toUtf8(accountId);
@@ -119,10 +129,10 @@ QCoro::Task<QList<models::SeededSignal>> QueryService::querySignalList(QString a
     message["NumberOfLastSignals"] = numberOfSignals;
     message["SinceCurrentTimeInSeconds"] = sinceSeconds;
     const auto answer = co_await _post("querySignalList", std::move(message), accessToken);
-    if (!answer) co_return QList<models::SeededSignal>{};
-    QList<models::SeededSignal> items = models::parseSignalListItems(*answer);
-    qCInfo(lcQuery).noquote() << QStringLiteral("[QueryService] querySignalList -> %1 items").arg(items.size());
-    co_return items;
+    if (!answer || !answer->is_object()) co_return std::nullopt;
+    models::SignalListAnswer read = models::parseSignalListAnswer(*answer);
+    qCInfo(lcQuery).noquote() << QStringLiteral("[QueryService] querySignalList -> %1 items").arg(read.items.size());
+    co_return read;
 }
 
 QCoro::Task<QString> QueryService::deviceName(QString accountId, QString deviceId, QString accessToken,

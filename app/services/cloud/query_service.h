@@ -44,10 +44,15 @@ public:
     QCoro::Task<LayoutRead> queryLayoutChecked(QString accessToken, QString layoutId);
     QCoro::Task<QList<models::Layout>> queryLayouts(QString accountId, QString accessToken);
     QCoro::Task<QList<models::ChannelItem>> channelItems(QString accountId, QString accessToken);
-    // `sinceSeconds`: only pages sent that many seconds before the backend's now; 0: any age.
+    // `sinceSeconds`: only pages the backend received that many seconds before its now; 0: any age.
     QCoro::Task<QList<models::SeededSignal>> querySignalList(QString accountId, QString channelId, int numberOfSignals,
                                                              QString accessToken, QString tenant,
                                                              qint64 sinceSeconds = 0);
+    // The same question, telling a failure (none: no answer, not 200, not JSON) from an
+    // empty answer, with the backend's clock as it answered when it says.
+    QCoro::Task<std::optional<models::SignalListAnswer>> querySignalWindow(QString accountId, QString channelId,
+                                                                           int numberOfSignals, QString accessToken,
+                                                                           QString tenant, qint64 sinceSeconds);
     QCoro::Task<QString> deviceName(QString accountId, QString deviceId, QString accessToken, QString tenant);
     QCoro::Task<std::optional<DevicePreferences>> device(QString accountId, QString deviceId, QString accessToken,
                                                          QString tenant);

@@ -1,6 +1,7 @@
 #include "services/delivery/signal_store.h"
 
 #include "models/rooms/room_signals.h"
+#include "models/signals/emergency_order.h"
 #include "models/signals/incoming_rules.h"
 #include "services/delivery/delivery_coordinator.h"
 
@@ -142,7 +143,7 @@ qsizetype SignalStore::_heardToForget(const QString& emergency) const {
     for (qsizetype i = 0; i < _heard.size(); ++i) {
         const NotifySignalBroadcasted& page = _heard.at(i).page;
         if (emergency.isEmpty() || !page.channels().contains(emergency) || _ackedBy.contains(page.signalId())) continue;
-        if (kept < 0 || !models::sentLater(_heard.at(kept).page, page)) kept = i;
+        if (kept < 0 || models::comesAfter(page, _heard.at(kept).page)) kept = i;
     }
     return kept == 0 ? 1 : 0;
 }
@@ -152,6 +153,10 @@ QList<SignalStore::Heard> SignalStore::heardLive() const {
     const qint64 now = _clock.elapsed();
     for (const Arrival& a : _heard) heard.append({a.page, now - a.atMs});
     return heard;
+}
+
+bool SignalStore::wasHeard(const QString& signalId) const {
+    return std::any_of(_heard.cbegin(), _heard.cend(), [&](const Arrival& a) { return a.page.signalId() == signalId; });
 }
 
 QList<NotifySignalBroadcasted> SignalStore::recent(std::optional<int> limit) const {

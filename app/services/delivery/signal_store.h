@@ -52,6 +52,8 @@ public:
     // The pages heard live (not seeded), oldest first: what came before the main screen
     // listened, such as an emergency published while the boot screen handed over.
     QList<Heard> heardLive() const;
+    // The page is among those heard live.
+    bool wasHeard(const QString& signalId) const;
     std::optional<QString> ackerName(const QString& signalId) const;
     void dispose();
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using corvane::models::NotifySignalBroadcasted;
 using corvane::services::EmergencyCarry;
@@ -19,12 +20,15 @@ namespace {
 const QString kCarryAccount = QStringLiteral("account-a");
 constexpr qint64 kCarryReachMs = std::chrono::milliseconds(EmergencyCarry::kReach).count();
 
-NotifySignalBroadcasted carriedEmergencyAt(const QString& id, qint64 createdMs) {
+// Stamped `createdMs` by its sender; received by the backend at `receivedMs` when the copy says.
+NotifySignalBroadcasted carriedEmergencyAt(const QString& id, qint64 createdMs,
+                                           std::optional<qint64> receivedMs = std::nullopt) {
     corvane::models::SignalFields fields;
     fields.messageName = QStringLiteral("NotifySignalBroadcasted");
     fields.signalId = id;
     fields.channels = {QStringLiteral("emergency")};
     fields.created = corvane::models::Timestamp::fromMSecs(createdMs);
+    if (receivedMs) fields.received = corvane::models::Timestamp::fromMSecs(*receivedMs);
     return NotifySignalBroadcasted(fields, id);
 }
 
@@ -85,12 +89,18 @@ TEST(EmergencyCarry, HandsOverOnlyTheNewestUnansweredRecentEmergencyOfTheAccount
              c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("new", 20));
          },
          kCarryAccount, "new"},
-        {"an older one that comes late does not",
+        {"one the backend received earlier, coming late, does not",
          [](CarryClock& c) {
-             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("new", 20));
-             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("old", 10));
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("new", 10, 20));
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("old", 20, 10));
          },
          kCarryAccount, "new"},
+        {"the senders' stamps decide nothing: without the backend's order, the one heard last",
+         [](CarryClock& c) {
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("first", 120'000));
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("second", 10));
+         },
+         kCarryAccount, "second"},
         {"another account's session",
          [](CarryClock& c) { c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("sos", 10)); },
          "account-b",
@@ -158,17 +168,37 @@ TEST(EmergencyCarry, ADepartingSessionHearsUntilTheNewestSessionTakesOver) {
     EXPECT_FALSE(c.carry.departing());
 }
 
-// An emergency that took over a screen of the run never takes over again, and one sent
-// before it is ended by it, whichever road brings either later.
-TEST(EmergencyCarry, AnEmergencyThatTookOverEndsItselfAndOlderOnes) {
+// An emergency that took over a screen of the run never takes over again, whichever road
+// brings it later, and one the backend received before it is ended by it; the senders'
+// stamps end nothing.
+TEST(EmergencyCarry, AnEmergencyThatTookOverEndsItselfAndWhatTheBackendReceivedBefore) {
     CarryClock c;
-    c.carry.tookOver(carriedEmergencyAt("shown", 2000));
-    EXPECT_TRUE(c.carry.endedHere(carriedEmergencyAt("shown", 2000)));
-    EXPECT_TRUE(c.carry.endedHere(carriedEmergencyAt("older", 1000)));
-    EXPECT_FALSE(c.carry.endedHere(carriedEmergencyAt("newer", 3000)));
+    c.carry.tookOver(carriedEmergencyAt("shown", 2000, 2000));
+    EXPECT_TRUE(c.carry.endedHere(carriedEmergencyAt("shown", 2000, 2000)));
+    EXPECT_TRUE(c.carry.endedHere(carriedEmergencyAt("shown", 9000))) << "the same page by another road";
+    EXPECT_TRUE(c.carry.endedHere(carriedEmergencyAt("received-before", 3000, 1000)));
+    EXPECT_FALSE(c.carry.endedHere(carriedEmergencyAt("received-after", 1000, 3000)));
+    EXPECT_FALSE(c.carry.endedHere(carriedEmergencyAt("stamped-before", 1000))) << "a stamp ends nothing";
     corvane::models::SignalFields unstamped;
     unstamped.signalId = QStringLiteral("unstamped");
     EXPECT_FALSE(c.carry.endedHere(NotifySignalBroadcasted(unstamped, unstamped.signalId)));
+}
+
+// A question after a gap reaches back to the earliest emergency that took over and is not
+// known answered, so it learns that answer.
+TEST(EmergencyCarry, TellsWhenTheEarliestUnansweredTakeoverCame) {
+    CarryClock c;
+    EXPECT_EQ(c.carry.oldestUnansweredTakeoverMs(), std::nullopt);
+    const qint64 first = c.now;
+    c.carry.tookOver(carriedEmergencyAt("first", 10));
+    c.now += 700;
+    const qint64 second = c.now;
+    c.carry.tookOver(carriedEmergencyAt("second", 20));
+    EXPECT_EQ(c.carry.oldestUnansweredTakeoverMs(), std::optional<qint64>(first));
+    c.carry.answeredId(QStringLiteral("first"));
+    EXPECT_EQ(c.carry.oldestUnansweredTakeoverMs(), std::optional<qint64>(second));
+    c.carry.answeredId(QStringLiteral("second"));
+    EXPECT_EQ(c.carry.oldestUnansweredTakeoverMs(), std::nullopt);
 }
 
 // One taken away unanswered with the screen that showed it is carried, and may take over
@@ -178,7 +208,7 @@ TEST(EmergencyCarry, AnEmergencyCarriedUnansweredMayTakeOverAgain) {
     c.carry.tookOver(carriedEmergencyAt("shown", 2000));
     c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("shown", 2000));
     EXPECT_FALSE(c.carry.endedHere(carriedEmergencyAt("shown", 2000)));
-    EXPECT_TRUE(c.carry.endedHere(carriedEmergencyAt("older", 1000))) << "what it ended stays ended";
+    EXPECT_FALSE(c.carry.endedHere(carriedEmergencyAt("stamped-before", 1000))) << "a stamp ends nothing";
     EXPECT_EQ(handedCarryId(c.carry.take(kCarryAccount)), QStringLiteral("shown"));
 }
 

@@ -147,9 +147,21 @@ TEST(SignalStore, ALongRunKeepsItsBookkeepingBounded) {
     EXPECT_EQ(g.store.ackerName("early"), QString("Room 3"));
 }
 
+namespace {
+
+// The copy as the backend's hub sends it: with when the backend received it.
+NotifySignalBroadcasted receivedAt(const NotifySignalBroadcasted& p, qint64 receivedMs) {
+    corvane::models::SignalFields f = p.fields();
+    f.received = corvane::models::Timestamp::fromMSecs(receivedMs);
+    return NotifySignalBroadcasted(f, p.id());
+}
+
+}  // namespace
+
 // The pages heard live before a main screen listens: however many ordinary pages come
-// after an unanswered emergency, the newest emergency stays among them; an answered one,
-// or one an emergency sent later ended, is pushed out like any page.
+// after an unanswered emergency, the newest emergency stays among them (in the order the
+// backend received them, else the order they came); an answered one, or one a newer
+// emergency ended, is pushed out like any page.
 TEST(SignalStore, TheLiveListKeepsTheNewestUnansweredEmergency) {
     struct Row {
         const char* name;
@@ -166,13 +178,20 @@ TEST(SignalStore, TheLiveListKeepsTheNewestUnansweredEmergency) {
          },
          "sos-new",
          {"sos-old"}},
-        {"the newer by when it was sent, though it came first",
+        {"the newer by when the backend received it, though it came first",
          [](Fixture& f) {
-             f.arrive(page("sos-new", {"emergency"}, 2000));
-             f.arrive(page("sos-old", {"emergency"}, 1000));
+             f.arrive(receivedAt(page("sos-new", {"emergency"}, 1000), 2000));
+             f.arrive(receivedAt(page("sos-old", {"emergency"}, 2000), 1000));
          },
          "sos-new",
          {"sos-old"}},
+        {"the senders' stamps decide nothing: without the backend's order, the one that came last",
+         [](Fixture& f) {
+             f.arrive(page("sos-first", {"emergency"}, 120'000));
+             f.arrive(page("sos-last", {"emergency"}, 1000));
+         },
+         "sos-last",
+         {"sos-first"}},
         {"answered elsewhere",
          [](Fixture& f) {
              f.arrive(page("sos", {"emergency"}, 1000));

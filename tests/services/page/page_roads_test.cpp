@@ -53,13 +53,14 @@ std::string pageRoadText(const NotifySignalBroadcasted& p) {
     return parts.join(QStringLiteral(" | ")).toStdString();
 }
 
-// The copy with the two fields only the backend assigns (the version and the sender's
-// user) taken from `from`: the twin cannot know them.
+// The copy with the fields only the backend assigns (the version, the sender's user and
+// when it received the page) taken from `from`: the twin cannot know them.
 NotifySignalBroadcasted pageRoadWithBackendFields(const NotifySignalBroadcasted& page,
                                                   const NotifySignalBroadcasted& from) {
     SignalFields f = page.fields();
     f.version = from.version();
     f.createdByUser = from.createdByUser();
+    f.received = from.received();
     return NotifySignalBroadcasted(f, page.id());
 }
 
@@ -114,6 +115,7 @@ TEST_F(PageRoadsTest, APageWithEveryFieldSetArrivesWholeByEveryRoad) {
     });
     const NotifySignalBroadcasted hub = NotifySignalBroadcasted::fromJson(message);
     EXPECT_FALSE(hub.createdByUser().isEmpty());
+    EXPECT_TRUE(hub.received().has_value()) << "the backend says when it received the page";
     const NotifySignalBroadcasted expected = pageRoadWithBackendFields(twin, hub);
     EXPECT_EQ(hub, expected) << pageRoadText(hub) << "\n" << pageRoadText(expected);
 

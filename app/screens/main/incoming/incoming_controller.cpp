@@ -1,5 +1,6 @@
 #include "screens/main/incoming/incoming_controller.h"
 
+#include "models/signals/emergency_order.h"
 #include "models/signals/incoming_rules.h"
 #include "models/signals/signal_rules.h"
 #include "platform/unawaited_task.h"
@@ -214,12 +215,12 @@ void IncomingController::_raiseHeardBeforeStart() {
     // Raised only once the screen is on the stack: before that it could not hold the window.
     if (_d.navigator && !_d.navigator->contains(_d.screen)) return;
     const QList<Waiting> heard = *std::exchange(_heardBeforeStart, std::nullopt);
-    // Only the newest emergency counts, as on screen (by when it was sent, whichever road
-    // brought it first); once answered it raises nothing.
+    // Only the newest emergency counts, as on screen (in the order the backend received
+    // them, else the order they arrived); once answered it raises nothing.
     qsizetype newest = -1;
     for (qsizetype i = 0; i < heard.size(); ++i)
         if (isEmergency(heard.at(i).page) &&
-            (newest < 0 || !models::sentLater(heard.at(newest).page, heard.at(i).page)))
+            (newest < 0 || models::comesAfter(heard.at(i).page, heard.at(newest).page)))
             newest = i;
     if (newest < 0) {
         _raiseOrdinaryHeard(heard);
@@ -342,26 +343,41 @@ void IncomingController::_alertFor(const NotifySignalBroadcasted& page) {
 
 bool IncomingController::_mayTakeOver(const NotifySignalBroadcasted& page) {
     const QString id = page.signalId();
-    // The newest emergency wins, whatever road brought it first: an older one that comes
-    // late (by the slower road, or handed over from another session) is ended by the one
-    // on screen, as it would have been had it come first.
-    if (takeoverShowing() && _incoming->signalId() != id && models::sentLater(*_incoming, page)) {
+    if (_endedByTakeover(page)) {
         qCInfo(lcIncoming).noquote()
-            << QStringLiteral("emergency older than the one on screen, not raised: signalId=%1").arg(id);
+            << QStringLiteral("emergency the backend received before the one on screen, not raised: signalId=%1")
+                   .arg(id);
         return false;
     }
-    // None takes over twice (its alarm started once), on this screen or an earlier one of the
-    // run, and none sent before one that took over.
-    if ((!id.isEmpty() && _tookOver.contains(id)) || (_d.carry && _d.carry->endedHere(page))) {
-        qCInfo(lcIncoming).noquote() << QStringLiteral("emergency already raised or ended here: signalId=%1").arg(id);
+    if (_raisedBefore(page)) {
+        qCInfo(lcIncoming).noquote() << QStringLiteral("emergency already raised here: signalId=%1").arg(id);
         return false;
     }
+    _noteTakeover(page);
+    return true;
+}
+
+bool IncomingController::_endedByTakeover(const NotifySignalBroadcasted& page) const {
+    // The newest emergency wins, whatever road brought it first: one the backend received
+    // before the one on screen, coming late, is ended by it as it would have been had it
+    // come first. Without the backend's order, the one that arrived last is the newer.
+    return takeoverShowing() && _incoming->signalId() != page.signalId() && !models::comesAfter(page, *_incoming);
+}
+
+bool IncomingController::_raisedBefore(const NotifySignalBroadcasted& page) const {
+    // The same page heard again (the hub, the local network, the catch-up, a carry) takes
+    // over once, on this screen or an earlier one of the run: known by its identity.
+    const QString id = page.signalId();
+    return (!id.isEmpty() && _tookOver.contains(id)) || (_d.carry && _d.carry->endedHere(page));
+}
+
+void IncomingController::_noteTakeover(const NotifySignalBroadcasted& page) {
+    const QString id = page.signalId();
     if (!id.isEmpty()) {
         _tookOver.append(id);
         if (_tookOver.size() > kTookOverMemory) _tookOver.removeFirst();
     }
     if (_d.carry) _d.carry->tookOver(page);
-    return true;
 }
 
 std::optional<NotifySignalBroadcasted> IncomingController::waitingPage() const {

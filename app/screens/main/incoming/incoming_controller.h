@@ -8,11 +8,13 @@
 // `IncomingPageSource`; the banner, the takeover and the grid only draw what it says.
 //
 // Only an acknowledgement (here or from another computer) or a newer emergency ends
-// an emergency (newer by when it was sent: one older than the emergency on screen that
-// comes late takes nothing over, and none takes over twice): an ordinary page that arrives meanwhile is kept (history,
-// toast) but waits, silent, behind the takeover, and becomes the incoming page when the emergency ends, if it has not
-// expired or been acknowledged by then. While the takeover shows, the screen holds its window: nothing opens over it;
-// once it ends, the page that waited lingers, so a route change that waited for the answer lets it be seen.
+// an emergency (newer in the order the backend received them, else the order they arrived
+// here, never by a sender's clock: one the backend received before the emergency on screen
+// that comes late takes nothing over, and the same page takes over once): an ordinary page that arrives meanwhile is
+// kept (history, toast) but waits, silent, behind the takeover, and becomes the incoming page when the emergency ends,
+// if it has not expired or been acknowledged by then. While the takeover shows, the screen holds its window: nothing
+// opens over it; once it ends, the page that waited lingers, so a route change that waited for the answer lets it be
+// seen.
 //
 // A page whose acknowledgement is already held (it came first, by the other road)
 // takes nothing over and sounds nothing. The moment the screen leaves the navigator's
@@ -189,8 +191,11 @@ private:
     // behind it), raised once like a live arrival once the screen is on the stack. What a
     // departing session carried reaches this session's coordinator the same way.
     void _raiseHeardBeforeStart();
-    // Not older than the emergency on screen, and not raised here before (noted if not).
+    // Not ended by the emergency on screen, and not raised here before (noted if not).
     bool _mayTakeOver(const models::NotifySignalBroadcasted& page);
+    bool _endedByTakeover(const models::NotifySignalBroadcasted& page) const;
+    bool _raisedBefore(const models::NotifySignalBroadcasted& page) const;
+    void _noteTakeover(const models::NotifySignalBroadcasted& page);
     QString _accountId() const;
 
     IncomingDeps _d;
