@@ -35,6 +35,10 @@ struct BackendContext {
     // Sends hub pushes; when unset they go to the hub at once. The backend holds them while
     // the change they tell of is not written yet.
     std::function<void(const QString& account, const Json& message)> push;
+    // The wall clock (epoch ms) of device rows: when a computer was heard from.
+    std::function<qint64()> now;
+    // Whether a hub link of that device is open now; unset: none is.
+    std::function<bool(const QString& account, const QString& deviceId)> linked;
 
     void pushToAccount(const QString& account, const Json& message) const {
         if (push)
@@ -46,6 +50,12 @@ struct BackendContext {
     void record(const std::function<Json()>& build) const {
         if (persisting && changed) changed(build());
     }
+
+    // The device's computer was heard from now (written when it moved by Device::heardWriteMs).
+    void heard(Account& account, Device& device) const;
+    // Those rows of the login in the account (every account of the login when empty).
+    void heard(const QString& email, const QString& accountUid, const QString& deviceId) const;
+    bool isLinked(const QString& account, const QString& deviceId) const { return linked && linked(account, deviceId); }
 
     QString brokerIssuer() const { return accountBase() + QStringLiteral("/api/v1/authentication"); }
 

@@ -165,6 +165,12 @@ public:
     void setRecordBodies(bool on);
     qsizetype recordedBytes() const { return _recordedBytes; }
 
+    // The wall clock (epoch ms) device rows are heard from on; the system's by default.
+    void setClock(std::function<qint64()> epochMs);
+    // Lets go of the device rows not heard from for SetupLimits::forgetUnheardMs, as the backend
+    // does at start and every hour; how many went.
+    int forgetSilentDevices();
+
     // Writes pending changes of the state file now.
     void flushState();
     // How often changes were written to the state file before their answers.
@@ -200,6 +206,9 @@ private:
     void writeSnapshot();
     void writeAndRelease();
     void applyPasswords(const OfficeState& seed);
+    void hubLinked(const QString& connectionId, const QString& account, const QString& deviceId);
+    void hubHeard(const QString& connectionId);
+    void hubUnlinked(const QString& connectionId);
 
     BackendSettings _settings;
     OfficeState _state;
@@ -227,6 +236,10 @@ private:
     StateFile _stateFile;
     QList<QByteArray> _pendingRecords;
     QList<std::pair<QString, Json>> _heldPushes;  // by account, sent after the write
+    // The hub links open now: their account and device, and how many each device holds.
+    QHash<QString, std::pair<QString, QString>> _links;
+    QHash<QString, int> _linkedDevices;  // by account and case-folded device id
+    QTimer _silenceSweep;
     bool _writeQueued = false;
     bool _snapshotQueued = false;
     int _stateWrites = 0;
