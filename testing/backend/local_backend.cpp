@@ -41,7 +41,7 @@ LocalBackend::LocalBackend(BackendSettings settings, QObject* parent)
                _settings.setupLimits,
                !_settings.statePath.isEmpty(),
                {},
-               [] { return QDateTime::currentMSecsSinceEpoch(); },
+               _settings.clock ? _settings.clock : [] { return QDateTime::currentMSecsSinceEpoch(); },
                {}},
       _commands(_context),
       _queries(_context),

@@ -55,6 +55,8 @@ struct BackendSettings {
     ActivityLimits activityLimits;
     HeartbeatLimits heartbeatLimits;
     SetupLimits setupLimits;
+    // The wall clock (epoch ms) device rows are heard from on, from the start; unset: the system's.
+    std::function<qint64()> clock;
 };
 
 struct RecordedRequest {
