@@ -159,15 +159,17 @@ TEST_F(BackendComputerSharesTest, SignInsOfItsOwnLoginUnderMadeUpIdsPushOutNoneO
         {"made-up computers acknowledging the page",
          [&] {
              for (int i = 0; i < 12; ++i)
-                 if (const QString token = madeUpOfOwner(i); !token.isEmpty())
+                 if (const QString token = madeUpOfOwner(i); !token.isEmpty()) {
                      EXPECT_EQ(acknowledge(token, QStringLiteral("owner-fake-%1").arg(i)).status, 200);
+                 }
          }},
         {"made-up computers uploading activity",
          [&] {
              for (int i = 0; i < 30; ++i)
-                 if (const QString token = madeUpOfOwner(i); !token.isEmpty())
+                 if (const QString token = madeUpOfOwner(i); !token.isEmpty()) {
                      EXPECT_EQ(upload(token, "fake-hash", eventsOf(QStringLiteral("owner-fake-%1-").arg(i), 40)).status,
                                200);
+                 }
          }},
     };
     runRows(rows);

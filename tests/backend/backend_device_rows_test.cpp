@@ -141,7 +141,9 @@ TEST_F(BackendDeviceRowsTest, AKeyringReset70TimesBesideThreeLiveDesksTakesNoDes
             setUpDesk(resetId);
             ASSERT_NE(device(resetId), nullptr);
             EXPECT_LE(account().devicesOf(QString::fromLatin1(TestOffice::memberA)), cap);
-            if (const Device* old = device(former)) EXPECT_EQ(old->replacedBy, resetId);
+            if (const Device* old = device(former)) {
+                EXPECT_EQ(old->replacedBy, resetId);
+            }
         }
         ASSERT_TRUE(desks.contains(QStringLiteral("desk-3"))) << "the cap was reached with the third desk newest";
         for (const QString& id : desks.keys()) expectDesk(id);
@@ -212,8 +214,9 @@ TEST_F(BackendDeviceRowsTest, AtTheCapWithEveryRowHeardLatelyANewcomerIsRefusedA
     }
     clockMs += 6 * kRowsDay;
     for (auto it = desks.cbegin(); it != desks.cend(); ++it)
-        if (it.key() != u"desk-0")
+        if (it.key() != u"desk-0") {
             ASSERT_EQ(send(*it, it.key(), {{"MessageName", "LogMessage"}, {"Message", "{}"}}).status, 200);
+        }
     corvane::testing::CategoryLines log("corvane.backend.handover");
     const HttpResult refused =
         postLogin(TestOffice::memberA, QStringLiteral("newcomer"), keyOf(QStringLiteral("newcomer"), 0));
