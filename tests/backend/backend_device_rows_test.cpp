@@ -138,7 +138,12 @@ TEST_F(BackendDeviceRowsTest, AKeyringReset70TimesBesideThreeLiveDesksTakesNoDes
             ASSERT_EQ(taken.status, 409);
             const QString former = resetId;
             resetId = QStringLiteral("reset-%1").arg(reset);
-            setUpDesk(resetId);
+            const HttpResult renewed = postLogin(TestOffice::memberA, resetId, keyOf(resetId, 0));
+            ASSERT_EQ(renewed.status, 200) << renewed.body.toStdString();
+            ASSERT_EQ(send(textOf(*renewed.json(), "accessToken"), resetId,
+                           {{"MessageName", "RegisterDevice"}, {"Name", "Reset PC"}})
+                          .status,
+                      200);
             ASSERT_NE(device(resetId), nullptr);
             EXPECT_LE(account().devicesOf(QString::fromLatin1(TestOffice::memberA)), cap);
             if (const Device* old = device(former)) {
