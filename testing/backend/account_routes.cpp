@@ -3,6 +3,7 @@
 #include "backend/activity_routes.h"
 #include "backend/assistant_routes.h"
 #include "backend/device_handover.h"
+#include "backend/device_list_route.h"
 #include "backend/state_records.h"
 
 #include <QLoggingCategory>
@@ -43,6 +44,7 @@ std::optional<HttpResponse> AccountRoutes::handle(const HttpRequest& r) {
     if (post && p == u"/v1/device/activity") return deviceActivity(r);
     if (get && p == u"/v1/account/lan-key") return lanKey(r);
     if (auto answer = ActivityRoutes(_ctx).handle(r)) return answer;
+    if (auto answer = DeviceListRoute(_ctx).handle(r)) return answer;
     if (auto answer = AssistantRoutes(_ctx).handle(r)) return answer;
     return std::nullopt;
 }

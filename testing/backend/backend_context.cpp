@@ -1,5 +1,7 @@
 #include "backend/backend_context.h"
 
+#include "backend/state_records.h"
+
 #include <QCryptographicHash>
 
 namespace corvane::backend {
@@ -21,7 +23,28 @@ std::optional<Caller> BackendContext::authenticate(const HttpRequest& request, H
         *refusal = HttpResponse::error(401, QStringLiteral("unknown login"));
         return std::nullopt;
     }
+    // A token of its own is its computer speaking.
+    if (!claims->deviceId.isEmpty()) heard(login->email, claims->accountUid, claims->deviceId);
     return Caller{*claims, login};
+}
+
+void BackendContext::heard(Account& account, Device& device) const {
+    const qint64 at = now();
+    if (at <= device.heardAt) return;
+    device.heardAt = at;
+    if (at - device.heardWritten < Device::heardWriteMs) return;
+    device.heardWritten = at;
+    record([&] { return deviceRecord(account, device); });
+}
+
+void BackendContext::heard(const QString& email, const QString& accountUid, const QString& deviceId) const {
+    const QList<Account*> accounts =
+        accountUid.isEmpty() ? state.accountsOf(email) : QList<Account*>{state.account(accountUid)};
+    for (Account* a : accounts) {
+        Device* d = a ? a->device(deviceId) : nullptr;
+        // Only the login holding it speaks for it.
+        if (d && d->ownerLogin.compare(email, Qt::CaseInsensitive) == 0) heard(*a, *d);
+    }
 }
 
 Account* BackendContext::accountFor(const Caller& caller, const QString& requested, HttpResponse* refusal) const {

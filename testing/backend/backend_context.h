@@ -9,6 +9,7 @@
 #include "backend/token_service.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -37,10 +38,14 @@ struct BackendContext {
     // Sends hub pushes; when unset they go to the hub at once. The backend holds them while
     // the change they tell of is not written yet.
     std::function<void(const QString& account, const Json& message)> push;
-    // The backend's own wall clock (UTC): when it received a page, and the windows counted
-    // back from now. Unset: the system clock; tests move it.
-    std::function<QDateTime()> wallClock;
-    QDateTime now() const { return wallClock ? wallClock() : QDateTime::currentDateTimeUtc(); }
+    // The backend's own wall clock (epoch ms, UTC): when it received a page, when a computer
+    // was heard from, and the windows counted back from now. Unset: the system clock; tests
+    // move it.
+    std::function<qint64()> clockMs;
+    qint64 nowMs() const { return clockMs ? clockMs() : QDateTime::currentMSecsSinceEpoch(); }
+    QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs(), QTimeZone::UTC); }
+    // Whether a hub link of that device is open now; unset: none is.
+    std::function<bool(const QString& account, const QString& deviceId)> linked;
 
     void pushToAccount(const QString& account, const Json& message) const {
         if (push)
@@ -52,6 +57,12 @@ struct BackendContext {
     void record(const std::function<Json()>& build) const {
         if (persisting && changed) changed(build());
     }
+
+    // The device's computer was heard from now (written when it moved by Device::heardWriteMs).
+    void heard(Account& account, Device& device) const;
+    // Those rows of the login in the account (every account of the login when empty).
+    void heard(const QString& email, const QString& accountUid, const QString& deviceId) const;
+    bool isLinked(const QString& account, const QString& deviceId) const { return linked && linked(account, deviceId); }
 
     QString brokerIssuer() const { return accountBase() + QStringLiteral("/api/v1/authentication"); }
 

@@ -278,11 +278,18 @@ Device* CommandHandler::ensureDevice(const Command& c, Result* refusal) {
         // checkCaller let only the login holding it this far: a command never takes a row over.
         d->bound = d->bound || bound;
         d->lastUse = ++account.deviceUses;
+        if (d->ownerLogin.compare(c.caller.login->email, Qt::CaseInsensitive) == 0) _ctx.heard(account, *d);
         return d;
     }
     HttpResponse refused;
-    Device* d = DeviceHandover(_ctx).addRow(account, c.deviceId, c.caller.login->email, bound, &refused);
+    DeviceHandover handover(_ctx);
+    Device* d = handover.addRow(account, c.deviceId, c.caller.login->email, bound, &refused);
     if (!d) *refusal = refused;
+    // A token of that computer, issued to this login at its sign-in there, proves it: a row let
+    // go of earlier comes back as it was.
+    const std::optional<Device> remembered = d && bound ? account.takeLetGo(c.deviceId) : std::nullopt;
+    if (remembered && remembered->ownerLogin.compare(c.caller.login->email, Qt::CaseInsensitive) == 0)
+        handover.restore(*d, *remembered);
     return d;
 }
 

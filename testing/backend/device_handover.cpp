@@ -64,6 +64,9 @@ std::optional<HttpResponse> DeviceHandover::signIn(const SignIn& in) {
                 continue;
             }
             qCInfo(lcBackendHandover) << "a sign-in named a computer it could not show to be";
+            // Its own login at it with another key: most likely the computer lost its key and
+            // signs in as a new one next (memory only; nothing of the row changes).
+            if (!hash.isEmpty() && sameLogin(d->ownerLogin, in.email)) d->otherKeyAt = _ctx.nowMs();
             return HttpResponse::error(409, QString::fromLatin1(idTaken));
         }
         // No computer showed a key here (an older state file, a row a command made): its holder,
@@ -80,9 +83,8 @@ std::optional<HttpResponse> DeviceHandover::signIn(const SignIn& in) {
     }
     for (Account* a : fresh) {
         HttpResponse refusal;
-        Device* d = addRow(*a, in.deviceId, in.email, true, &refusal);
+        Device* d = addFreshRow(*a, in.deviceId, in.email, hash, &refusal);
         if (!d) return refusal;
-        d->keyHash = hash;
         _ctx.record([&] { return deviceRecord(*a, *d); });
     }
     for (const auto& [account, device] : taken) {
@@ -95,8 +97,67 @@ std::optional<HttpResponse> DeviceHandover::signIn(const SignIn& in) {
             handOver(*a, *d, in.email);
         else if (keyed)
             _ctx.record([&] { return deviceRecord(*a, *d); });
+        _ctx.heard(*a, *d);
     }
     return std::nullopt;
+}
+
+Device* DeviceHandover::addFreshRow(Account& account, const QString& deviceId, const QString& email,
+                                    const QString& hash, HttpResponse* refusal) {
+    const qint64 now = _ctx.nowMs();
+    // The row this computer most likely left behind: its login was shown another key for it just now.
+    Device* former = nullptr;
+    for (Device& d : account.devices)
+        if (d.otherKeyAt > 0 && now - d.otherKeyAt <= replacedWithinMs && sameLogin(d.ownerLogin, email) &&
+            (!former || d.otherKeyAt > former->otherKeyAt))
+            former = &d;
+    const QString formerId = former ? former->id : QString();
+    const auto markedBefore = former ? std::pair(former->replacedBy, former->replacedAt) : std::pair(QString(), 0LL);
+    if (former) {
+        // Left behind, so it may go to make room; it is itself again once heard from.
+        former->replacedBy = deviceId;
+        former->replacedAt = now;
+    }
+    const auto unmark = [&] {
+        if (Device* d = formerId.isEmpty() ? nullptr : account.device(formerId))
+            std::tie(d->replacedBy, d->replacedAt) = markedBefore;
+    };
+    const auto let = std::find_if(account.devicesLetGo.cbegin(), account.devicesLetGo.cend(),
+                                  [&](const Device& d) { return d.id.compare(deviceId, Qt::CaseInsensitive) == 0; });
+    const bool returning =
+        let != account.devicesLetGo.cend() && !let->keyHash.isEmpty() && sameHash(let->keyHash, hash);
+    Device* d = addRow(account, deviceId, email, true, refusal);
+    if (!d) {
+        unmark();
+        if (returning)
+            qCInfo(lcBackendHandover) << "a computer let go of earlier showed its key again, but its login has no"
+                                         " row to spare:"
+                                      << deviceId;
+        return nullptr;
+    }
+    const std::optional<Device> remembered = account.takeLetGo(deviceId);
+    if (returning && remembered) {
+        // Provably the computer whose row went: it gets it back as it was.
+        qCInfo(lcBackendHandover) << "a computer let go of earlier showed its key again; its row is back:" << deviceId;
+        restore(*d, *remembered);
+    }
+    d->keyHash = hash;
+    if (Device* old = formerId.isEmpty() ? nullptr : account.device(formerId)) {
+        old->otherKeyAt = 0;
+        qCInfo(lcBackendHandover).noquote()
+            << QStringLiteral(
+                   "a computer re-registered after losing its key: %1 signs in as %2; the row of %1 is"
+                   " stale until it is heard from")
+                   .arg(formerId, deviceId);
+        _ctx.record([&] { return deviceRecord(account, *old); });
+    } else if (!formerId.isEmpty()) {
+        qCInfo(lcBackendHandover).noquote()
+            << QStringLiteral(
+                   "a computer re-registered after losing its key: %1 signs in as %2; the row of %1 was let"
+                   " go of to make room")
+                   .arg(formerId, deviceId);
+    }
+    return d;
 }
 
 void DeviceHandover::handOver(Account& account, Device& device, const QString& email) {
@@ -142,26 +203,90 @@ void DeviceHandover::release(const QString& email, const QString& accountUid, co
 Device* DeviceHandover::addRow(Account& account, const QString& deviceId, const QString& email, bool bound,
                                HttpResponse* refusal) {
     const SetupLimits& limits = _ctx.setupLimits;
-    const auto letGo = [&](const QString& login) {
-        const QString gone = account.dropNewestDevice(login);
-        if (!gone.isEmpty()) _ctx.record([&] { return deviceRemovedRecord(account, gone); });
-    };
-    // A computer itself always gets its row: in place of its login's row made latest (made-up ids
-    // first), at the account's bound of the login holding the most. Ids a token of no device
-    // names only fill their login's own share.
-    if (bound && account.devicesOf(email) >= limits.maxDevicesPerLogin) letGo(email);
-    if (bound && account.devices.size() >= limits.maxDevices) letGo(QString());
+    // A computer itself gets its row in place of one its login's computers left behind (at the
+    // account's bound, of the login holding the most); ids a token of no device names only fill
+    // their login's own share. No row heard from lately goes: then the newcomer is refused.
+    if (bound && account.devicesOf(email) >= limits.maxDevicesPerLogin) letGo(account, email);
+    if (bound && account.devices.size() >= limits.maxDevices) letGo(account, QString());
     if (account.devices.size() >= limits.maxDevices) {
+        qCInfo(lcBackendHandover) << "refused a new device row: the account's rows were all heard from lately";
         *refusal = HttpResponse::error(413, QStringLiteral("too many devices: at most %1").arg(limits.maxDevices));
         return nullptr;
     }
     if (account.devicesOf(email) >= limits.maxDevicesPerLogin) {
+        if (bound) qCInfo(lcBackendHandover) << "refused a new computer: every row of its login was heard from lately";
         *refusal = HttpResponse::error(
             413, QStringLiteral("too many devices of this login: at most %1").arg(limits.maxDevicesPerLogin));
         return nullptr;
     }
-    account.devices << account.newDevice(deviceId, email, bound);
+    // A row made anew under an id let go of earlier starts afresh unless its computer proves itself.
+    if (!bound) account.takeLetGo(deviceId);
+    account.devices << account.newDevice(deviceId, email, bound, _ctx.nowMs());
     return &account.devices.last();
+}
+
+void DeviceHandover::restore(Device& row, const Device& remembered) const {
+    Device back = remembered;
+    back.since = row.since;
+    back.ownerLogin = row.ownerLogin;
+    back.bound = true;
+    back.heardAt = row.heardAt;
+    back.heardWritten = row.heardWritten;
+    back.lastUse = row.lastUse;
+    back.replacedBy.clear();
+    back.replacedAt = 0;
+    back.otherKeyAt = 0;
+    row = back;
+}
+
+qsizetype DeviceHandover::leftBehind(const Account& account, const QString& login) const {
+    const qint64 now = _ctx.nowMs();
+    QHash<QString, qsizetype> rows;
+    if (login.isEmpty())
+        for (const Device& d : account.devices) ++rows[d.ownerLogin.toCaseFolded()];
+    // Of the login holding the most, made-up ids first, then the row heard from least recently.
+    const auto order = [&](const Device& d) {
+        return std::tuple(-rows.value(d.ownerLogin.toCaseFolded()), d.bound, d.heardAt, d.since);
+    };
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < account.devices.size(); ++i) {
+        const Device& d = account.devices.at(i);
+        if (!login.isEmpty() && !sameLogin(d.ownerLogin, login)) continue;
+        if (d.bound && !d.stale(now, _ctx.setupLimits.keepHeardMs)) continue;
+        if (_ctx.isLinked(account.uid, d.id)) continue;
+        if (best < 0 || order(d) < order(account.devices.at(best))) best = i;
+    }
+    return best;
+}
+
+void DeviceHandover::letGo(Account& account, const QString& login) {
+    const qsizetype at = leftBehind(account, login);
+    if (at < 0) return;
+    const Device& d = account.devices.at(at);
+    qCInfo(lcBackendHandover).noquote() << QStringLiteral(
+                                               "let go of the row of %1, last heard from %2 h ago, to make room")
+                                               .arg(d.id)
+                                               .arg((_ctx.nowMs() - d.heardAt) / 3600000);
+    const Device gone = account.letGoDevice(at, _ctx.setupLimits.maxDevicesLetGo);
+    _ctx.record([&] { return deviceRemovedRecord(account, gone); });
+}
+
+int DeviceHandover::forgetSilent() {
+    const qint64 now = _ctx.nowMs();
+    int forgotten = 0;
+    for (Account& account : _ctx.state.accounts) {
+        for (qsizetype i = account.devices.size() - 1; i >= 0; --i) {
+            const Device& d = account.devices.at(i);
+            if (now - d.heardAt < _ctx.setupLimits.forgetUnheardMs || _ctx.isLinked(account.uid, d.id)) continue;
+            qCInfo(lcBackendHandover).noquote() << QStringLiteral("let go of the row of %1: not heard from for %2 days")
+                                                       .arg(d.id)
+                                                       .arg((now - d.heardAt) / 86400000);
+            const Device gone = account.letGoDevice(i, _ctx.setupLimits.maxDevicesLetGo);
+            _ctx.record([&] { return deviceRemovedRecord(account, gone); });
+            ++forgotten;
+        }
+    }
+    return forgotten;
 }
 
 }  // namespace corvane::backend

@@ -38,6 +38,17 @@ public:
     // file); null with the refusal when none may be added.
     Device* addRow(Account& account, const QString& deviceId, const QString& email, bool bound, HttpResponse* refusal);
 
+    // Lets go of the rows not heard from for SetupLimits::forgetUnheardMs (none with a hub link
+    // open); how many went.
+    int forgetSilent();
+    // A new id signing in this soon after its login was shown another key for one of its rows
+    // is taken for that computer after a keyring reset.
+    static constexpr qint64 replacedWithinMs = 10 * 60 * 1000;
+
+    // Gives a new row of a computer let go of earlier what it had then (its name, channels and
+    // preferences); only for a computer that proved itself.
+    void restore(Device& row, const Device& remembered) const;
+
     // Owner 3, admin 2, member 1, no active membership 0.
     static int rank(const Account& account, const QString& email);
     static QString keyHash(const QString& key);
@@ -45,6 +56,13 @@ public:
 private:
     QList<Account*> accountsOf(const QString& email, const QString& accountUid) const;
     void handOver(Account& account, Device& device, const QString& email);
+    // The row of a computer signing in for the first time under this id, with its key's hash.
+    Device* addFreshRow(Account& account, const QString& deviceId, const QString& email, const QString& hash,
+                        HttpResponse* refusal);
+    // The row of that login (of the login holding the most when empty) its computer left behind
+    // (see SetupLimits), or -1.
+    qsizetype leftBehind(const Account& account, const QString& login) const;
+    void letGo(Account& account, const QString& login);
 
     BackendContext& _ctx;
 };

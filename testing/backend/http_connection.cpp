@@ -156,10 +156,18 @@ void HttpConnection::onTimeout() {
             fail(408, QStringLiteral("request head not received in time"));
             return;
         case Phase::body:
-            if (_server->monotonicMs() - _bodyStarted >= _server->limits().bodyTimeoutMs)
-                fail(408, QStringLiteral("request body not received in time"), _expected - _current.body.size());
-            else
-                fail(408, QStringLiteral("request body too slow"), _expected - _current.body.size());
+            switch (BodyPace::verdictAt(_server->limits(), bodyProgress(), _server->monotonicMs())) {
+                case BodyPace::Verdict::reading: armBodyTimer(); return;
+                case BodyPace::Verdict::late:
+                    fail(408, QStringLiteral("request body not received in time"), _expected - _current.body.size());
+                    return;
+                case BodyPace::Verdict::stalled:
+                    fail(408, QStringLiteral("request body made no progress"), _expected - _current.body.size());
+                    return;
+                case BodyPace::Verdict::tooSlow:
+                    fail(408, QStringLiteral("request body too slow"), _expected - _current.body.size());
+                    return;
+            }
             return;
         case Phase::queued:
             // Its caller read nothing meanwhile: a short refusal, which waits for nobody, and the
@@ -212,19 +220,19 @@ void HttpConnection::accountUnread() {
 void HttpConnection::startBody() {
     _granted = 0;
     _bodyStarted = _server->monotonicMs();
+    _bodyLastByte = _bodyStarted;
     _phase = Phase::body;
     armBodyTimer();
 }
 
+BodyPace::Progress HttpConnection::bodyProgress() const {
+    return {_bodyStarted, _bodyLastByte, _current.body.size(), _expected};
+}
+
 void HttpConnection::armBodyTimer() {
-    const HttpLimits& limits = _server->limits();
-    const qint64 now = _server->monotonicMs();
-    qint64 due = _bodyStarted + limits.bodyTimeoutMs;
-    // Behind the minimum rate once what has come is less than the rate asks by then.
-    if (limits.minBodyBytesPerSecond > 0)
-        due = std::min(due,
-                       _bodyStarted + limits.bodyGraceMs + _current.body.size() * 1000 / limits.minBodyBytesPerSecond);
-    _timer->start(static_cast<int>(std::clamp<qint64>(due - now, 0, std::numeric_limits<int>::max())));
+    const qint64 due = BodyPace::dueMs(_server->limits(), bodyProgress());
+    _timer->start(
+        static_cast<int>(std::clamp<qint64>(due - _server->monotonicMs(), 0, std::numeric_limits<int>::max())));
 }
 
 bool HttpConnection::readBody() {
@@ -244,6 +252,7 @@ bool HttpConnection::readBody() {
     _current.body.resize(had + take);
     const qint64 got = _socket->read(_current.body.data() + had, take);
     _current.body.resize(had + std::max<qint64>(got, 0));
+    if (got > 0) _bodyLastByte = _server->monotonicMs();
     armBodyTimer();
     return true;
 }

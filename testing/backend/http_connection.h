@@ -3,6 +3,7 @@
 // a time as the client reads it.
 #pragma once
 
+#include "backend/body_pace.h"
 #include "backend/http_server.h"
 
 #include <QDeadlineTimer>
@@ -61,6 +62,7 @@ private:
     bool readBody();
     // The body timer: due when the body falls behind the minimum rate or its whole bound.
     void armBodyTimer();
+    BodyPace::Progress bodyProgress() const;
     void releaseBody();
     void onDisconnected();
     // Hands the socket the next pieces of the answer while the client reads.
@@ -87,8 +89,9 @@ private:
     HttpRequest _current;
     HttpCaller _caller;  // of the current request
     qint64 _expected = 0;
-    qint64 _granted = 0;      // body bytes the server granted the current request
-    qint64 _bodyStarted = 0;  // monotonic ms
+    qint64 _granted = 0;       // body bytes the server granted the current request
+    qint64 _bodyStarted = 0;   // monotonic ms
+    qint64 _bodyLastByte = 0;  // monotonic ms
     bool _closeAfter = false;
     bool _headStarted = false;
     bool _answered = false;    // answered a request already: kept alive

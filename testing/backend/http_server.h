@@ -30,8 +30,10 @@ class HttpConnection;
 struct HttpLimits {
     // From a connection's first byte of a request to the blank line ending its head.
     int headTimeoutMs = 10000;
-    // For the whole body once the head was read.
+    // For the whole body once the head was read: this, plus the time its declared length takes
+    // at minBodyBytesPerSecond, at most maxBodyTimeoutMs (see BodyPace).
     int bodyTimeoutMs = 30000;
+    int maxBodyTimeoutMs = 5 * 60 * 1000;
     // A kept-alive connection that starts no request for this long is closed (a new one that
     // starts none within headTimeoutMs).
     int idleTimeoutMs = 60000;
@@ -52,8 +54,11 @@ struct HttpLimits {
     qint64 maxUnprovenBodyBytes = 64 * 1024;
     // After its first bodyGraceMs a body must keep arriving at this rate, or it is answered 408:
     // a client sending a byte now and then holds neither a connection nor a budget for long.
-    qint64 minBodyBytesPerSecond = 16 * 1024;
+    // A slow office uplink (100 kbit/s is 12 KiB/s) keeps up with it. Nor may nothing come for
+    // bodyStallMs, whatever came before.
+    qint64 minBodyBytesPerSecond = 8 * 1024;
     int bodyGraceMs = 2000;
+    int bodyStallMs = 15000;
     // After a refusal the rest of the request is read and dropped, so the client sees the
     // answer instead of a reset: up to this many bytes, until it is quiet for drainQuietMs.
     // A rest of known length is read whole, bounded by drainTotalMs only: closing before it

@@ -1,5 +1,7 @@
 #include "backend/local_backend.h"
 
+#include "backend/device_handover.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +41,7 @@ LocalBackend::LocalBackend(BackendSettings settings, QObject* parent)
                _settings.setupLimits,
                !_settings.statePath.isEmpty(),
                {},
+               _settings.clock,
                {}},
       _commands(_context),
       _queries(_context),
@@ -60,6 +63,15 @@ LocalBackend::LocalBackend(BackendSettings settings, QObject* parent)
     _hub.setStanding([this](const Hub::Peer& peer) { return standingOf(peer); });
     connect(&_server, &HttpServer::requestReceived, this, &LocalBackend::record);
     connect(&_server, &HttpServer::webSocketAccepted, &_hub, &Hub::adopt);
+    // A computer's hub link is it speaking too, and while one is open its row stays.
+    connect(&_hub, &Hub::clientConnected, this, &LocalBackend::hubLinked);
+    connect(&_hub, &Hub::recordReceived, this, [this](const QString& id, const QByteArray&) { hubHeard(id); });
+    connect(&_hub, &Hub::clientDisconnected, this, &LocalBackend::hubUnlinked);
+    _context.linked = [this](const QString& account, const QString& deviceId) {
+        return _linkedDevices.contains(account + u'\n' + deviceId.toCaseFolded());
+    };
+    _silenceSweep.setInterval(3600 * 1000);
+    connect(&_silenceSweep, &QTimer::timeout, this, &LocalBackend::forgetSilentDevices);
     // The program ends through the application's quit; the last changes are written then too.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &LocalBackend::flushState);
@@ -169,7 +181,39 @@ bool LocalBackend::loadSeedFile(const QString& path, QString* error) {
     return loadSeed(*seed, error);
 }
 
+void LocalBackend::setClock(std::function<qint64()> epochMs) { _context.clockMs = std::move(epochMs); }
+
+int LocalBackend::forgetSilentDevices() { return DeviceHandover(_context).forgetSilent(); }
+
+void LocalBackend::hubLinked(const QString& connectionId, const QString& account, const QString& deviceId) {
+    _links.insert(connectionId, {account, deviceId});
+    ++_linkedDevices[account + u'\n' + deviceId.toCaseFolded()];
+    hubHeard(connectionId);
+}
+
+void LocalBackend::hubHeard(const QString& connectionId) {
+    const auto it = _links.constFind(connectionId);
+    if (it == _links.constEnd()) return;
+    Account* account = _state.account(it->first);
+    Device* device = account ? account->device(it->second) : nullptr;
+    if (device) _context.heard(*account, *device);
+}
+
+void LocalBackend::hubUnlinked(const QString& connectionId) {
+    const auto link = _links.take(connectionId);
+    const QString key = link.first + u'\n' + link.second.toCaseFolded();
+    if (link.first.isEmpty() || --_linkedDevices[key] > 0) return;
+    _linkedDevices.remove(key);
+}
+
 bool LocalBackend::start(QString* error) {
+    if (!_settings.statePath.isEmpty()) _stateFile.makePrivate();
+    // Rows of older state files were never heard from: their time starts now.
+    for (Account& a : _state.accounts)
+        for (Device& d : a.devices)
+            if (d.heardAt == 0) d.heardAt = _context.nowMs();
+    forgetSilentDevices();
+    _silenceSweep.start();
     if (!_server.listen(_settings.host, _settings.port, error)) return false;
     qCInfo(lcBackend) << "serving on" << baseUrl();
     return true;

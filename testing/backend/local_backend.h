@@ -55,6 +55,9 @@ struct BackendSettings {
     ActivityLimits activityLimits;
     HeartbeatLimits heartbeatLimits;
     SetupLimits setupLimits;
+    // The backend's wall clock (epoch ms): when it receives a page and hears from a computer;
+    // unset: the system's.
+    std::function<qint64()> clock;
 };
 
 struct RecordedRequest {
@@ -157,7 +160,10 @@ public:
     void setDateHeader(std::optional<QDateTime> date);
     // The backend's own wall clock: when it receives pages and counts query windows back
     // from. Unset: the system clock.
-    void setWallClock(std::function<QDateTime()> clock) { _context.wallClock = std::move(clock); }
+    void setWallClock(std::function<QDateTime()> clock) {
+        _context.clockMs = clock ? std::function<qint64()>([clock] { return clock().toMSecsSinceEpoch(); })
+                                 : std::function<qint64()>();
+    }
     void setAgeHeader(std::optional<QByteArray> age);
 
     // The request recorder.
@@ -167,6 +173,12 @@ public:
     void setRecording(bool on);
     void setRecordBodies(bool on);
     qsizetype recordedBytes() const { return _recordedBytes; }
+
+    // The wall clock (epoch ms) device rows are heard from on; the system's by default.
+    void setClock(std::function<qint64()> epochMs);
+    // Lets go of the device rows not heard from for SetupLimits::forgetUnheardMs, as the backend
+    // does at start and every hour; how many went.
+    int forgetSilentDevices();
 
     // Writes pending changes of the state file now.
     void flushState();
@@ -205,6 +217,9 @@ private:
     void writeSnapshot();
     void writeAndRelease();
     void applyPasswords(const OfficeState& seed);
+    void hubLinked(const QString& connectionId, const QString& account, const QString& deviceId);
+    void hubHeard(const QString& connectionId);
+    void hubUnlinked(const QString& connectionId);
 
     BackendSettings _settings;
     OfficeState _state;
@@ -232,6 +247,10 @@ private:
     StateFile _stateFile;
     QList<QByteArray> _pendingRecords;
     QList<std::pair<QString, Json>> _heldPushes;  // by account, sent after the write
+    // The hub links open now: their account and device, and how many each device holds.
+    QHash<QString, std::pair<QString, QString>> _links;
+    QHash<QString, int> _linkedDevices;  // by account and case-folded device id
+    QTimer _silenceSweep;
     bool _writeQueued = false;
     bool _snapshotQueued = false;
     int _stateWrites = 0;

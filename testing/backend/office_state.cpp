@@ -104,6 +104,12 @@ Json Device::toJson() const {
     if (!keyHash.isEmpty()) j["KeyHash"] = toStd(keyHash);
     if (bound) j["Bound"] = true;
     if (since != 0) j["Since"] = since;
+    // As last written: a change of the hour, not of every request.
+    if (heardWritten != 0) j["HeardAt"] = heardWritten;
+    if (!replacedBy.isEmpty()) {
+        j["ReplacedBy"] = toStd(replacedBy);
+        j["ReplacedAt"] = replacedAt;
+    }
     return j;
 }
 
@@ -123,6 +129,9 @@ Device Device::fromJson(const Json& j) {
     d.keyHash = textOf(j, "KeyHash");
     d.bound = boolOf(j, "Bound") || !d.keyHash.isEmpty();
     d.since = intOf(j, "Since").value_or(0);
+    d.heardAt = d.heardWritten = intOf(j, "HeardAt").value_or(0);
+    d.replacedBy = textOf(j, "ReplacedBy");
+    d.replacedAt = intOf(j, "ReplacedAt").value_or(0);
     return d;
 }
 
@@ -255,7 +264,7 @@ qsizetype Account::devicesOf(const QString& email) const {
                          [&email](const Device& d) { return d.ownerLogin.compare(email, Qt::CaseInsensitive) == 0; });
 }
 
-Device Account::newDevice(const QString& id, const QString& email, bool bound) {
+Device Account::newDevice(const QString& id, const QString& email, bool bound, qint64 now) {
     Device d;
     d.id = id;
     d.ownerLogin = email;
@@ -263,7 +272,8 @@ Device Account::newDevice(const QString& id, const QString& email, bool bound) {
     // After every other row, also when several come within one millisecond.
     qint64 newest = 0;
     for (const Device& other : devices) newest = std::max(newest, other.since);
-    d.since = std::max(QDateTime::currentMSecsSinceEpoch(), newest + 1);
+    d.since = std::max(now, newest + 1);
+    d.heardAt = d.heardWritten = now;
     d.lastUse = ++deviceUses;
     if (const Channel* master = firstOfType(2)) {
         d.selected << master->id;
@@ -273,26 +283,20 @@ Device Account::newDevice(const QString& id, const QString& email, bool bound) {
     return d;
 }
 
-QString Account::dropNewestDevice(const QString& email) {
-    QString login = email;
-    if (login.isEmpty()) {
-        QHash<QString, qsizetype> rows;
-        for (const Device& d : devices) ++rows[d.ownerLogin.toCaseFolded()];
-        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-            if (login.isEmpty() || it.value() > rows.value(login)) login = it.key();
-    }
-    qsizetype newest = -1;
-    // Made-up ids first, then the row made latest.
-    const auto order = [this](qsizetype i) {
-        const Device& d = devices.at(i);
-        return std::pair(d.bound, -d.since);
-    };
-    for (qsizetype i = 0; i < devices.size(); ++i) {
-        if (devices.at(i).ownerLogin.compare(login, Qt::CaseInsensitive) != 0) continue;
-        if (newest < 0 || order(i) < order(newest)) newest = i;
-    }
-    if (newest < 0) return {};
-    return devices.takeAt(newest).id;
+Device Account::letGoDevice(qsizetype index, qsizetype keep) {
+    Device gone = devices.takeAt(index);
+    Device kept = gone;
+    kept.telemetry.clear();
+    devicesLetGo.removeIf([&gone](const Device& d) { return d.id.compare(gone.id, Qt::CaseInsensitive) == 0; });
+    devicesLetGo << kept;
+    while (devicesLetGo.size() > std::max<qsizetype>(keep, 0)) devicesLetGo.removeFirst();
+    return gone;
+}
+
+std::optional<Device> Account::takeLetGo(const QString& id) {
+    for (qsizetype i = 0; i < devicesLetGo.size(); ++i)
+        if (devicesLetGo.at(i).id.compare(id, Qt::CaseInsensitive) == 0) return devicesLetGo.takeAt(i);
+    return std::nullopt;
 }
 
 Signal* Account::signal(const QString& id) {
@@ -396,7 +400,7 @@ bool OfficeState::load(const Json& root, QString* error) {
                     a.members << Membership{textOf(mj, "email").trimmed(), textOf(mj, "role").trimmed().toLower(),
                                             status.isEmpty() ? QStringLiteral("active") : status};
                 }
-            for (const char* key : {"channels", "layouts", "devices", "signals", "activity"}) {
+            for (const char* key : {"channels", "layouts", "devices", "devicesLetGo", "signals", "activity"}) {
                 if (!aj.contains(key) || !aj[key].is_array()) continue;
                 for (const auto& e : aj[key]) {
                     if (!e.is_object()) continue;
@@ -407,6 +411,8 @@ bool OfficeState::load(const Json& root, QString* error) {
                         a.layouts << Layout::fromJson(e);
                     else if (k == u"devices")
                         a.devices << Device::fromJson(e);
+                    else if (k == u"devicesLetGo")
+                        a.devicesLetGo << Device::fromJson(e);
                     else if (k == u"signals")
                         a.pages << Signal::fromJson(e);
                     else if (auto event = ActivityEvent::fromJson(e, textOf(e, "device"), textOf(e, "login")))
@@ -462,6 +468,11 @@ Json OfficeState::toJson(bool withActivity) const {
         aj["channels"] = channels;
         aj["layouts"] = layouts;
         aj["devices"] = devices;
+        if (!a.devicesLetGo.isEmpty()) {
+            Json letGo = Json::array();
+            for (const auto& d : a.devicesLetGo) letGo.push_back(d.toJson());
+            aj["devicesLetGo"] = letGo;
+        }
         aj["signals"] = pagesJson;
         if (withActivity) {
             Json activity = Json::array();

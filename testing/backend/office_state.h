@@ -82,9 +82,15 @@ struct SetupLimits {
     qsizetype maxDeviceNameChars = 200;
     // A device's last log line is kept; a longer one keeps its start.
     qsizetype maxLogChars = 8192;
-    // Device rows an account keeps, and those one login may add.
+    // Device rows an account keeps, and those one login may add. At a cap the row its computer
+    // left behind goes: never one heard from within keepHeardMs; a row not heard from for
+    // forgetUnheardMs goes on its own. Rows let go are remembered (this many per account), so
+    // their computer showing its key again gets its row back.
     qsizetype maxDevices = 1000;
     qsizetype maxDevicesPerLogin = 64;
+    qint64 keepHeardMs = 7LL * 24 * 3600 * 1000;
+    qint64 forgetUnheardMs = 90LL * 24 * 3600 * 1000;
+    qsizetype maxDevicesLetGo = 64;
     // Acknowledgements listed per page (one per device): every push of the page lists them.
     // Those of ids a token of no device names are at most this many, and each login's at
     // most a share of them; a computer's own (its token's device) are kept whatever those
@@ -114,7 +120,23 @@ struct Device {
     // When it was made (epoch ms; 0 in older state files): a row that has been there longer has
     // proven its computer longer, and is let go of last.
     qint64 since = 0;
+    // When its computer was last heard from (epoch ms): a request with its token, its commands,
+    // its sign-in, its hub link. Written (heardWritten) when it moved by heardWriteMs: its JSON
+    // form changes once an hour, not with every request.
+    qint64 heardAt = 0;
+    qint64 heardWritten = 0;
+    // The id its computer signed in under after losing its key, and when: the row is stale
+    // until that computer is heard from under this id again.
+    QString replacedBy;
+    qint64 replacedAt = 0;
+    // In memory only: a sign-in of its holder's login showed its id with another key (a keyring
+    // reset, or someone naming it), and when.
+    qint64 otherKeyAt = 0;
     quint64 lastUse = 0;  // in memory only: counts device commands
+    bool stale(qint64 now, qint64 keepHeardMs) const {
+        return (!replacedBy.isEmpty() && heardAt <= replacedAt) || now - heardAt >= keepHeardMs;
+    }
+    static constexpr qint64 heardWriteMs = 3600 * 1000;
     Json toJson() const;
     static Device fromJson(const Json& j);
 };
@@ -160,6 +182,8 @@ struct Account {
     QList<Channel> channels;
     QList<Layout> layouts;
     QList<Device> devices;
+    // Rows let go of to make room or for silence, newest last, without their telemetry.
+    QList<Device> devicesLetGo;
     QList<Signal> pages;     // oldest first; changed only through addPage and load
     ActivityStore activity;  // unique by "id", bounded
     LanKey lanKey;
@@ -181,12 +205,11 @@ struct Account {
     Device* device(const QString& id);  // compared without regard to case
     qsizetype devicesOf(const QString& email) const;
     // A new row, listening on the pinned system channels and sending on the master channel.
-    Device newDevice(const QString& id, const QString& email, bool bound);
-    // Lets go of a row of that login (of the login holding the most when empty): of ids no
-    // computer made first, then the one made latest, so rows made in a burst push out only
-    // each other and never a computer that has been there longer. The id let go, or empty
-    // when it holds none.
-    QString dropNewestDevice(const QString& email);
+    Device newDevice(const QString& id, const QString& email, bool bound, qint64 now);
+    // Takes the row out, remembering it among the rows let go (at most `keep` of them).
+    Device letGoDevice(qsizetype index, qsizetype keep);
+    // A row let go of under that id, taken out of the remembered ones; nullopt when none is.
+    std::optional<Device> takeLetGo(const QString& id);
     quint64 deviceUses = 0;  // counts device commands, for Device::lastUse
     Signal* signal(const QString& id);
     // Whether a page of this id is kept, compared without regard to case; constant time.

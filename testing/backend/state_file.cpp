@@ -1,7 +1,11 @@
 #include "backend/state_file.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
+
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcBackendStateFile, "corvane.backend.state")
 
@@ -45,6 +49,38 @@ std::optional<StateFile::Contents> StateFile::read(const QString& path, QString*
     return out;
 }
 
+namespace {
+
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+}  // namespace
+
+bool StateFile::makePrivate() {
+    const QFileInfo file(_path);
+    const QString folder = file.absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        // Made for the state alone: nobody else lists it. A folder that was there is left as
+        // it is (it may be a home or a shared one).
+        if (!QDir().mkpath(folder)) {
+            qCWarning(lcBackendStateFile) << "could not make the state file's folder" << folder;
+            return false;
+        }
+        ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
+    }
+    if (!file.exists()) return true;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!(QFile::permissions(_path) & others)) return true;
+    if (!QFile::setPermissions(_path, ownerOnly)) {
+        qCWarning(lcBackendStateFile) << "the state file" << _path
+                                      << "can be read by other users and could not be narrowed";
+        return false;
+    }
+    qCWarning(lcBackendStateFile) << "the state file" << _path
+                                  << "could be read by other users; it is now readable by its owner only";
+    return true;
+}
+
 void StateFile::adopt(const Contents& contents) {
     _hasSnapshot = true;
     _snapshotBytes = contents.snapshotBytes;
@@ -77,7 +113,9 @@ bool StateFile::writeSnapshot(const QByteArray& snapshot) {
     // The appender holds the file being replaced; the next append opens the new one.
     _appender.close();
     QSaveFile file(_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(snapshot) < 0 || !file.commit()) {
+    // Set on the new copy before it takes the file's place, so no moment shows it to others.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly) || file.write(snapshot) < 0 ||
+        !file.commit()) {
         qCWarning(lcBackendStateFile) << "could not write the state file" << _path << file.errorString();
         return false;
     }

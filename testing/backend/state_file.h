@@ -25,6 +25,11 @@ public:
 
     explicit StateFile(QString path) : _path(std::move(path)) {}
 
+    // The file holds the office's local-network key and every page: it and a folder made for it
+    // are its owner's alone (0600, 0700). Makes the folder when missing and narrows a file
+    // another user could read, saying so in the log; false when that failed.
+    bool makePrivate();
+
     // The file's snapshot and records; nullopt with the reason when its snapshot is unreadable.
     static std::optional<Contents> read(const QString& path, QString* error);
     // Continues a file read at start: its sizes decide the next rewrite.

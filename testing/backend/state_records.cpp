@@ -47,9 +47,10 @@ Json deviceRecord(const Account& account, const Device& device) {
     return j;
 }
 
-Json deviceRemovedRecord(const Account& account, const QString& deviceId) {
+Json deviceRemovedRecord(const Account& account, const Device& device) {
     Json j = recordFor(account, "deviceRemoved");
-    j["deviceId"] = toStd(deviceId);
+    j["deviceId"] = toStd(device.id);
+    j["device"] = device.toJson();
     return j;
 }
 
@@ -113,6 +114,8 @@ bool applyRecord(OfficeState& state, const Json& record, QString* why) {
     const auto objectAt = [&record](const char* key) {
         return record.contains(key) && record[key].is_object() ? &record[key] : nullptr;
     };
+    // A row made under an id let go of before replaces what was remembered of it.
+    if (kind == u"device" && objectAt("device")) account->takeLetGo(textOf(*objectAt("device"), "DeviceId"));
     if (kind == u"device" && objectAt("device"))
         return keep<Device>(
             *objectAt("device"), account->devices, [account](const QString& id) { return account->device(id); }, why);
@@ -122,7 +125,15 @@ bool applyRecord(OfficeState& state, const Json& record, QString* why) {
             why);
     if (kind == u"deviceRemoved") {
         const QString id = textOf(record, "deviceId");
-        account->devices.removeIf([&id](const Device& d) { return d.id.compare(id, Qt::CaseInsensitive) == 0; });
+        const auto at = std::find_if(account->devices.cbegin(), account->devices.cend(),
+                                     [&id](const Device& d) { return d.id.compare(id, Qt::CaseInsensitive) == 0; });
+        // Remembered as let go, as it was when it went (older files name the id only).
+        if (at != account->devices.cend()) {
+            Device gone = objectAt("device") ? Device::fromJson(*objectAt("device")) : *at;
+            account->devices.erase(at);
+            account->devices << gone;
+            account->letGoDevice(account->devices.size() - 1, SetupLimits{}.maxDevicesLetGo);
+        }
         return true;
     }
     if (kind == u"channelDeleted") {

@@ -10,8 +10,8 @@ namespace corvane::backend {
 Json pageRecord(const Account& account, const Signal& page);
 // One device as it now is.
 Json deviceRecord(const Account& account, const Device& device);
-// A device row let go of to make room.
-Json deviceRemovedRecord(const Account& account, const QString& deviceId);
+// A device row let go of (to make room, or for silence), as it was.
+Json deviceRemovedRecord(const Account& account, const Device& device);
 // One channel as it now is.
 Json channelRecord(const Account& account, const Channel& channel);
 // A channel deleted, with every device's choice of it (replayed by Account::removeChannel).

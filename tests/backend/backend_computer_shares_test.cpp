@@ -14,6 +14,7 @@ namespace corvane::backend::testing {
 namespace {
 
 const QString kSharesAccount = QString::fromLatin1(TestOffice::accountA);
+constexpr int kSharesPerLogin = 6;
 
 Json eventsOf(const QString& prefix, int count) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -35,7 +36,7 @@ protected:
         BackendSettings settings;
         settings.activityLimits.maxEventsPerAccount = 1000;
         settings.activityLimits.maxEventsPerDevice = 500;
-        settings.setupLimits.maxDevicesPerLogin = 6;
+        settings.setupLimits.maxDevicesPerLogin = kSharesPerLogin;
         ASSERT_TRUE(startOffice(settings));
         const Json signedIn = signIn(TestOffice::ownerA, "owner-pc");
         owner = textOf(signedIn, "accessToken");
@@ -73,11 +74,13 @@ protected:
     QString madeUp(int i) {
         return textOf(signIn(TestOffice::memberA, QStringLiteral("fake-%1").arg(i)), "accessToken");
     }
-    // A made-up computer of the owner's own login, signed in as the application signs in.
+    // A made-up computer of the owner's own login, signed in as the application signs in; empty
+    // once the login's rows are all taken: each was heard from lately, so none makes room.
     QString madeUpOfOwner(int i) {
         const HttpResult r = postLogin(TestOffice::ownerA, QStringLiteral("owner-fake-%1").arg(i),
                                        QStringLiteral("made-up-key-%1-0123456789abcdefghijklmnop").arg(i));
-        EXPECT_EQ(r.status, 200);
+        // The owner's computer holds one of them.
+        EXPECT_EQ(r.status, i < kSharesPerLogin - 1 ? 200 : 413);
         return textOf(r.json().value_or(Json::object()), "accessToken");
     }
 
@@ -156,14 +159,17 @@ TEST_F(BackendComputerSharesTest, SignInsOfItsOwnLoginUnderMadeUpIdsPushOutNoneO
         {"made-up computers acknowledging the page",
          [&] {
              for (int i = 0; i < 12; ++i)
-                 EXPECT_EQ(acknowledge(madeUpOfOwner(i), QStringLiteral("owner-fake-%1").arg(i)).status, 200);
+                 if (const QString token = madeUpOfOwner(i); !token.isEmpty()) {
+                     EXPECT_EQ(acknowledge(token, QStringLiteral("owner-fake-%1").arg(i)).status, 200);
+                 }
          }},
         {"made-up computers uploading activity",
          [&] {
              for (int i = 0; i < 30; ++i)
-                 EXPECT_EQ(upload(madeUpOfOwner(i), "fake-hash", eventsOf(QStringLiteral("owner-fake-%1-").arg(i), 40))
-                               .status,
-                           200);
+                 if (const QString token = madeUpOfOwner(i); !token.isEmpty()) {
+                     EXPECT_EQ(upload(token, "fake-hash", eventsOf(QStringLiteral("owner-fake-%1-").arg(i), 40)).status,
+                               200);
+                 }
          }},
     };
     runRows(rows);
