@@ -29,7 +29,7 @@ std::optional<Caller> BackendContext::authenticate(const HttpRequest& request, H
 }
 
 void BackendContext::heard(Account& account, Device& device) const {
-    const qint64 at = now();
+    const qint64 at = nowMs();
     if (at <= device.heardAt) return;
     device.heardAt = at;
     if (at - device.heardWritten < Device::heardWriteMs) return;

@@ -9,7 +9,6 @@
 #include "backend/token_service.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -43,7 +42,7 @@ struct BackendContext {
     // move it.
     std::function<qint64()> clockMs;
     qint64 nowMs() const { return clockMs ? clockMs() : QDateTime::currentMSecsSinceEpoch(); }
-    QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs(), QTimeZone::UTC); }
+    QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC); }
     // Whether a hub link of that device is open now; unset: none is.
     std::function<bool(const QString& account, const QString& deviceId)> linked;
 
