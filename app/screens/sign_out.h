@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::platform {
@@ -25,12 +26,14 @@ class Navigator;
 
 namespace corvane::screens {
 
+// The sign-out reads them after its waits (an emergency's answer, the stores' own), when a
+// quit may have taken the run's objects: those are held weakly, the credential store shared.
 struct SignOutDeps {
-    platform::CredentialStore* credentials = nullptr;
-    platform::PreferenceStore* prefs = nullptr;
-    services::TokenRefresher* refresher = nullptr;
-    services::LanSharedRing* lanRing = nullptr;
-    services::AccountCurrent* account = nullptr;
+    std::shared_ptr<platform::CredentialStore> credentials;
+    QPointer<platform::PreferenceStore> prefs;
+    QPointer<services::TokenRefresher> refresher;
+    QPointer<services::LanSharedRing> lanRing;
+    QPointer<services::AccountCurrent> account;
     // Lets the display sleep again; absent where no wake lock is held. May throw.
     std::function<QCoro::Task<void>()> releaseWakeLock;
     // A login screen showing the message.

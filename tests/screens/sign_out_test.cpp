@@ -44,7 +44,8 @@ TEST(SignOut, ClearsTheSessionRevokesAndLeavesOnlyTheLoginScreen) {
         SCOPED_TRACE(row.name);
         Server accountService;
         accountService.setHandler([](const Server::Request&) { return Server::Response::json(200, "{}"); });
-        platform::MemoryCredentialStore credentials;
+        const auto sharedCredentials = std::make_shared<platform::MemoryCredentialStore>();
+        platform::MemoryCredentialStore& credentials = *sharedCredentials;
         platform::MemoryPreferenceStore prefs;
         services::LanSharedRing ring;
         services::AccountCurrent account;
@@ -62,7 +63,7 @@ TEST(SignOut, ClearsTheSessionRevokesAndLeavesOnlyTheLoginScreen) {
         nav.push(screen(QStringLiteral("setup")));
         nav.push(screen(QStringLiteral("account")));
         int wakeLockReleases = 0;
-        screens::SignOutDeps deps{&credentials, &prefs, &refresher, &ring, &account, {}, {}};
+        screens::SignOutDeps deps{sharedCredentials, &prefs, &refresher, &ring, &account, {}, {}};
         const bool throws = row.wakeLockThrows;
         deps.releaseWakeLock = [&wakeLockReleases, throws]() -> QCoro::Task<void> {
             ++wakeLockReleases;
@@ -96,7 +97,8 @@ TEST(SignOut, ClearsTheSessionRevokesAndLeavesOnlyTheLoginScreen) {
 }
 
 TEST(SignOut, AFailedClearStillLeavesTheEndedSessionAndSaysSo) {
-    platform::MemoryCredentialStore credentials;
+    const auto sharedCredentials = std::make_shared<platform::MemoryCredentialStore>();
+    platform::MemoryCredentialStore& credentials = *sharedCredentials;
     platform::MemoryPreferenceStore prefs;
     services::LanSharedRing ring;
     services::AccountCurrent account;
@@ -105,10 +107,11 @@ TEST(SignOut, AFailedClearStillLeavesTheEndedSessionAndSaysSo) {
     ui::Navigator nav;
     nav.setRoot(screen(QStringLiteral("main")));
     std::optional<QString> said;
-    screens::SignOutDeps deps{&credentials, &prefs, nullptr, &ring, &account, {}, [&](std::optional<QString> message) {
-                                  said = message;
-                                  return screen(QStringLiteral("login"));
-                              }};
+    screens::SignOutDeps deps{
+        sharedCredentials, &prefs, nullptr, &ring, &account, {}, [&](std::optional<QString> message) {
+            said = message;
+            return screen(QStringLiteral("login"));
+        }};
     const bool done = corvane::testing::awaitTask(screens::signOut(QPointer<ui::Navigator>(&nav), deps));
     EXPECT_FALSE(done) << "the caller learns the clear was incomplete";
     EXPECT_FALSE(credentials.contains(QString::fromLatin1(services::TokenStore::kJwtKey)));

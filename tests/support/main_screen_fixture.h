@@ -39,7 +39,10 @@ struct MainScreenFixture : ::testing::Test {
     std::unique_ptr<backend::LocalBackend> backend;
     platform::MemoryPreferenceStore prefs;
     // What a sign-out clears.
-    platform::MemoryCredentialStore credentials;
+    // Shared, as the session environment holds it; the fixture's name for it stays.
+    std::shared_ptr<platform::MemoryCredentialStore> sharedCredentials =
+        std::make_shared<platform::MemoryCredentialStore>();
+    platform::MemoryCredentialStore& credentials = *sharedCredentials;
     services::LanSharedRing lanRing;
     services::AccountCurrent account;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();

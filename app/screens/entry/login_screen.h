@@ -67,12 +67,14 @@ public:
     virtual QCoro::Task<void> dispose() = 0;
 };
 
+// A sign-in reads them after its waits, when a quit may have taken the run's objects: those
+// are held weakly (looked at again after a wait), the credential store shared.
 struct LoginScreenDeps {
-    platform::PreferenceStore* prefs = nullptr;
-    platform::CredentialStore* credentials = nullptr;
-    services::AccountCurrent* account = nullptr;
-    services::LanSharedRing* lanRing = nullptr;
-    services::TokenRefresher* refresher = nullptr;
+    QPointer<platform::PreferenceStore> prefs;
+    std::shared_ptr<platform::CredentialStore> credentials;
+    QPointer<services::AccountCurrent> account;
+    QPointer<services::LanSharedRing> lanRing;
+    QPointer<services::TokenRefresher> refresher;
     platform::UrlOpener* urlOpener = nullptr;
     std::shared_ptr<platform::NetTime> netTime;
     QString brokerUrl = QString::fromLatin1(build::kBrokerHost);
@@ -83,7 +85,7 @@ struct LoginScreenDeps {
     // Shows the account chooser; tests replace it.
     std::function<QCoro::Task<std::optional<QString>>(QWidget*, QList<models::AccountChoice>)> chooseAmong;
     // The run's last work; null: the sign-in runs unawaited.
-    platform::LastWork* lastWork = nullptr;
+    QPointer<platform::LastWork> lastWork;
 };
 
 // A sign-in whose login has no account that is not removed.

@@ -75,7 +75,9 @@ private:
 
 struct Fixture {
     platform::MemoryPreferenceStore prefs;
-    platform::MemoryCredentialStore credentials;
+    std::shared_ptr<platform::MemoryCredentialStore> sharedCredentials =
+        std::make_shared<platform::MemoryCredentialStore>();
+    platform::MemoryCredentialStore& credentials = *sharedCredentials;
     services::AccountCurrent account;
     services::LanSharedRing ring;
     FailingOpener opener;
@@ -88,7 +90,7 @@ struct Fixture {
     screens::LoginScreenDeps deps(const QString& base) {
         screens::LoginScreenDeps d;
         d.prefs = &prefs;
-        d.credentials = &credentials;
+        d.credentials = sharedCredentials;
         d.account = &account;
         d.lanRing = &ring;
         d.urlOpener = &opener;
