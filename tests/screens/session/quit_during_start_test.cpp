@@ -22,6 +22,8 @@
 
 #include <map>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace corvane;
@@ -31,33 +33,36 @@ using backend::testing::TestOffice;
 
 namespace {
 
-enum class Start { boot, signIn };
+enum class StartKind { boot, signIn };
 
 // The quit's bound, beyond any slow machine: the verdict is that nothing is left, not how
 // fast the quit ran.
-constexpr std::chrono::milliseconds kRoomyBound{60000};
-// Moments spread evenly across a start: after 0, 1/6, ..., all of its requests.
-constexpr int kSteps = 6;
+constexpr std::chrono::milliseconds kQuitRoom{60000};
+// Moments spread evenly across a start, after 0, 1/12, ..., all of its requests: as many as
+// a start makes, so each of its requests is the one held at some quit.
+constexpr int kSteps = 12;
 
-struct QuitCase {
-    const char* name;
-    Start start;
+struct StartQuitCase {
+    std::string name;
+    StartKind start;
     int step;  // of kSteps
 };
 
-void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StartQuitCase& c, std::ostream* out) { *out << c.name; }
 
 // A computer starting against its own backend; nothing of one start reaches the next.
 struct StartingComputer {
     std::unique_ptr<backend::LocalBackend> backend = backend::testing::startBackend();
     ct::StartupComputer c;
 
-    bool begin(Start start) {
+    // `held`: the paths whose requests the backend holds from the start's first step on.
+    bool begin(StartKind start, const QSet<QString>& held = {}) {
         c.setUp(backend->baseUrl());
-        if (start == Start::boot && !c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)))
+        if (start == StartKind::boot && !c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)))
             return false;
+        for (const QString& path : held) backend->setRouteRule(path, RouteRule::holdRequest());
         c.open();
-        if (start == Start::boot) return true;
+        if (start == StartKind::boot) return true;
         auto* login = c.waitForScreen<screens::LoginScreen>();
         if (!login) return false;
         login->emailField()->setText(QString::fromLatin1(TestOffice::ownerA));
@@ -79,7 +84,7 @@ struct StartRequests {
     int count = 0;
 };
 
-StartRequests measureAStart(Start start) {
+StartRequests measureAStart(StartKind start) {
     StartingComputer s;
     StartRequests made;
     if (!s.begin(start) || !ct::waitUntil([&] { return s.started(); })) return made;
@@ -88,30 +93,33 @@ StartRequests measureAStart(Start start) {
         made.paths.insert(r.path);
         ++made.count;
     }
-    s.c.quit(kRoomyBound);
+    s.c.quit(kQuitRoom);
     s.c.close();
     return made;
 }
 
 // Measured once for each kind of start, with nothing held.
-const StartRequests& requestsOfAStart(Start start) {
-    static std::map<Start, StartRequests> measured;
+const StartRequests& requestsOfAStart(StartKind start) {
+    static std::map<StartKind, StartRequests> measured;
     auto found = measured.find(start);
     if (found == measured.end()) found = measured.emplace(start, measureAStart(start)).first;
     return found->second;
 }
 
-class QuitDuringAStart : public ::testing::TestWithParam<QuitCase> {};
+class QuitDuringAStart : public ::testing::TestWithParam<StartQuitCase> {};
 
 TEST_P(QuitDuringAStart, EndsCleanlyWhateverTheBackendHeld) {
-    const QuitCase& q = GetParam();
+    const StartQuitCase& q = GetParam();
     const StartRequests made = requestsOfAStart(q.start);
     ASSERT_GT(made.count, 0) << "the start did not reach its main screen";
     const int moment = made.count * q.step / kSteps;
+    RecordProperty("requests", made.count);
+    RecordProperty("moment", moment);
+    SCOPED_TRACE("the quit after " + std::to_string(moment) + " of the start's " + std::to_string(made.count) +
+                 " requests");
 
     StartingComputer s;
-    for (const QString& path : made.paths) s.backend->setRouteRule(path, RouteRule::holdRequest());
-    ASSERT_TRUE(s.begin(q.start));
+    ASSERT_TRUE(s.begin(q.start, made.paths));
     int answered = 0;
     for (;;) {
         ASSERT_TRUE(s.heldOrStarted()) << "the start stopped after " << answered << " answers";
@@ -124,7 +132,7 @@ TEST_P(QuitDuringAStart, EndsCleanlyWhateverTheBackendHeld) {
         backend->clearRouteRules();
         backend->releaseHeldRequests();
     });
-    EXPECT_TRUE(s.c.quit(kRoomyBound)) << "work left: " << s.c.lastWork.runningNames().join(u',').toStdString();
+    EXPECT_TRUE(s.c.quit(kQuitRoom)) << "work left: " << s.c.lastWork.runningNames().join(u',').toStdString();
     EXPECT_EQ(s.c.lastWork.running(), 0);
     EXPECT_EQ(platform::httpRequestsInFlight(), 0);
     EXPECT_TRUE(ct::settle());
@@ -132,20 +140,16 @@ TEST_P(QuitDuringAStart, EndsCleanlyWhateverTheBackendHeld) {
     s.c.close();
 }
 
-std::vector<QuitCase> quitCases() {
-    static const char* const kBootNames[] = {"boot_first_request",  "boot_one_sixth",   "boot_two_sixths",
-                                             "boot_half",           "boot_four_sixths", "boot_five_sixths",
-                                             "boot_after_the_start"};
-    static const char* const kSignInNames[] = {"sign_in_first_request",  "sign_in_one_sixth",   "sign_in_two_sixths",
-                                               "sign_in_half",           "sign_in_four_sixths", "sign_in_five_sixths",
-                                               "sign_in_after_the_start"};
-    std::vector<QuitCase> cases;
-    for (int step = 0; step <= kSteps; ++step) cases.push_back({kBootNames[step], Start::boot, step});
-    for (int step = 0; step <= kSteps; ++step) cases.push_back({kSignInNames[step], Start::signIn, step});
+std::vector<StartQuitCase> startQuitCases() {
+    std::vector<StartQuitCase> cases;
+    for (const auto& [kind, name] : {std::pair{StartKind::boot, "boot"}, std::pair{StartKind::signIn, "sign_in"}}) {
+        for (int step = 0; step <= kSteps; ++step)
+            cases.push_back({std::string(name) + "_after_" + std::to_string(step) + "_twelfths", kind, step});
+    }
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, QuitDuringAStart, ::testing::ValuesIn(quitCases()),
-                         [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moments, QuitDuringAStart, ::testing::ValuesIn(startQuitCases()),
+                         [](const ::testing::TestParamInfo<StartQuitCase>& info) { return info.param.name; });
 
 }  // namespace
