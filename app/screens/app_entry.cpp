@@ -133,7 +133,7 @@ AppEntry::AppEntry(engine::EngineHost& host, AppEntryOptions options)
     _services.window = _window.get();
     _services.host = &host;
     // The session's stores and clients, one each for the run.
-    _credentials = std::make_shared<platform::KeychainCredentialStore>();
+    _credentials = std::make_unique<platform::KeychainCredentialStore>();
     _account = std::make_unique<services::AccountCurrent>();
     _lanRing = std::make_unique<services::LanSharedRing>();
     _refusal = std::make_unique<services::BackendRefusal>();
@@ -141,7 +141,7 @@ AppEntry::AppEntry(engine::EngineHost& host, AppEntryOptions options)
     _refresher = std::make_unique<services::TokenRefresher>(*_credentials, *prefs, _services.netTime);
     _urlOpener = std::make_unique<platform::DesktopUrlOpener>();
     _services.wakeLock = std::make_shared<platform::ScreenSaverWakeLock>();
-    _services.credentials = _credentials;
+    _services.credentials = _credentials.get();
     _services.account = _account.get();
     _services.lanRing = _lanRing.get();
     _services.refresher = _refresher.get();

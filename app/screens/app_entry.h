@@ -82,7 +82,7 @@ private:
     AppServices _services;
     std::unique_ptr<platform::WindowOps> _windowOps;
     std::unique_ptr<services::WindowService> _window;
-    std::shared_ptr<platform::CredentialStore> _credentials;
+    std::unique_ptr<platform::CredentialStore> _credentials;
     std::unique_ptr<services::AccountCurrent> _account;
     std::unique_ptr<services::LanSharedRing> _lanRing;
     std::unique_ptr<services::TokenRefresher> _refresher;

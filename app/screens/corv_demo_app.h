@@ -41,8 +41,7 @@ struct AppServices {
     services::WindowService* window = nullptr;
     engine::EngineHost* host = nullptr;
     // The session's stores and clients, one each for the run; null where a test leaves them out.
-    // Shared: the session's work still reads the credentials after its waits, past the root.
-    std::shared_ptr<platform::CredentialStore> credentials;
+    platform::CredentialStore* credentials = nullptr;
     services::AccountCurrent* account = nullptr;
     services::LanSharedRing* lanRing = nullptr;
     services::TokenRefresher* refresher = nullptr;

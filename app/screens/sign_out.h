@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace corvane::platform {
@@ -27,9 +26,10 @@ class Navigator;
 namespace corvane::screens {
 
 // The sign-out reads them after its waits (an emergency's answer, the stores' own), when a
-// quit may have taken the run's objects: those are held weakly, the credential store shared.
+// quit may have taken the run's objects: those are held weakly and looked at again before
+// the credential store (the run owner's, which goes after them) is read.
 struct SignOutDeps {
-    std::shared_ptr<platform::CredentialStore> credentials;
+    platform::CredentialStore* credentials = nullptr;
     QPointer<platform::PreferenceStore> prefs;
     QPointer<services::TokenRefresher> refresher;
     QPointer<services::LanSharedRing> lanRing;

@@ -100,7 +100,7 @@ inline models::LayoutItemSet everyScreenSet(const QString& name, const QStringLi
 struct EveryScreenFixture : SetupFixture {
     std::unique_ptr<services::SignalStore> store;
     FakeClipboard clipboard;
-    std::shared_ptr<platform::MemoryCredentialStore> credentials = std::make_shared<platform::MemoryCredentialStore>();
+    platform::MemoryCredentialStore credentials;
     services::LanSharedRing lanRing;
     int updates = 0;
 
@@ -133,7 +133,7 @@ struct EveryScreenFixture : SetupFixture {
     QWidget* loginScreen() {
         screens::LoginScreenDeps deps;
         deps.prefs = &prefs;
-        deps.credentials = credentials;
+        deps.credentials = &credentials;
         deps.account = &account;
         deps.lanRing = &lanRing;
         deps.netTime = std::make_shared<platform::NetTime>();

@@ -44,8 +44,7 @@ TEST(SignOut, ClearsTheSessionRevokesAndLeavesOnlyTheLoginScreen) {
         SCOPED_TRACE(row.name);
         Server accountService;
         accountService.setHandler([](const Server::Request&) { return Server::Response::json(200, "{}"); });
-        const auto sharedCredentials = std::make_shared<platform::MemoryCredentialStore>();
-        platform::MemoryCredentialStore& credentials = *sharedCredentials;
+        platform::MemoryCredentialStore credentials;
         platform::MemoryPreferenceStore prefs;
         services::LanSharedRing ring;
         services::AccountCurrent account;
@@ -63,7 +62,7 @@ TEST(SignOut, ClearsTheSessionRevokesAndLeavesOnlyTheLoginScreen) {
         nav.push(screen(QStringLiteral("setup")));
         nav.push(screen(QStringLiteral("account")));
         int wakeLockReleases = 0;
-        screens::SignOutDeps deps{sharedCredentials, &prefs, &refresher, &ring, &account, {}, {}};
+        screens::SignOutDeps deps{&credentials, &prefs, &refresher, &ring, &account, {}, {}};
         const bool throws = row.wakeLockThrows;
         deps.releaseWakeLock = [&wakeLockReleases, throws]() -> QCoro::Task<void> {
             ++wakeLockReleases;
@@ -97,8 +96,7 @@ TEST(SignOut, ClearsTheSessionRevokesAndLeavesOnlyTheLoginScreen) {
 }
 
 TEST(SignOut, AFailedClearStillLeavesTheEndedSessionAndSaysSo) {
-    const auto sharedCredentials = std::make_shared<platform::MemoryCredentialStore>();
-    platform::MemoryCredentialStore& credentials = *sharedCredentials;
+    platform::MemoryCredentialStore credentials;
     platform::MemoryPreferenceStore prefs;
     services::LanSharedRing ring;
     services::AccountCurrent account;
@@ -107,11 +105,10 @@ TEST(SignOut, AFailedClearStillLeavesTheEndedSessionAndSaysSo) {
     ui::Navigator nav;
     nav.setRoot(screen(QStringLiteral("main")));
     std::optional<QString> said;
-    screens::SignOutDeps deps{
-        sharedCredentials, &prefs, nullptr, &ring, &account, {}, [&](std::optional<QString> message) {
-            said = message;
-            return screen(QStringLiteral("login"));
-        }};
+    screens::SignOutDeps deps{&credentials, &prefs, nullptr, &ring, &account, {}, [&](std::optional<QString> message) {
+                                  said = message;
+                                  return screen(QStringLiteral("login"));
+                              }};
     const bool done = corvane::testing::awaitTask(screens::signOut(QPointer<ui::Navigator>(&nav), deps));
     EXPECT_FALSE(done) << "the caller learns the clear was incomplete";
     EXPECT_FALSE(credentials.contains(QString::fromLatin1(services::TokenStore::kJwtKey)));

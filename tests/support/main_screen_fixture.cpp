@@ -60,7 +60,7 @@ screens::MainScreenDeps MainScreenFixture::deps() {
         return boot;
     };
     deps.signOut.prefs = &prefs;
-    deps.signOut.credentials = sharedCredentials;
+    deps.signOut.credentials = &credentials;
     deps.signOut.lanRing = &lanRing;
     deps.signOut.account = &account;
     deps.signOut.makeLoginScreen = [this](std::optional<QString> message) {

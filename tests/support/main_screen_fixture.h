@@ -39,10 +39,7 @@ struct MainScreenFixture : ::testing::Test {
     std::unique_ptr<backend::LocalBackend> backend;
     platform::MemoryPreferenceStore prefs;
     // What a sign-out clears.
-    // Shared, as the session environment holds it; the fixture's name for it stays.
-    std::shared_ptr<platform::MemoryCredentialStore> sharedCredentials =
-        std::make_shared<platform::MemoryCredentialStore>();
-    platform::MemoryCredentialStore& credentials = *sharedCredentials;
+    platform::MemoryCredentialStore credentials;
     services::LanSharedRing lanRing;
     services::AccountCurrent account;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();

@@ -323,7 +323,7 @@ QCoro::Task<void> BootScreen::_bootstrap() {
     const StartupServices services = _services;
     // Guarded: each is looked at again after a wait (a quit may have taken the run's stores).
     const QPointer<platform::PreferenceStore> prefs = services.session.prefs;
-    const std::shared_ptr<platform::CredentialStore> credentials = services.session.credentials;
+    platform::CredentialStore* const credentials = services.session.credentials;
     const QPointer<services::TokenRefresher> refresher = services.session.refresher;
     if (!prefs || !credentials) {
         _goLogin(std::nullopt);
@@ -366,7 +366,7 @@ QCoro::Task<void> BootScreen::_bootstrap() {
         co_await _connect(token, 1);
         co_return;
     }
-    co_await clearTokens(credentials.get(), prefs);
+    co_await clearTokens(credentials, prefs);
     if (!life.alive()) co_return;
     _goLogin(kSessionExpired);
     emit settled();
@@ -377,7 +377,7 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
     const StartupServices services = _services;
     const std::shared_ptr<SessionHookState> state = _state;
     const QPointer<platform::PreferenceStore> prefs = services.session.prefs;
-    const std::shared_ptr<platform::CredentialStore> credentials = services.session.credentials;
+    platform::CredentialStore* const credentials = services.session.credentials;
 
     for (;; ++attempt) {
         if (attempt > services.connect.maxAttempts || !life.alive() || !_stillShown()) co_return;
@@ -416,7 +416,7 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
                 if (presence == services::LanKeyPresence::absent) {
                     co_await disposeSessionServices(std::move(set));
                     const QString gateEmail = email;
-                    co_await clearTokens(credentials.get(), prefs);
+                    co_await clearTokens(credentials, prefs);
                     if (life.alive() && _stillShown()) {
                         showGate(gateEmail);
                         emit settled();
@@ -447,7 +447,7 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
                                            .arg(attempt)
                                            .arg(platform::connectFailureName(kind), text);
         if (kind == platform::ConnectFailure::rejected) {
-            co_await clearTokens(credentials.get(), prefs);
+            co_await clearTokens(credentials, prefs);
             if (life.alive() && _stillShown()) {
                 showFailure(kind, text);
                 emit settled();
@@ -528,7 +528,7 @@ QCoro::Task<void> BootScreen::_startLanIfPossible(QPointer<services::SignalRPage
     const StartupServices services = _services;
     const std::shared_ptr<SessionHookState> state = _state;
     const QPointer<platform::PreferenceStore> prefs = services.session.prefs;
-    const std::shared_ptr<platform::CredentialStore> credentials = services.session.credentials;
+    platform::CredentialStore* const credentials = services.session.credentials;
     if (keyStep && prefs && credentials && services.session.lanRing) {
         services::TokenStore tokens(*credentials, *prefs);
         const services::TokenResult<std::optional<QString>> stored = co_await tokens.jwt();
@@ -587,7 +587,7 @@ QCoro::Task<void> BootScreen::_onRetry() {
         if (life.alive()) _busy = false;
         co_return;
     }
-    co_await clearTokens(services.session.credentials.get(), services.session.prefs);
+    co_await clearTokens(services.session.credentials, services.session.prefs);
     if (!life.alive()) co_return;
     _busy = false;
     _goLogin(kSessionExpired);
@@ -600,7 +600,7 @@ void BootScreen::_onSignInInstead() {
     // No captures: a coroutine lambda's captures die at its first suspension.
     platform::startUnawaited(
         [](BootScreen* screen, platform::LifeWatch life, StartupServices s) -> QCoro::Task<void> {
-            co_await clearTokens(s.session.credentials.get(), s.session.prefs);
+            co_await clearTokens(s.session.credentials, s.session.prefs);
             if (!life.alive()) co_return;
             screen->_goLogin(std::nullopt);
             emit screen->settled();

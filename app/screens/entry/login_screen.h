@@ -68,10 +68,11 @@ public:
 };
 
 // A sign-in reads them after its waits, when a quit may have taken the run's objects: those
-// are held weakly (looked at again after a wait), the credential store shared.
+// are held weakly and looked at again after a wait, before the credential store (the run
+// owner's, which goes after them) is read.
 struct LoginScreenDeps {
     QPointer<platform::PreferenceStore> prefs;
-    std::shared_ptr<platform::CredentialStore> credentials;
+    platform::CredentialStore* credentials = nullptr;
     QPointer<services::AccountCurrent> account;
     QPointer<services::LanSharedRing> lanRing;
     QPointer<services::TokenRefresher> refresher;

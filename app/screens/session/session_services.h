@@ -43,13 +43,14 @@ class TokenRefresher;
 namespace corvane::screens {
 
 // What every set takes from the application root. Its coroutines read it after their
-// waits, when a quit or a sign-out may have taken the root and what it owned: the run's
-// objects are held weakly (null once gone, so a read after a wait checks first) and the
-// credential store shared. Tests point the addresses at the local backend and shorten the
-// hub's and the transport's bounds.
+// waits, when a quit may have taken the root and what it owned: the run's objects are held
+// weakly (null once gone, so a read after a wait checks first). The credential store, no
+// object to watch, is the run owner's and goes after the stores watched here, so it is read
+// only once they were found alive. Tests point the addresses at the local backend and
+// shorten the hub's and the transport's bounds.
 struct SessionEnvironment {
     QPointer<platform::PreferenceStore> prefs;
-    std::shared_ptr<platform::CredentialStore> credentials;
+    platform::CredentialStore* credentials = nullptr;
     QPointer<services::AccountCurrent> account;
     QPointer<services::LanSharedRing> lanRing;
     QPointer<services::TokenRefresher> refresher;

@@ -75,9 +75,7 @@ private:
 
 struct Fixture {
     platform::MemoryPreferenceStore prefs;
-    std::shared_ptr<platform::MemoryCredentialStore> sharedCredentials =
-        std::make_shared<platform::MemoryCredentialStore>();
-    platform::MemoryCredentialStore& credentials = *sharedCredentials;
+    platform::MemoryCredentialStore credentials;
     services::AccountCurrent account;
     services::LanSharedRing ring;
     FailingOpener opener;
@@ -90,7 +88,7 @@ struct Fixture {
     screens::LoginScreenDeps deps(const QString& base) {
         screens::LoginScreenDeps d;
         d.prefs = &prefs;
-        d.credentials = sharedCredentials;
+        d.credentials = &credentials;
         d.account = &account;
         d.lanRing = &ring;
         d.urlOpener = &opener;

@@ -64,7 +64,7 @@ struct SessionHttpClientTest : MainScreenFixture {
         signIn();
         screens::StartupServices startup;
         startup.session.prefs = &prefs;
-        startup.session.credentials = sharedCredentials;
+        startup.session.credentials = &credentials;
         startup.session.account = &account;
         startup.session.lanRing = &lanRing;
         startup.session.netTime = netTime;

@@ -65,9 +65,7 @@ struct StartupComputer {
     // The run's last work, as the application's entry keeps it; it outlives the root.
     platform::LastWork lastWork;
     platform::MemoryPreferenceStore prefs;
-    // Shared, as the session environment holds it; the fixture's name for it stays.
-    std::shared_ptr<PartlyLockedCredentialStore> sharedCredentials = std::make_shared<PartlyLockedCredentialStore>();
-    PartlyLockedCredentialStore& credentials = *sharedCredentials;
+    PartlyLockedCredentialStore credentials;
     services::AccountCurrent account;
     services::LanSharedRing ring;
     std::shared_ptr<platform::NetTime> netTime = std::make_shared<platform::NetTime>();
@@ -80,7 +78,7 @@ struct StartupComputer {
     void setUp(const QString& base, const QString& apiBase = {}) {
         refresher = std::make_unique<services::TokenRefresher>(credentials, prefs, netTime, base);
         startup.session.prefs = &prefs;
-        startup.session.credentials = sharedCredentials;
+        startup.session.credentials = &credentials;
         startup.session.account = &account;
         startup.session.lanRing = &ring;
         startup.session.refresher = refresher.get();

@@ -151,7 +151,7 @@ TEST_F(StartupFlow, SignsInAsOwnerOrMemberAndHandsOverTheSession) {
         EXPECT_EQ(main->deps().messenger, c.app->messenger());
         EXPECT_TRUE(main->deps().makeBootScreen);
         EXPECT_EQ(main->deps().routeBackGate, c.startup.routeBackGate) << "one gate across main screens";
-        EXPECT_EQ(main->deps().signOut.credentials.get(), &c.credentials);
+        EXPECT_EQ(main->deps().signOut.credentials, &c.credentials);
         ASSERT_TRUE(c.account.current().has_value());
         EXPECT_EQ(c.account.current()->role(), row.role);
         EXPECT_TRUE(c.hasSession());

@@ -282,7 +282,7 @@ AccountScreenDeps accountScreenDeps(MainShell& screen) {
     const MainScreenDeps& d = screen.deps();
     AccountScreenDeps deps;
     deps.prefs = &screen.prefs();
-    deps.credentials = d.signOut.credentials.get();
+    deps.credentials = d.signOut.credentials;
     deps.account = d.account;
     deps.urlOpener = d.urlOpener;
     deps.signOut = d.signOut;
