@@ -34,6 +34,9 @@ using backend::testing::TestOffice;
 namespace {
 
 enum class StartKind { boot, signIn };
+// When the backend answers what it held: as the quit begins (the window still there), or
+// once the window went (its screens and what the root owned gone), still within the wait.
+enum class HeldAnswered { asTheQuitBegins, afterTheWindowWent };
 
 // The quit's bound, beyond any slow machine: the verdict is that nothing is left, not how
 // fast the quit ran.
@@ -46,6 +49,7 @@ struct StartQuitCase {
     std::string name;
     StartKind start;
     int step;  // of kSteps
+    HeldAnswered answered;
 };
 
 void PrintTo(const StartQuitCase& c, std::ostream* out) { *out << c.name; }
@@ -127,11 +131,17 @@ TEST_P(QuitDuringAStart, EndsCleanlyWhateverTheBackendHeld) {
         answered += s.backend->releaseHeldRequests();
     }
 
-    // What is held is answered once the quit waits for the start's last work.
-    QTimer::singleShot(0, s.backend.get(), [backend = s.backend.get()] {
+    // What is held is answered while the quit waits for the start's last work.
+    const auto answer = [backend = s.backend.get()] {
         backend->clearRouteRules();
         backend->releaseHeldRequests();
-    });
+    };
+    if (q.answered == HeldAnswered::asTheQuitBegins) {
+        QTimer::singleShot(0, s.backend.get(), answer);
+    } else {
+        QObject::connect(s.c.app.get(), &QObject::destroyed, s.backend.get(),
+                         [answer, backend = s.backend.get()] { QTimer::singleShot(0, backend, answer); });
+    }
     EXPECT_TRUE(s.c.quit(kQuitRoom)) << "work left: " << s.c.lastWork.runningNames().join(u',').toStdString();
     EXPECT_EQ(s.c.lastWork.running(), 0);
     EXPECT_EQ(platform::httpRequestsInFlight(), 0);
@@ -143,8 +153,13 @@ TEST_P(QuitDuringAStart, EndsCleanlyWhateverTheBackendHeld) {
 std::vector<StartQuitCase> startQuitCases() {
     std::vector<StartQuitCase> cases;
     for (const auto& [kind, name] : {std::pair{StartKind::boot, "boot"}, std::pair{StartKind::signIn, "sign_in"}}) {
-        for (int step = 0; step <= kSteps; ++step)
-            cases.push_back({std::string(name) + "_after_" + std::to_string(step) + "_twelfths", kind, step});
+        for (const auto& [answered, when] :
+             {std::pair{HeldAnswered::asTheQuitBegins, "answered_as_the_quit_begins"},
+              std::pair{HeldAnswered::afterTheWindowWent, "answered_once_the_window_went"}}) {
+            for (int step = 0; step <= kSteps; ++step)
+                cases.push_back({std::string(name) + "_quit_after_" + std::to_string(step) + "_twelfths_" + when, kind,
+                                 step, answered});
+        }
     }
     return cases;
 }
