@@ -1,10 +1,13 @@
 #include "screens/sign_out.h"
 
+#include "platform/preferences/preference_store.h"
 #include "platform/unawaited_task.h"
 #include "screens/entry_log.h"
+#include "services/auth/account_service.h"
 #include "services/auth/account_state.h"
 #include "services/auth/token_refresher.h"
 #include "services/auth/token_store.h"
+#include "services/lan/lan_shared_ring.h"
 #include "ui/navigator.h"
 #include "ui/overlay_hold.h"
 
@@ -28,16 +31,23 @@ QCoro::Task<void> whenEmergencyAnswered(QPointer<ui::Navigator> navigator) {
     Q_UNUSED(free);
 }
 
+bool storesLive(const SignOutDeps& deps) { return deps.credentials && deps.prefs && deps.lanRing && deps.account; }
+
 }  // namespace
 
 QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps, std::optional<QString> message) {
-    if (!deps.credentials || !deps.prefs || !deps.lanRing || !deps.account) {
+    if (!storesLive(deps)) {
         qCWarning(lcSignOut) << "sign-out skipped: services missing";
         co_return false;
     }
     // An unanswered emergency keeps the session whole until someone answers it, here or
     // on another computer (its acknowledgement still travels on the local network).
     co_await whenEmergencyAnswered(navigator);
+    // The wait ends with a quit too, which may have taken the run's stores.
+    if (!storesLive(deps)) {
+        qCWarning(lcSignOut) << "sign-out ended: the run's stores are gone";
+        co_return false;
+    }
     services::TokenStore tokens(*deps.credentials, *deps.prefs);
     const services::TokenResult<std::optional<QString>> refresh = co_await tokens.refreshToken();
     const std::optional<QString> refreshToken = refresh.ok() ? refresh.value() : std::nullopt;
@@ -53,6 +63,10 @@ QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps, s
         platform::startUnawaited(deps.refresher->revoke(refreshToken), QStringLiteral("sign out: revoke"));
     }
 
+    if (!storesLive(deps)) {
+        qCWarning(lcSignOut) << "sign-out ended: the run's stores are gone";
+        co_return false;
+    }
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const services::AccountStateStores stores{*deps.prefs, *deps.credentials, *deps.lanRing, *deps.account};
     const platform::PrefStatus state = co_await services::clearAccountState(stores);

@@ -25,12 +25,15 @@ class Navigator;
 
 namespace corvane::screens {
 
+// The sign-out reads them after its waits (an emergency's answer, the stores' own), when a
+// quit may have taken the run's objects: those are held weakly and looked at again before
+// the credential store (the run owner's, which goes after them) is read.
 struct SignOutDeps {
     platform::CredentialStore* credentials = nullptr;
-    platform::PreferenceStore* prefs = nullptr;
-    services::TokenRefresher* refresher = nullptr;
-    services::LanSharedRing* lanRing = nullptr;
-    services::AccountCurrent* account = nullptr;
+    QPointer<platform::PreferenceStore> prefs;
+    QPointer<services::TokenRefresher> refresher;
+    QPointer<services::LanSharedRing> lanRing;
+    QPointer<services::AccountCurrent> account;
     // Lets the display sleep again; absent where no wake lock is held. May throw.
     std::function<QCoro::Task<void>()> releaseWakeLock;
     // A login screen showing the message.

@@ -5,6 +5,7 @@
 #include "platform/exception_text.h"
 #include "platform/last_work.h"
 #include "platform/net_time_client.h"
+#include "platform/preferences/preference_store.h"
 #include "platform/timers/timer_wait.h"
 #include "platform/unawaited_task.h"
 #include "screens/entry/login_screen.h"
@@ -20,6 +21,7 @@
 #include "services/device/device_store.h"
 #include "services/lan/lan_key_provisioner.h"
 #include "services/lan/lan_key_store.h"
+#include "services/lan/lan_shared_ring.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
@@ -114,6 +116,11 @@ const QString kCredentialsUnreadable =
 template <typename Result>
 void require(const Result& result, const char* what) {
     if (!result.ok()) throw std::runtime_error(std::string(what) + ": " + result.error().message.toStdString());
+}
+
+// Before a step that reads the preferences after a wait: a quit may have taken them.
+void requireStores(const QPointer<platform::PreferenceStore>& prefs) {
+    if (!prefs) throw std::runtime_error("the run's preferences are gone");
 }
 
 QCoro::Task<void> clearTokens(platform::CredentialStore* credentials, platform::PreferenceStore* prefs) {
@@ -319,9 +326,10 @@ void BootScreen::_goLogin(std::optional<QString> message, std::optional<QString>
 QCoro::Task<void> BootScreen::_bootstrap() {
     const platform::LifeWatch life = _life.watch();
     const StartupServices services = _services;
-    platform::PreferenceStore* prefs = services.session.prefs;
-    platform::CredentialStore* credentials = services.session.credentials;
-    services::TokenRefresher* refresher = services.session.refresher;
+    // Guarded: each is looked at again after a wait (a quit may have taken the run's stores).
+    const QPointer<platform::PreferenceStore> prefs = services.session.prefs;
+    platform::CredentialStore* const credentials = services.session.credentials;
+    const QPointer<services::TokenRefresher> refresher = services.session.refresher;
     if (!prefs || !credentials) {
         _goLogin(std::nullopt);
         emit settled();
@@ -346,7 +354,7 @@ QCoro::Task<void> BootScreen::_bootstrap() {
     if (refresher) {
         co_await refresher->load();
         if (!life.alive()) co_return;
-        canRefresh = refresher->canRefresh();
+        canRefresh = refresher && refresher->canRefresh();
     }
     if (canRefresh) {
         const bool expired = services::AuthService::isExpired(token);
@@ -357,7 +365,8 @@ QCoro::Task<void> BootScreen::_bootstrap() {
     if (!services::AuthService::isExpired(token) || canRefresh) {
         services::AuthService::logTokenLifetime(token);
         _token = token;
-        if (services.session.account) co_await services::AccountService::restore(*services.session.account, *prefs);
+        if (services.session.account && prefs)
+            co_await services::AccountService::restore(*services.session.account, *prefs);
         if (!life.alive()) co_return;
         co_await _connect(token, 1);
         co_return;
@@ -372,8 +381,8 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
     const platform::LifeWatch life = _life.watch();
     const StartupServices services = _services;
     const std::shared_ptr<SessionHookState> state = _state;
-    platform::PreferenceStore* prefs = services.session.prefs;
-    platform::CredentialStore* credentials = services.session.credentials;
+    const QPointer<platform::PreferenceStore> prefs = services.session.prefs;
+    platform::CredentialStore* const credentials = services.session.credentials;
 
     _hubAnswered = false;
     _hubSlow = false;
@@ -391,6 +400,7 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
         std::unique_ptr<SessionServices> set;
         std::exception_ptr failure;
         try {
+            requireStores(prefs);
             set = buildSessionServices(services.session, state, SessionBuildOrder::boot);
             _setBuilt = true;
             services::DeviceStore devices(*prefs);
@@ -414,6 +424,7 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
             const QString accountId = services::AuthService::extractAccountUid(token).value_or(QString());
             const std::optional<QString> recorded =
                 accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId);
+            requireStores(prefs);
             const platform::PrefStatus noted = co_await services::recordAccountOnBoot(*prefs, recorded);
             require(noted, "account not recorded");
             // Cut short for an emergency: the session resumed without the cloud takes over.
@@ -421,7 +432,7 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
                 co_await disposeSessionServices(std::move(set));
                 co_return;
             }
-            if (!accountId.isEmpty() && credentials && services.session.lanRing) {
+            if (!accountId.isEmpty() && credentials && prefs && services.session.lanRing) {
                 const services::LanKeyStore keys(*credentials, prefs, *services.session.lanRing, accountId);
                 const services::LanKeyPresence presence = co_await keys.hasKey();
                 if (presence == services::LanKeyPresence::absent) {
@@ -512,6 +523,7 @@ QCoro::Task<bool> BootScreen::_resumeFromCache(QString token) {
     const platform::LifeWatch life = _life.watch();
     if (!_setBuilt) co_return false;
     const StartupServices services = _services;
+    if (!services.session.prefs) co_return false;
     std::unique_ptr<SessionServices> set = buildSessionServices(services.session, _state, SessionBuildOrder::boot);
     std::exception_ptr failure;
     try {
@@ -568,24 +580,26 @@ QCoro::Task<void> BootScreen::_startLanIfPossible(QPointer<services::SignalRPage
     const platform::LifeWatch life = _life.watch();
     const StartupServices services = _services;
     const std::shared_ptr<SessionHookState> state = _state;
-    platform::PreferenceStore* prefs = services.session.prefs;
-    platform::CredentialStore* credentials = services.session.credentials;
+    const QPointer<platform::PreferenceStore> prefs = services.session.prefs;
+    platform::CredentialStore* const credentials = services.session.credentials;
     if (keyStep && prefs && credentials && services.session.lanRing) {
         services::TokenStore tokens(*credentials, *prefs);
         const services::TokenResult<std::optional<QString>> stored = co_await tokens.jwt();
         const QString token = stored.ok() ? stored.value().value_or(QString()) : QString();
-        if (!token.isEmpty()) {
+        if (!token.isEmpty() && prefs) {
             services::DeviceStore devices(*prefs);
             const platform::PrefResult<std::optional<QString>> chosen = co_await devices.chosenAccount();
             const std::optional<QString> account = chosen.ok() ? chosen.value() : std::nullopt;
             const QString keyAccount = services::AuthService::extractAccountUid(token).value_or(QString());
-            const services::LanKeyStore keys(*credentials, prefs, *services.session.lanRing, keyAccount);
-            const services::LanKeyProvisioner provisioner(
-                std::make_shared<platform::NetTimeClient>(services.session.netTime), keys,
-                services.session.accountBase);
-            const services::LanKeyProvisionOutcome outcome = co_await provisioner.ensure(account, token);
-            qCInfo(lcBoot).noquote() << "[LanKey] provisioning:" << services::toText(outcome);
-            if (services.session.account) {
+            if (prefs && services.session.lanRing) {
+                const services::LanKeyStore keys(*credentials, prefs, *services.session.lanRing, keyAccount);
+                const services::LanKeyProvisioner provisioner(
+                    std::make_shared<platform::NetTimeClient>(services.session.netTime), keys,
+                    services.session.accountBase);
+                const services::LanKeyProvisionOutcome outcome = co_await provisioner.ensure(account, token);
+                qCInfo(lcBoot).noquote() << "[LanKey] provisioning:" << services::toText(outcome);
+            }
+            if (services.session.account && prefs) {
                 // Not awaited: the profile arrives when the account service answers.
                 platform::startUnawaited(
                     services::AccountService::refresh(
@@ -599,7 +613,7 @@ QCoro::Task<void> BootScreen::_startLanIfPossible(QPointer<services::SignalRPage
     std::optional<SettingsBound> bound;
     if (!keyStep) bound = SettingsBound{kSettingsBoundWithoutCloud, services.bootTimers};
     std::unique_ptr<services::LanTransport> transport =
-        co_await startSessionTransport(services.session, state, pageService, bound);
+        co_await startSessionTransport(services.session, state, pageService, life, bound);
     if (!life.alive()) {
         co_await disposeTransport(std::move(transport));
         co_return;
@@ -613,7 +627,7 @@ QCoro::Task<void> BootScreen::_onRetry() {
     _busy = true;
     const StartupServices services = _services;
     QString token = *_token;
-    services::TokenRefresher* refresher = services.session.refresher;
+    const QPointer<services::TokenRefresher> refresher = services.session.refresher;
     const bool canRefresh = refresher && refresher->canRefresh();
     if (canRefresh) {
         const std::optional<QString> fresh = co_await refresher->ensureFresh(services::AuthService::isExpired(token));

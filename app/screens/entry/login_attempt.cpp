@@ -47,7 +47,7 @@ QCoro::Task<bool> LoginAttempt::handOver(QWidget* screen, platform::LifeWatch sc
                              QStringLiteral("login attempt: seedSignalHistory"));
     const QPointer<services::SignalRPageService> pageService = _set->pageService.get();
     std::unique_ptr<services::LanTransport> started =
-        co_await startSessionTransport(_services.session, _state, pageService);
+        co_await startSessionTransport(_services.session, _state, pageService, screenLife);
     _transport = std::move(started);
     // The screen went while the transport started: the dispose that follows takes everything.
     if (!screenLife.alive()) co_return false;

@@ -2,6 +2,7 @@
 
 #include "platform/connect_failure.h"
 #include "platform/last_work.h"
+#include "platform/preferences/preference_store.h"
 #include "platform/unawaited_task.h"
 #include "platform/url/url_opener.h"
 #include "screens/entry/login_sign_in.h"
@@ -12,6 +13,7 @@
 #include "services/auth/account_state.h"
 #include "services/device/computer_key_store.h"
 #include "services/device/device_store.h"
+#include "services/lan/lan_shared_ring.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
@@ -361,6 +363,7 @@ QCoro::Task<void> LoginScreen::_connect() {
         if (!deps.prefs || !deps.credentials || !deps.account || !deps.lanRing) {
             throw std::runtime_error("sign-in services missing");
         }
+        // After each wait below, the stores are looked at again before they are read.
         services::DeviceStore store(*deps.prefs);
         const platform::PrefStatus named = co_await store.setDeviceName(deviceName);
         requireSignIn(named, "device name not stored");
@@ -383,6 +386,7 @@ QCoro::Task<void> LoginScreen::_connect() {
         if (idTaken) {
             // This computer lost the key kept beside its id: it signs in once more as a new computer.
             qCInfo(lcLogin).noquote() << "[Login] this computer's id is another computer's; signing in as a new one";
+            requireSignInStores(deps);
             const platform::PrefResult<QString> renewed = co_await store.renewDeviceId();
             requireSignIn(renewed, "device id not renewed");
             deviceId = renewed.value();
@@ -405,8 +409,10 @@ QCoro::Task<void> LoginScreen::_connect() {
             accountId = *choice;
             chosen = choice;
         }
+        requireSignInStores(deps);
         const platform::PrefStatus storedChoice = co_await store.setChosenAccount(chosen);
         requireSignIn(storedChoice, "chosen account not stored");
+        requireSignInStores(deps);
 
         // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const services::AccountStateStores stores{*deps.prefs, *deps.credentials, *deps.lanRing, *deps.account};

@@ -67,12 +67,15 @@ public:
     virtual QCoro::Task<void> dispose() = 0;
 };
 
+// A sign-in reads them after its waits, when a quit may have taken the run's objects: those
+// are held weakly and looked at again after a wait, before the credential store (the run
+// owner's, which goes after them) is read.
 struct LoginScreenDeps {
-    platform::PreferenceStore* prefs = nullptr;
+    QPointer<platform::PreferenceStore> prefs;
     platform::CredentialStore* credentials = nullptr;
-    services::AccountCurrent* account = nullptr;
-    services::LanSharedRing* lanRing = nullptr;
-    services::TokenRefresher* refresher = nullptr;
+    QPointer<services::AccountCurrent> account;
+    QPointer<services::LanSharedRing> lanRing;
+    QPointer<services::TokenRefresher> refresher;
     platform::UrlOpener* urlOpener = nullptr;
     std::shared_ptr<platform::NetTime> netTime;
     QString brokerUrl = QString::fromLatin1(build::kBrokerHost);
@@ -83,7 +86,7 @@ struct LoginScreenDeps {
     // Shows the account chooser; tests replace it.
     std::function<QCoro::Task<std::optional<QString>>(QWidget*, QList<models::AccountChoice>)> chooseAmong;
     // The run's last work; null: the sign-in runs unawaited.
-    platform::LastWork* lastWork = nullptr;
+    QPointer<platform::LastWork> lastWork;
 };
 
 // A sign-in whose login has no account that is not removed.

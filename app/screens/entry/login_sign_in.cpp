@@ -3,6 +3,7 @@
 #include "screens/entry/login_sign_in.h"
 
 #include "platform/connect_failure.h"
+#include "platform/preferences/preference_store.h"
 #include "platform/unawaited_task.h"
 #include "screens/entry_log.h"
 #include "services/auth/account_service.h"
@@ -11,6 +12,7 @@
 #include "services/device/device_store.h"
 #include "services/lan/lan_key_provisioner.h"
 #include "services/lan/lan_key_store.h"
+#include "services/lan/lan_shared_ring.h"
 
 #include <QLoggingCategory>
 
@@ -48,17 +50,25 @@ QString signInFailureText(const std::exception_ptr& failure) {
     return QStringLiteral("unknown failure");
 }
 
+void requireSignInStores(const LoginScreenDeps& deps) {
+    if (!deps.prefs || !deps.credentials || !deps.account || !deps.lanRing)
+        throw std::runtime_error("sign-in services gone");
+}
+
 QCoro::Task<void> storeSignedInSession(LoginScreenDeps deps, LoginSignedIn in, std::optional<QString> chosen) {
     const services::SignInResult& result = in.result;
+    requireSignInStores(deps);
     services::TokenStore tokens(*deps.credentials, *deps.prefs);
     const services::TokenStatus stored = co_await tokens.setSession(result.jwt, result.refreshToken);
     requireSignIn(stored, "session not stored");
     if (deps.refresher) co_await deps.refresher->load();
+    requireSignInStores(deps);
 
     const std::optional<QString> account = in.accountId.isEmpty() ? std::nullopt : std::optional<QString>(in.accountId);
     const std::optional<models::AccountMe> me =
         models::AccountMe::fromLogin(account, result.email, models::RoleLabel::wire(result.role));
     if (me) co_await services::AccountService::write(*deps.account, *deps.prefs, *me);
+    requireSignInStores(deps);
     // Not awaited: the full profile arrives when the account service answers.
     platform::startUnawaited(
         services::AccountService::refresh(
@@ -92,6 +102,7 @@ QCoro::Task<void> storeSignedInSession(LoginScreenDeps deps, LoginSignedIn in, s
     const services::LanKeyProvisionOutcome outcome = co_await provisioner.ensure(chosen, result.jwt);
     qCInfo(lcLogin).noquote() << "[LanKey] provisioning:" << services::toText(outcome);
 
+    requireSignInStores(deps);
     services::DeviceStore store(*deps.prefs);
     const QString last = !result.legacyAccount.isEmpty() ? result.legacyAccount : in.accountId;
     // Named locals: GCC 12 leaks a co_await temporary when the statement throws.

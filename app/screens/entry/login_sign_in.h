@@ -21,6 +21,9 @@ void requireSignIn(const Result& result, const char* what) {
     if (!result.ok()) throw std::runtime_error(std::string(what) + ": " + result.error().message.toStdString());
 }
 
+// Before a step that reads the sign-in's stores after a wait: a quit may have taken them.
+void requireSignInStores(const LoginScreenDeps& deps);
+
 // Steps after the hub answered: the session, the profile, key 1 of the local
 // network, the issued key and the last account. Throws when one cannot be stored.
 QCoro::Task<void> storeSignedInSession(LoginScreenDeps deps, LoginSignedIn in, std::optional<QString> chosen);

@@ -1,12 +1,18 @@
 #include "screens/entry/startup_screens.h"
 
+#include "platform/last_work.h"
 #include "platform/net_time_client.h"
+#include "platform/preferences/preference_store.h"
 #include "platform/wake/wake_lock.h"
 #include "screens/entry/boot_screen.h"
 #include "screens/entry/login_attempt.h"
 #include "screens/entry/login_screen.h"
 #include "services/activity/stored_session.h"
+#include "services/auth/account_service.h"
+#include "services/auth/token_refresher.h"
+#include "services/cloud/backend_refusal.h"
 #include "services/device/device_options_service.h"
+#include "services/lan/lan_shared_ring.h"
 #include "ui/snack_bar_messenger.h"
 
 namespace corvane::screens {
@@ -60,7 +66,7 @@ MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* na
     // One model of this device's options for the session's screens.
     if (deps.prefs) deps.deviceOptions = std::make_shared<services::DeviceOptionsService>(*deps.prefs);
     deps.navigator = navigator;
-    deps.messenger = services.messenger ? services.messenger : messenger;
+    deps.messenger = services.messenger ? services.messenger.data() : messenger;
     deps.window = services.window;
     deps.signOut = signOutDeps(services);
     deps.makeBootScreen = [services]() -> QWidget* { return makeBootScreen(services); };

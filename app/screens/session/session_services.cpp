@@ -3,12 +3,15 @@
 #include "platform/bounded_task.h"
 #include "platform/exception_text.h"
 #include "platform/net_time_client.h"
+#include "platform/preferences/preference_store.h"
 #include "platform/timers/timer_wait.h"
 #include "platform/unawaited_task.h"
 #include "screens/session/session_log.h"
 #include "services/alerts/emergency_carry.h"
 #include "services/alerts/emergency_catch_up.h"
+#include "services/auth/account_service.h"
 #include "services/auth/token_refresher.h"
+#include "services/cloud/backend_refusal.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/device_store.h"
@@ -16,6 +19,7 @@
 #include "services/heartbeat/heartbeat_wiring.h"
 #include "services/lan/lan_bootstrap.h"
 #include "services/lan/lan_key_store.h"
+#include "services/lan/lan_shared_ring.h"
 #include "services/page/page_service.h"
 #include "services/page/session.h"
 
@@ -51,9 +55,17 @@ void wireHeartbeatFollowUps(const SessionEnvironment& env, services::PageHubEnvi
     hub.needsIssuedKey = services::needsIssuedLanKey(services::LanKeyStore(*env.credentials, env.prefs, *env.lanRing));
     hub.provisionKey = [credentials = env.credentials, prefs = env.prefs, ring = env.lanRing, netTime = env.netTime,
                         base = env.accountBase](std::optional<QString> account, QString token) {
+        // Called after a heartbeat: the run's stores may have gone with a quit.
+        if (!prefs || !ring) return;
         const services::LanKeyStore store(*credentials, prefs, *ring, account.value_or(QString()));
         services::lanKeyProvisionStarter(store, netTime, base)(std::move(account), std::move(token));
     };
+}
+
+// Looked at after each wait: the screen that asked may have gone (its caller would only
+// dispose what starts), and with a quit the stores may be gone too.
+bool transportMayStart(const SessionEnvironment& env, const platform::LifeWatch& asker) {
+    return asker.alive() && env.prefs && env.credentials && env.lanRing;
 }
 
 }  // namespace
@@ -142,7 +154,7 @@ QCoro::Task<void> disposeSessionServices(std::unique_ptr<SessionServices> set) {
 
 QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
     SessionEnvironment env, std::shared_ptr<SessionHookState> state, QPointer<services::SignalRPageService> pageService,
-    std::optional<SettingsBound> settingsBound) {
+    platform::LifeWatch asker, std::optional<SettingsBound> settingsBound) {
     // The set's, as it was when its transport was asked for.
     const QPointer<services::EmergencyCatchUp> catchUp = state->catchUp;
     models::AccountSettings settings;
@@ -169,7 +181,7 @@ QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
                        platform::exceptionText(failure);
         }
     }
-    if (!env.prefs || !env.credentials || !env.lanRing) {
+    if (!transportMayStart(env, asker)) {
         if (catchUp) catchUp->localNetworkStarted();
         co_return std::unique_ptr<services::LanTransport>();
     }
@@ -179,6 +191,10 @@ QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
                                          QStringLiteral("departing transport close"));
         } catch (const platform::TimeoutError&) {
             qCWarning(lcSession).noquote() << state->tag() + QStringLiteral(" the departing transport did not close");
+        }
+        if (!transportMayStart(env, asker)) {
+            if (catchUp) catchUp->localNetworkStarted();
+            co_return std::unique_ptr<services::LanTransport>();
         }
     }
     services::DeviceStore devices(*env.prefs);

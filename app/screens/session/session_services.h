@@ -5,6 +5,7 @@
 // coordinator and the session) and the signal store; how a set is built, disposed
 // when it is not handed over, and how the local-network transport starts for it.
 
+#include "platform/life_token.h"
 #include "screens/session/session_hooks.h"
 #include "services/hub/hub_connection_service.h"
 #include "services/lan/lan_transport.h"
@@ -12,6 +13,7 @@
 #include "app_build_info.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -40,16 +42,20 @@ class TokenRefresher;
 
 namespace corvane::screens {
 
-// What every set takes from the application root. Tests point the addresses at
-// the local backend and shorten the hub's and the transport's bounds.
+// What every set takes from the application root. Its coroutines read it after their
+// waits, when a quit may have taken the root and what it owned: the run's objects are held
+// weakly (null once gone, so a read after a wait checks first). The credential store, no
+// object to watch, is the run owner's and goes after the stores watched here, so it is read
+// only once they were found alive. Tests point the addresses at the local backend and
+// shorten the hub's and the transport's bounds.
 struct SessionEnvironment {
-    platform::PreferenceStore* prefs = nullptr;
+    QPointer<platform::PreferenceStore> prefs;
     platform::CredentialStore* credentials = nullptr;
-    services::AccountCurrent* account = nullptr;
-    services::LanSharedRing* lanRing = nullptr;
-    services::TokenRefresher* refresher = nullptr;
+    QPointer<services::AccountCurrent> account;
+    QPointer<services::LanSharedRing> lanRing;
+    QPointer<services::TokenRefresher> refresher;
     // The run's flag of a login the backend refuses; null: never refused.
-    services::BackendRefusal* refusal = nullptr;
+    QPointer<services::BackendRefusal> refusal;
     std::shared_ptr<platform::NetTime> netTime;
     QString apiBase = QString::fromLatin1(build::kApiHost);
     QString accountBase = QString::fromLatin1(build::kAccountHost);
@@ -59,10 +65,10 @@ struct SessionEnvironment {
     // The transport's port, bind address and interfaces; null: the product's.
     std::optional<services::LanTransportOptions> lanOptions;
     // Runs the disposal of a set that goes with its screen until the run ends; null: unawaited.
-    platform::LastWork* lastWork = nullptr;
+    QPointer<platform::LastWork> lastWork;
     // What an unanswered emergency leaves for the next session, and the run's roads; the
-    // root keeps it across sessions. Null: no set asks for what it missed.
-    services::EmergencyCarry* emergencyCarry = nullptr;
+    // root keeps it across sessions and takes it when it goes. Null: no set asks for what it missed.
+    QPointer<services::EmergencyCarry> emergencyCarry;
 };
 
 // The boot screen builds coordinator, heartbeat, session; the login screen
@@ -106,10 +112,11 @@ struct SettingsBound {
 // Reads the account settings (their defaults when the backend cannot be read) and
 // starts the transport with the state's hooks; the state notes the transport. A session
 // routed away closes its roads first (its transport holds the same port). Null when
-// local-network delivery is off or cannot start. Never throws.
+// local-network delivery is off or cannot start, or when the asking screen (`asker`) or
+// the run's stores went during a wait. Never throws.
 QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
     SessionEnvironment env, std::shared_ptr<SessionHookState> state, QPointer<services::SignalRPageService> pageService,
-    std::optional<SettingsBound> settingsBound = std::nullopt);
+    platform::LifeWatch asker, std::optional<SettingsBound> settingsBound = std::nullopt);
 
 // Disposes a transport that was not handed over; started and left to finish.
 QCoro::Task<void> disposeTransport(std::unique_ptr<services::LanTransport> transport);

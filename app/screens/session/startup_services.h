@@ -47,7 +47,7 @@ struct StartupServices {
     platform::UrlOpener* urlOpener = nullptr;
     services::WindowService* window = nullptr;
     // The window's snack bars; null: the one found above the screen.
-    ui::SnackBarMessenger* messenger = nullptr;
+    QPointer<ui::SnackBarMessenger> messenger;
     BootConnectSettings connect;
     // The boot screen's connect bound and retry wait; null: Qt timers.
     std::shared_ptr<platform::TimerSource> bootTimers;

@@ -17,6 +17,7 @@
 #include "screens/setup/setup_screen.h"
 #include "services/alerts/audio_primer.h"
 #include "services/assistant/assist_service.h"
+#include "services/lan/lan_shared_ring.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "ui/navigator.h"

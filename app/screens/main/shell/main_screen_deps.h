@@ -4,6 +4,7 @@
 #include "services/activity/stored_session.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -83,7 +84,7 @@ struct MainScreenDeps {
     std::shared_ptr<CloudRouteBackGate> routeBackGate;
     // What an unanswered emergency leaves for the next session, kept by the application
     // root across main screens; null: nothing is carried.
-    services::EmergencyCarry* emergencyCarry = nullptr;
+    QPointer<services::EmergencyCarry> emergencyCarry;
     // Opens the update page from the update notice; null: no notice.
     platform::UrlOpener* urlOpener = nullptr;
     // The touch look of the demo tools: no desktop-only controls, no audio probe.

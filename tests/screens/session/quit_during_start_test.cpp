@@ -1,0 +1,170 @@
+// A quit at any moment of a start ends cleanly: the boot of a stored session, and a
+// sign-in, against a backend that holds each request of the start until the test lets it
+// go. The quit comes once a given share of the start's requests were answered (the next
+// one held), and the backend answers what it holds during the quit's wait: every screen,
+// session and transport the start made goes, no work is left running, no request is left
+// on its way and no hub connection stays open. The window's close and a SIGTERM both end
+// the run here: the runner turns a SIGTERM into a close and a quit, and the entry ends the
+// run as the computer below does. One computer of the test office on the application's own
+// start-up.
+
+#include "platform/http_in_flight.h"
+#include "screens/entry/login_screen.h"
+#include "screens/main/main_screen.h"
+#include "screens/session/startup_fixture.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSet>
+#include <QTimer>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace corvane;
+namespace ct = corvane::testing;
+using backend::RouteRule;
+using backend::testing::TestOffice;
+
+namespace {
+
+enum class StartKind { boot, signIn };
+// When the backend answers what it held: as the quit begins (the window still there), or
+// once the window went (its screens and what the root owned gone), still within the wait.
+enum class HeldAnswered { asTheQuitBegins, afterTheWindowWent };
+
+// The quit's bound, beyond any slow machine: the verdict is that nothing is left, not how
+// fast the quit ran.
+constexpr std::chrono::milliseconds kQuitRoom{60000};
+// Moments spread evenly across a start, after 0, 1/12, ..., all of its requests: as many as
+// a start makes, so each of its requests is the one held at some quit.
+constexpr int kSteps = 12;
+
+struct StartQuitCase {
+    std::string name;
+    StartKind start;
+    int step;  // of kSteps
+    HeldAnswered answered;
+};
+
+void PrintTo(const StartQuitCase& c, std::ostream* out) { *out << c.name; }
+
+// A computer starting against its own backend; nothing of one start reaches the next.
+struct StartingComputer {
+    std::unique_ptr<backend::LocalBackend> backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+
+    // `held`: the paths whose requests the backend holds from the start's first step on.
+    bool begin(StartKind start, const QSet<QString>& held = {}) {
+        c.setUp(backend->baseUrl());
+        if (start == StartKind::boot && !c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)))
+            return false;
+        for (const QString& path : held) backend->setRouteRule(path, RouteRule::holdRequest());
+        c.open();
+        if (start == StartKind::boot) return true;
+        auto* login = c.waitForScreen<screens::LoginScreen>();
+        if (!login) return false;
+        login->emailField()->setText(QString::fromLatin1(TestOffice::ownerA));
+        login->passwordField()->setText(QString::fromLatin1(TestOffice::password));
+        QTest::mouseClick(login->connectButton(), Qt::LeftButton, {}, login->connectButton()->rect().center());
+        return true;
+    }
+    bool started() const { return c.app && qobject_cast<screens::MainScreen*>(c.current()) != nullptr; }
+    // Held requests are answered one batch at a time, each once the start asked for it.
+    bool heldOrStarted() {
+        return ct::waitUntil([&] { return backend->heldRequests() > 0 || started(); });
+    }
+};
+
+// The paths a start asks for until its main screen shows (the hub's socket aside), and how
+// many requests it makes on them.
+struct StartRequests {
+    QSet<QString> paths;
+    int count = 0;
+};
+
+StartRequests measureAStart(StartKind start) {
+    StartingComputer s;
+    StartRequests made;
+    if (!s.begin(start) || !ct::waitUntil([&] { return s.started(); })) return made;
+    for (const backend::RecordedRequest& r : s.backend->requests()) {
+        if (r.header("Upgrade")) continue;
+        made.paths.insert(r.path);
+        ++made.count;
+    }
+    s.c.quit(kQuitRoom);
+    s.c.close();
+    return made;
+}
+
+// Measured once for each kind of start, with nothing held.
+const StartRequests& requestsOfAStart(StartKind start) {
+    static std::map<StartKind, StartRequests> measured;
+    auto found = measured.find(start);
+    if (found == measured.end()) found = measured.emplace(start, measureAStart(start)).first;
+    return found->second;
+}
+
+class QuitDuringAStart : public ::testing::TestWithParam<StartQuitCase> {};
+
+TEST_P(QuitDuringAStart, EndsCleanlyWhateverTheBackendHeld) {
+    const StartQuitCase& q = GetParam();
+    const StartRequests made = requestsOfAStart(q.start);
+    ASSERT_GT(made.count, 0) << "the start did not reach its main screen";
+    const int moment = made.count * q.step / kSteps;
+    RecordProperty("requests", made.count);
+    RecordProperty("moment", moment);
+    SCOPED_TRACE("the quit after " + std::to_string(moment) + " of the start's " + std::to_string(made.count) +
+                 " requests");
+
+    StartingComputer s;
+    ASSERT_TRUE(s.begin(q.start, made.paths));
+    int answered = 0;
+    for (;;) {
+        ASSERT_TRUE(s.heldOrStarted()) << "the start stopped after " << answered << " answers";
+        if (answered >= moment || s.backend->heldRequests() == 0) break;
+        answered += s.backend->releaseHeldRequests();
+    }
+
+    // What is held is answered while the quit waits for the start's last work.
+    const auto answer = [backend = s.backend.get()] {
+        backend->clearRouteRules();
+        backend->releaseHeldRequests();
+    };
+    if (q.answered == HeldAnswered::asTheQuitBegins) {
+        QTimer::singleShot(0, s.backend.get(), answer);
+    } else {
+        QObject::connect(s.c.app.get(), &QObject::destroyed, s.backend.get(),
+                         [answer, backend = s.backend.get()] { QTimer::singleShot(0, backend, answer); });
+    }
+    EXPECT_TRUE(s.c.quit(kQuitRoom)) << "work left: " << s.c.lastWork.runningNames().join(u',').toStdString();
+    EXPECT_EQ(s.c.lastWork.running(), 0);
+    EXPECT_EQ(platform::httpRequestsInFlight(), 0);
+    EXPECT_TRUE(ct::settle());
+    EXPECT_TRUE(ct::waitUntil([&] { return s.backend->hub().connectionCount() == 0; }));
+    s.c.close();
+}
+
+std::vector<StartQuitCase> startQuitCases() {
+    std::vector<StartQuitCase> cases;
+    for (const auto& [kind, name] : {std::pair{StartKind::boot, "boot"}, std::pair{StartKind::signIn, "sign_in"}}) {
+        for (const auto& [answered, when] :
+             {std::pair{HeldAnswered::asTheQuitBegins, "answered_as_the_quit_begins"},
+              std::pair{HeldAnswered::afterTheWindowWent, "answered_once_the_window_went"}}) {
+            for (int step = 0; step <= kSteps; ++step)
+                cases.push_back({std::string(name) + "_quit_after_" + std::to_string(step) + "_twelfths_" + when, kind,
+                                 step, answered});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, QuitDuringAStart, ::testing::ValuesIn(startQuitCases()),
+                         [](const ::testing::TestParamInfo<StartQuitCase>& info) { return info.param.name; });
+
+}  // namespace
