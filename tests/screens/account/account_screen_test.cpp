@@ -120,6 +120,35 @@ TEST_F(AccountScreenTest, OfflineNameSaveKeepsTheNameOnThisDevice) {
         waitUntil([&] { return messenger->currentText() == QStringLiteral("Saved locally; server update failed"); }));
 }
 
+// Enter in the name field as it was loaded, or as last written, writes nothing; a new name is.
+TEST_F(AccountScreenTest, EnterOnTheUnchangedNameWritesNothing) {
+    auto* screen = open();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* field = screen->findChild<QLineEdit*>(QStringLiteral("account-device-name"));
+        return field->isEnabled() && field->text() == QStringLiteral("Corvane Device");
+    }));
+    auto* field = screen->findChild<QLineEdit*>(QStringLiteral("account-device-name"));
+    const auto commands = [&] { return backend->requestsTo(QStringLiteral("/command")).size(); };
+    const qsizetype before = commands();
+    QTest::keyClick(field, Qt::Key_Return);
+    corvane::testing::settle();
+    EXPECT_EQ(commands(), before) << "the loaded name was written again";
+    EXPECT_FALSE(screen->saving());
+
+    QSignalSpy saved(screen, &screens::AccountScreen::nameSaved);
+    field->setText(QStringLiteral("Op 2 Wall"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(corvane::testing::waitForCount(saved, 1));
+    const qsizetype written = commands();
+    EXPECT_GT(written, before) << "the new name was not written";
+
+    field->setText(QStringLiteral(" Op 2 Wall "));
+    QTest::keyClick(field, Qt::Key_Return);
+    corvane::testing::settle();
+    EXPECT_EQ(commands(), written) << "the name just written was written again";
+    EXPECT_EQ(saved.count(), 1);
+}
+
 TEST_F(AccountScreenTest, AMemberSeesTheNoteAndTheSessionOnly) {
     account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::memberA),
                                   QStringLiteral("Sam"), models::Role::member));
