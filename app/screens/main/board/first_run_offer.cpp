@@ -78,14 +78,16 @@ QCoro::Task<StarterApplied> applyStarterAccount(QPointer<services::SignalRPageSe
         co_return applied;
     }
     const models::StarterMerge merge = models::mergeStarter(models::StarterMode::replace, starter, *board);
-    if (merge.refusal) {
+    // Finishing a starter whose buttons the board holds already: only the rest is written.
+    const bool buttonsThere = leftUnfinished && merge.refusal == models::StarterMergeRefusal::nothingToAdd;
+    if (merge.refusal && !buttonsThere) {
         // Refused here: nothing was sent.
         counted.giveUp(services::GiveUpReason::declined);
         co_return applied;
     }
     // Buttons already as the starter has them are not written again.
-    const QString writtenKey = boardKeyOf(merge.itemSets);
-    if (page && writtenKey == boardKeyOf(board->itemSets())) {
+    const QString writtenKey = boardKeyOf(buttonsThere ? board->itemSets() : merge.itemSets);
+    if (page && (buttonsThere || writtenKey == boardKeyOf(board->itemSets()))) {
         applied.boardWritten = true;
     } else if (page) {
         // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
