@@ -14,13 +14,13 @@ using namespace corvane;
 QCoro::Task<void> passesOfEndedActions(services::SignalRPageService& page) {
     services::UserAction ended = page.userActions().start(QStringLiteral("Device name Front desk"));
     ended.release();
-    co_await page.channelAdmin().renameDevice(ended.pass(), QStringLiteral("Front desk"));  // caught
+    co_await page.channelAdmin().renameDevice(ended.pass(), QStringLiteral("Front desk"));  // caught (consumed)
     services::UserAction given = page.userActions().start(QStringLiteral("Device name Front desk"));
     given.giveUp(services::GiveUpReason::refused);
-    co_await page.channelAdmin().renameDevice(given.pass(), QStringLiteral("Front desk"));  // caught
+    co_await page.channelAdmin().renameDevice(given.pass(), QStringLiteral("Front desk"));  // caught (consumed)
     services::UserAction moved = page.userActions().start(QStringLiteral("Device name Front desk"));
     services::UserAction taking = std::move(moved);
-    co_await page.channelAdmin().renameDevice(moved.pass(), QStringLiteral("Front desk"));  // caught
+    co_await page.channelAdmin().renameDevice(moved.pass(), QStringLiteral("Front desk"));  // caught (consumed)
     taking.release();
 }
 

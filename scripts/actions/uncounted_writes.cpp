@@ -67,16 +67,16 @@ QCoro::Task<void> uncounted(services::SignalRPageService& page, models::Layout b
 // A pass counts only while its action runs: none of an action no one holds (the others, of an
 // action that ended or a ticket moved away, are planted in ended_passes.cpp).
 QCoro::Task<void> ended(services::SignalRPageService& page) {
-    co_await page.channelAdmin().renameDevice(page.userActions().start(QStringLiteral("Device name Front desk")).pass(), QStringLiteral("Front desk"));  // caught
+    co_await page.channelAdmin().renameDevice(page.userActions().start(QStringLiteral("Device name Front desk")).pass(), QStringLiteral("Front desk"));  // caught (deleted member function 'pass')
 }
 
 
 // The main screen's own HTTP client is no road for a command: the screens hold it only to
 // hand it to the account service's clients.
 QCoro::Task<void> rawCommand(screens::MainScreenDeps& deps, QUrl command, QByteArray body) {
-    co_await platform::postJson(*deps.http, command, body, QString(), std::chrono::seconds(10));  // caught
-    co_await deps.http->post(command, {}, body, std::chrono::seconds(10));  // caught
-    platform::HttpClientPtr taken = deps.http;  // caught
+    co_await platform::postJson(*deps.http, command, body, QString(), std::chrono::seconds(10));  // caught (SessionHttp)
+    co_await deps.http->post(command, {}, body, std::chrono::seconds(10));  // caught (SessionHttp)
+    platform::HttpClientPtr taken = deps.http;  // caught (SessionHttp)
 }
 
 // What a screen may do: read, and write through an action counted from the click.
