@@ -100,8 +100,9 @@ QCoro::Task<StarterApplied> applyStarterAccount(QPointer<services::SignalRPageSe
     }
     if (applied.boardWritten && prefs) {
         services::DeviceStore device(*prefs);
-        const platform::PrefStatus kept =
-            co_await device.setUnfinishedStarter(services::MainScreenStore::UnfinishedStarter{kind, writtenKey});
+        // Named first: GCC 12 destroys a braced aggregate twice in a statement that awaits.
+        services::MainScreenStore::UnfinishedStarter unfinished{kind, writtenKey};
+        const platform::PrefStatus kept = co_await device.setUnfinishedStarter(std::move(unfinished));
         (void)kept;
     }
     if (!applied.boardWritten) {
