@@ -1,10 +1,16 @@
 // Planted account writes made outside a user's action, for scripts/check-actions; never
 // built. Read as a screen's file is compiled (the screens' flags and precompiled header):
 // the compiler must refuse each line whose comment says `caught`, and no other line.
+#include "platform/json_http.h"
+#include "platform/unawaited_task.h"
+#include "screens/main/shell/main_screen_deps.h"
+#include "services/activity/activity_service.h"
 #include "services/floor/floor_plan_saver.h"
 #include "services/page/command_service.h"
 #include "services/page/page_ops.h"
 #include "services/page/page_service.h"
+
+#include <QTimer>
 
 // The one-line spellings are planted as they stand.
 // clang-format off
@@ -58,6 +64,21 @@ QCoro::Task<void> uncounted(services::SignalRPageService& page, models::Layout b
     services::UserActions mine(*heap);  // caught
 }
 
+// A pass counts only while its action runs: none of an action no one holds (the others, of an
+// action that ended or a ticket moved away, are planted in ended_passes.cpp).
+QCoro::Task<void> ended(services::SignalRPageService& page) {
+    co_await page.channelAdmin().renameDevice(page.userActions().start(QStringLiteral("Device name Front desk")).pass(), QStringLiteral("Front desk"));  // caught (deleted member function 'pass')
+}
+
+
+// The main screen's own HTTP client is no road for a command: the screens hold it only to
+// hand it to the account service's clients.
+QCoro::Task<void> rawCommand(screens::MainScreenDeps& deps, QUrl command, QByteArray body) {
+    co_await platform::postJson(*deps.http, command, body, QString(), std::chrono::seconds(10));  // caught (SessionHttp)
+    co_await deps.http->post(command, {}, body, std::chrono::seconds(10));  // caught (SessionHttp)
+    platform::HttpClientPtr taken = deps.http;  // caught (SessionHttp)
+}
+
 // What a screen may do: read, and write through an action counted from the click.
 QCoro::Task<void> counted(services::SignalRPageService& page, models::Layout board, models::FloorPlan plan) {
     const std::optional<models::Layout> main = co_await page.layouts().mainLayout();
@@ -81,13 +102,25 @@ QCoro::Task<void> counted(services::SignalRPageService& page, models::Layout boa
     co_await page.userActions().run(QStringLiteral("New channel Lab"), [&page](services::ActionPass pass) {
         return page.channelAdmin().createChannel(std::move(pass), QStringLiteral("Lab"));
     });
-    action.release();
+    // A pass of the ticket that counts the action, moved or not, while it runs; and a timer's
+    // callback may hold one: the action stays counted until it goes.
+    services::UserAction moving = std::move(action);
+    co_await page.channelAdmin().renameDevice(moving.pass(), QStringLiteral("Front desk"));
+    QTimer::singleShot(0, [&page, pass = moving.pass()] {
+        platform::startUnawaited(page.channelAdmin().renameDevice(pass, QStringLiteral("Front desk")), QString());
+    });
+    moving.release();
     (void)none;
     (void)main;
     (void)settings;
     (void)boardOps;
     (void)demoOps;
     (void)reads;
+}
+
+// The screens hand the session's client to the account service's clients.
+std::unique_ptr<services::ActivityService> activityOn(const screens::MainScreenDeps& deps) {
+    return deps.http.activity(deps.sessionLookup, deps.accountBase);
 }
 
 }  // namespace fixture

@@ -19,7 +19,10 @@ struct TestActions {
     }
 };
 
-inline services::ActionPass testPass() { return TestActions::none().pass(); }
+inline services::ActionPass testPass() {
+    const services::UserAction none = TestActions::none();
+    return none.pass();
+}
 
 // An action a test hands where one is settled: it counts nothing.
 inline services::UserAction& noAction() {

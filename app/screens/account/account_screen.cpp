@@ -316,6 +316,7 @@ QCoro::Task<void> AccountScreen::_load() {
     if (!life.alive()) co_return;
     _deviceId = id.valueOr(QString());
     _nameField->setText(name.valueOr(QStringLiteral("Corvane Device")));
+    _writtenName = _nameField->text().trimmed();
     _email = email;
     _loading = false;
     _redraw();
@@ -372,6 +373,8 @@ QCoro::Task<void> AccountScreen::save() {
         _note(QStringLiteral("Device name cannot be empty"), std::chrono::seconds(2));
         co_return;
     }
+    // The name as it was is not written again (a failed write is, as it is not known).
+    if (_writtenName == name) co_return;
     _saving = true;
     _redraw();
     // The user's action from the click, named for them: the other computers learn the
@@ -391,6 +394,7 @@ QCoro::Task<void> AccountScreen::save() {
         counted.giveUp(services::GiveUpReason::sessionClosed);
     }
     if (!life.alive()) co_return;
+    _writtenName = sent ? std::optional<QString>(name) : std::nullopt;
     _saving = false;
     _redraw();
     _note(sent ? QStringLiteral("Device name saved") : QStringLiteral("Saved locally; server update failed"),

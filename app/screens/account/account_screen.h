@@ -105,6 +105,8 @@ private:
     std::unique_ptr<platform::UrlOpener> _ownOpener;
 
     QString _deviceId;
+    // The name the account was last known to hold: Enter on it again writes nothing.
+    std::optional<QString> _writtenName;
     bool _loading = true;
     bool _saving = false;
     std::optional<QString> _email;

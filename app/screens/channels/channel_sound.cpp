@@ -31,6 +31,8 @@ QCoro::Task<bool> storeChannelSound(services::SignalRPageService& service, servi
     }
     const bool set = co_await service.channelAdmin().setChannelPreferences(pass, channel, sound);
     if (!set) co_return false;
+    // The channel plays it now unless this account's own sound for it is left over.
+    pass.accountHolds(QStringLiteral("the channel's sound set"));
     const bool cleared = co_await writeSoundOverride(service, std::move(pass), channel.channelId(), std::nullopt);
     co_return cleared;
 }

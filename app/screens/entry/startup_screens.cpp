@@ -71,7 +71,7 @@ MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* na
     deps.signOut = signOutDeps(services);
     deps.makeBootScreen = [services]() -> QWidget* { return makeBootScreen(services); };
     deps.timers = services.session.timers;
-    if (services.session.netTime) deps.http = std::make_shared<platform::NetTimeClient>(services.session.netTime);
+    if (services.session.netTime) deps.http = services::SessionHttp::on(services.session.netTime);
     deps.wakeLock = services.wakeLock;
     deps.routeBackGate = services.routeBackGate;
     deps.emergencyCarry = services.session.emergencyCarry;

@@ -3,7 +3,6 @@
 #include "platform/audio/qt_alert_player.h"
 #include "platform/bounded_task.h"
 #include "platform/last_work.h"
-#include "platform/net_time_client.h"
 #include "platform/timers/timer_source.h"
 #include "platform/unawaited_task.h"
 #include "screens/main/board/board_pane.h"
@@ -187,7 +186,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _shell = std::make_unique<Shell>(*this);
     if (!_deps.monotonicNow) _deps.monotonicNow = &steadyNow;
     if (!_deps.routeBackGate) _deps.routeBackGate = std::make_shared<CloudRouteBackGate>();
-    if (!_deps.http) _deps.http = std::make_shared<platform::NetTimeClient>(_pageService->sharedNetTime());
+    if (!_deps.http) _deps.http = services::SessionHttp::on(_pageService->sharedNetTime());
     _audioPlayer = _deps.makeAudioPlayer
                        ? _deps.makeAudioPlayer()
                        : std::make_unique<platform::QtAlertPlayer>(QCoreApplication::applicationDirPath());
@@ -517,7 +516,7 @@ void MainScreen::_dispose() {
     if (_primer) _primer->dispose();
     // The session's HTTP client, which only this screen closes: the account-service
     // questions and the cloud probe still under way end with it.
-    _deps.http->close();
+    _deps.http.close();
     // 13. The session's services.
     _retireServices();
 }

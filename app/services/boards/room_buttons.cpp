@@ -162,7 +162,7 @@ QCoro::Task<RoomButtonsOutcome> writeRoomButtons(BoardOps ops, QStringList names
 
 }  // namespace
 
-QCoro::Task<bool> setRoomButtons(UserAction& counted, BoardOps ops, QStringList names, bool replace) {
+QCoro::Task<bool> setRoomButtons(CORVANE_HELD UserAction& counted, BoardOps ops, QStringList names, bool replace) {
     const QString what = counted.pass().action();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<RoomButtonsOutcome> writing = writeRoomButtons(std::move(ops), std::move(names), replace);
@@ -182,16 +182,17 @@ QString photoPlanAction(const QStringList& rooms) {
     return QStringLiteral("Where buttons and floor plan from a photo: ") + rooms.join(QStringLiteral(", "));
 }
 
-QCoro::Task<RoomsAndPlan> setRoomsThenPlan(UserAction counted, BoardOps ops, QStringList rooms, bool replace,
-                                           models::FloorPlan plan, std::shared_ptr<FloorPlanSaver> saver,
+QCoro::Task<RoomsAndPlan> setRoomsThenPlan(CORVANE_HELD UserAction counted, BoardOps ops, QStringList rooms,
+                                           bool replace, models::FloorPlan plan, std::shared_ptr<FloorPlanSaver> saver,
                                            std::function<void()> planStarts) {
     RoomsAndPlan written;
     const QString what = counted.pass().action();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> setting = setRoomButtons(counted, std::move(ops), std::move(rooms), replace);
     written.roomsChanged = co_await std::move(setting);
-    // Given up with why: the plan changes only together with the buttons it names.
-    if (!written.roomsChanged) co_return written;
+    // Given up with why: the plan changes only together with the buttons it names; a
+    // closing session that named it has said the plan was not written.
+    if (!written.roomsChanged || !counted.counted()) co_return written;
     counted.retell(what + QStringLiteral(": the buttons written, the floor plan not yet"));
     if (planStarts) planStarts();
     if (saver) {

@@ -29,7 +29,7 @@ std::optional<QList<models::LayoutItemSet>> roomColumnWith(const models::Layout&
 // True when the main board was rewritten; never throws. The action counted from its
 // click as `counted` (which `ops` writes for) goes on when the board was written; it is
 // given up when not, named with why when a check here refused it before anything was sent.
-QCoro::Task<bool> setRoomButtons(UserAction& counted, BoardOps ops, QStringList names, bool replace);
+QCoro::Task<bool> setRoomButtons(CORVANE_HELD UserAction& counted, BoardOps ops, QStringList names, bool replace);
 
 // The action of a plan read from a photo that names its rooms, as the log names it.
 QString photoPlanAction(const QStringList& rooms);
@@ -41,8 +41,8 @@ struct RoomsAndPlan {
 // The Where buttons a plan from a photo names, then the plan, as the one action `counted`,
 // settled here: the plan is saved through `saver` (after `planStarts`, which shows it) only
 // once the buttons were written, and the log says how far it got when it stops short.
-QCoro::Task<RoomsAndPlan> setRoomsThenPlan(UserAction counted, BoardOps ops, QStringList rooms, bool replace,
-                                           models::FloorPlan plan, std::shared_ptr<FloorPlanSaver> saver,
+QCoro::Task<RoomsAndPlan> setRoomsThenPlan(CORVANE_HELD UserAction counted, BoardOps ops, QStringList rooms,
+                                           bool replace, models::FloorPlan plan, std::shared_ptr<FloorPlanSaver> saver,
                                            std::function<void()> planStarts);
 
 }  // namespace corvane::services

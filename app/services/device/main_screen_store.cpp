@@ -26,6 +26,7 @@ constexpr auto kRoomCardLastSignal = "room_card_last_signal_v1";
 constexpr auto kRoomCardsOnMain = "room_cards_on_main_v1";
 constexpr auto kRoomsFloorPlanView = "rooms_floor_plan_view_v1";
 constexpr auto kFirstRunOffered = "first_run_offered_v1";
+constexpr auto kFirstRunUnfinished = "first_run_unfinished_v1";
 constexpr auto kScreenAwake = "screen_awake_v1";
 constexpr auto kChannelSwitcherHidden = "channel_switcher_hidden_v1";
 constexpr auto kEmergencyButtonHidden = "emergency_button_hidden_v1";
@@ -132,6 +133,18 @@ QCoro::Task<MainScreenStore::Status> MainScreenStore::setRoomsFloorPlanView(bool
 QCoro::Task<bool> MainScreenStore::firstRunOffered() { co_return guardedFlag(*_prefs, kFirstRunOffered, false, true); }
 QCoro::Task<MainScreenStore::Status> MainScreenStore::setFirstRunOffered() {
     co_return _prefs->writeFlag(key(kFirstRunOffered), true);
+}
+
+QCoro::Task<std::optional<MainScreenStore::UnfinishedStarter>> MainScreenStore::unfinishedStarter() {
+    auto read = _prefs->readText(key(kFirstRunUnfinished));
+    if (!read || !read.value()) co_return std::nullopt;
+    const QStringList parts = read.value()->split(u'\n');
+    if (parts.size() != 2 || parts.first().isEmpty()) co_return std::nullopt;
+    co_return UnfinishedStarter{parts.first(), parts.last()};
+}
+QCoro::Task<MainScreenStore::Status> MainScreenStore::setUnfinishedStarter(std::optional<UnfinishedStarter> starter) {
+    if (!starter) co_return _prefs->remove(key(kFirstRunUnfinished));
+    co_return _prefs->writeText(key(kFirstRunUnfinished), starter->name + u'\n' + starter->boardKey);
 }
 
 QCoro::Task<bool> MainScreenStore::screenAwake() { co_return guardedFlag(*_prefs, kScreenAwake, true, true); }

@@ -48,6 +48,15 @@ public:
     QCoro::Task<Status> setRoomsFloorPlanView(bool planView);
     QCoro::Task<bool> firstRunOffered();
     QCoro::Task<Status> setFirstRunOffered();  // sets true
+    // A first-run starter cut short after its buttons: what it was ("Dental office") and
+    // the buttons it wrote (a key of their columns), so the next start offers it again to
+    // finish while the board still holds them. Nothing when none is left unfinished.
+    struct UnfinishedStarter {
+        QString name;
+        QString boardKey;
+    };
+    QCoro::Task<std::optional<UnfinishedStarter>> unfinishedStarter();
+    QCoro::Task<Status> setUnfinishedStarter(std::optional<UnfinishedStarter> starter);
     QCoro::Task<bool> screenAwake();
     QCoro::Task<Status> setScreenAwake(bool awake);
     QCoro::Task<bool> channelSwitcherHidden();

@@ -38,10 +38,15 @@ QCoro::Task<bool> CommandService::postFor(CommandsInFlight::Pass pass, models::J
 QCoro::Task<bool> CommandService::_postCounted(CommandsInFlight::Ticket counted, models::Json command,
                                                QString accessToken) {
     QByteArray body = platform::jsonBytes(command);
-    const bool ok = co_await postBody(std::move(body), std::move(accessToken));
+    const Outcome outcome = co_await postBodyOutcome(std::move(body), std::move(accessToken));
+    // The action's line says whether the account refused it or never answered.
+    if (outcome == Outcome::unanswered)
+        counted.requestUnanswered();
+    else if (outcome != Outcome::taken)
+        counted.requestRefused();
     // Answered (or given up): no longer on its way.
     counted.release();
-    co_return ok;
+    co_return outcome == Outcome::taken;
 }
 
 QCoro::Task<bool> CommandService::postBody(QByteArray body, QString accessToken) {

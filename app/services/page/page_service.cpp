@@ -4,6 +4,7 @@
 #include "platform/unawaited_task.h"
 #include "services/app/attribution.h"
 #include "services/auth/account_service.h"
+#include "services/page/page_log.h"
 #include "services/page/send_channel_rules.h"
 
 #include <QCoroTimer>
@@ -61,8 +62,7 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
         return _waits.delay ? _waits.delay(wait) : timerDelay(wait);
     };
     // An action whose work stopped short is named once, with why.
-    _commands.inFlight().onGivenUp(
-        [this](GiveUpReason reason, const QString& name) { _events.note(givenUpNote(reason, name)); });
+    _commands.inFlight().onGivenUp([this](const GivenUp& told) { _events.note(givenUpNote(told)); });
     // The backend refused this computer's own command: the session has ended, as an expired one
     // has (the main screen signs out to the login screen), and nothing is posted again.
     _commands.onSessionEnded([this] {
@@ -219,16 +219,25 @@ QCoro::Task<void> SignalRPageService::seedSignalHistory(SignalStore* store) {
     return _history.seedSignalHistory(store);
 }
 
-QString SignalRPageService::givenUpNote(GiveUpReason reason, const QString& name) const {
-    switch (reason) {
-        case GiveUpReason::refused: return kRefusedNote + name;
-        case GiveUpReason::declined: return kDeclinedNote + name;
+QString SignalRPageService::givenUpNote(const GivenUp& told) const {
+    // What the account holds comes first: a cut that only confirmed it lost nothing.
+    if (told.whole) return kDeliveredNote + told.action;
+    QString why = kNotDeliveredNote;
+    switch (told.reason) {
+        case GiveUpReason::refused: why = kRefusedNote; break;
+        case GiveUpReason::declined: why = kDeclinedNote; break;
+        case GiveUpReason::unanswered: why = kUnansweredNote; break;
         case GiveUpReason::screenWent:
             // A screen that went as the session closes went with it.
-            return (_disposing ? kNotDeliveredNote : kScreenWentNote) + name;
+            if (!_disposing) why = kScreenWentNote;
+            break;
         case GiveUpReason::sessionClosed: break;
     }
-    return kNotDeliveredNote + name;
+    if (told.heldPart.isEmpty()) return why + told.action;
+    // "Partly delivered: <action> (<part held>); the rest not taken by the account"
+    why.chop(2);
+    return kPartlyNote + told.action + QStringLiteral(" (") + told.heldPart + QStringLiteral("); the rest ") +
+           why.left(1).toLower() + why.mid(1);
 }
 
 models::Json SignalRPageService::envelope(const QString& commandId, int messageType) const {
@@ -279,10 +288,10 @@ QCoro::Task<void> SignalRPageService::dispose() {
         _events.note(QStringLiteral("Finishing before the session closes: ") +
                      _commands.inFlight().names().join(QStringLiteral(", ")));
     while (!_commands.inFlight().empty() && !grace.hasExpired()) co_await timerDelay(kDisposeDrainStep);
-    for (const QString& name : _commands.inFlight().takeNames()) _events.note(kNotDeliveredNote + name);
-    // The requests those actions made, once, so the log shows what was cut; not actions of their own.
+    for (const GivenUp& told : _commands.inFlight().takeActions()) _events.note(givenUpNote(told));
+    // The requests those actions made, for the debug log only: the lines name the actions.
     if (const QStringList parts = _commands.inFlight().takeParts(); !parts.isEmpty())
-        _events.note(QStringLiteral("Requests cut as the session closed: ") + parts.join(QStringLiteral(", ")));
+        qCDebug(lcPageService).noquote() << "Requests cut as the session closed:" << parts.join(QStringLiteral(", "));
     // Requests still running are aborted now, and their callers (settings reads,
     // layout loads, sends between their posts) take the failure while this service
     // still exists (bounded).

@@ -167,8 +167,13 @@ public:
     inline static const QString kScreenWentNote = QStringLiteral("Given up as its screen went: ");
     inline static const QString kRefusedNote = QStringLiteral("Not taken by the account: ");
     inline static const QString kDeclinedNote = QStringLiteral("Not sent, refused here: ");
+    inline static const QString kUnansweredNote = QStringLiteral("Not answered in time: ");
+    // The account holds all the action asked for, though a confirming step was cut.
+    inline static const QString kDeliveredNote = QStringLiteral("Delivered: ");
+    // The account holds a part of it: "Partly delivered: <action> (<part>); the rest <why>".
+    inline static const QString kPartlyNote = QStringLiteral("Partly delivered: ");
     // The line naming an action given up for this reason.
-    QString givenUpNote(GiveUpReason reason, const QString& name) const;
+    QString givenUpNote(const GivenUp& told) const;
     bool isDisposed() const { return _closed; }
 
     DeliveryCoordinator& coordinator() { return *_coordinator; }

@@ -209,6 +209,12 @@ QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_write(ActionPass pass, Set
         saved.layoutId = settingsLayoutId(_link.session.envelopeAccountId(), kind.name);
         const bool created = co_await _layouts.createLayout(pass, saved.layoutId, kind.name, sets);
         if (!created || !life.alive()) co_return saved;
+        // The new layout carries the sets: the account holds them, the write below confirms.
+        pass.accountHoldsAll();
+        const bool confirmed = co_await _layouts.replaceLayoutItemSets(std::move(pass), saved.layoutId, sets);
+        if (!confirmed) _link.log(QStringLiteral("%1 made; its confirming write was not taken.").arg(kind.name));
+        saved.ok = true;
+        co_return saved;
     }
     saved.ok = co_await _layouts.replaceLayoutItemSets(std::move(pass), saved.layoutId, sets);
     co_return saved;

@@ -120,6 +120,39 @@ TEST_F(AccountScreenTest, OfflineNameSaveKeepsTheNameOnThisDevice) {
         waitUntil([&] { return messenger->currentText() == QStringLiteral("Saved locally; server update failed"); }));
 }
 
+// Enter in the name field as it was loaded asks nothing of the account; a new name is
+// written (here the device record is not found, so it is kept on this device only), and
+// as the account was not told, Enter on it again tries again.
+TEST_F(AccountScreenTest, EnterOnTheUnchangedNameWritesNothing) {
+    auto* screen = open();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* field = screen->findChild<QLineEdit*>(QStringLiteral("account-device-name"));
+        return field->isEnabled() && field->text() == QStringLiteral("Corvane Device");
+    }));
+    auto* field = screen->findChild<QLineEdit*>(QStringLiteral("account-device-name"));
+    const auto asked = [&] {
+        return backend->requestsTo(QStringLiteral("/command")).size() +
+               backend->requestsTo(QStringLiteral("/query")).size();
+    };
+    const qsizetype before = asked();
+    QSignalSpy saved(screen, &screens::AccountScreen::nameSaved);
+    QTest::keyClick(field, Qt::Key_Return);
+    corvane::testing::settle();
+    EXPECT_EQ(asked(), before) << "the loaded name was written again";
+    EXPECT_EQ(saved.count(), 0);
+
+    field->setText(QStringLiteral("Op 2 Wall"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(corvane::testing::waitForCount(saved, 1));
+    EXPECT_GT(asked(), before) << "the new name was not written";
+    EXPECT_EQ(messenger->currentText(), QStringLiteral("Saved locally; server update failed"));
+
+    const qsizetype tried = asked();
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(corvane::testing::waitForCount(saved, 2));
+    EXPECT_GT(asked(), tried) << "a name the account was not told of is tried again";
+}
+
 TEST_F(AccountScreenTest, AMemberSeesTheNoteAndTheSessionOnly) {
     account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::memberA),
                                   QStringLiteral("Sam"), models::Role::member));

@@ -74,6 +74,8 @@ struct ActionsTest : ::testing::Test {
     // The screen opened over the main screen, which a Back takes away.
     QPointer<QWidget> opened;
     CategoryLines lines{QByteArrayLiteral("SignalRPageService")};
+    // The channel an action on the channels screen changes.
+    QString channelId;
 
     // The office's board before the app starts: its staff and rooms.
     virtual QList<models::LayoutItemSet> officeBoard() const {
@@ -211,13 +213,19 @@ struct ActionsTest : ::testing::Test {
     bool notDelivered(const QString& named) const {
         return !lines.lines().filter(services::SignalRPageService::kNotDeliveredNote + named).isEmpty();
     }
+    // Named as held by the account whole, though a confirming step was cut.
+    bool delivered(const QString& named) const {
+        return !lines.lines().filter(services::SignalRPageService::kDeliveredNote + named).isEmpty();
+    }
     // The lines that name an action as given up, for whatever reason.
     QStringList givenUpLines(const QString& named) const {
         QStringList found;
         for (const QString& line : lines.lines())
             for (const QString& note :
                  {services::SignalRPageService::kNotDeliveredNote, services::SignalRPageService::kScreenWentNote,
-                  services::SignalRPageService::kRefusedNote, services::SignalRPageService::kDeclinedNote})
+                  services::SignalRPageService::kRefusedNote, services::SignalRPageService::kDeclinedNote,
+                  services::SignalRPageService::kUnansweredNote, services::SignalRPageService::kDeliveredNote,
+                  services::SignalRPageService::kPartlyNote})
                 if (line.contains(note + named)) found << line;
         return found;
     }
@@ -228,7 +236,8 @@ struct ActionsTest : ::testing::Test {
         for (const QString& line : lines.lines())
             for (const QString& note :
                  {services::SignalRPageService::kNotDeliveredNote, services::SignalRPageService::kScreenWentNote,
-                  services::SignalRPageService::kRefusedNote})
+                  services::SignalRPageService::kRefusedNote, services::SignalRPageService::kUnansweredNote,
+                  services::SignalRPageService::kDeliveredNote, services::SignalRPageService::kPartlyNote})
                 for (const char* request :
                      {"BroadcastSignal", "ReplaceLayoutItemSets", "CreateLayout", "AssignLayoutToChannel",
                       "CreateChannel", "RenameChannel", "DeleteChannel", "SetChannelPreferences",

@@ -12,11 +12,13 @@
 #include "models/floor/floor_plan_layout.h"
 #include "models/layout/first_run_choice.h"
 #include "models/layout/starter_merge.h"
+#include "screens/main/board/first_run_offer.h"
 #include "screens/session/quit_actions_fixture.h"
 #include "screens/sign_out.h"
 #include "services/device/device_store.h"
 #include "support/held_deletion.h"
 #include "support/visible_press.h"
+#include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/photo/photo_plan_preview.h"
 #include "widgets/setup/first_run_dialog.h"
@@ -335,8 +337,7 @@ void PrintTo(const StarterCase& c, std::ostream* out) { *out << c.name; }
 
 const QString kMomentStarter = QStringLiteral("Starter set Dental office");
 
-class StarterMoments : public ActionsTest, public ::testing::WithParamInterface<StarterCase> {
-public:
+struct StarterOffice : ActionsTest {
     QList<models::LayoutItemSet> officeBoard() const override {
         const auto& columns = models::defaultBoardColumns();
         QList<models::LayoutItemSet> stock;
@@ -375,7 +376,14 @@ public:
                QString::fromStdString(replies->itemSets.dump()).contains(dental.quickReplies().value(0));
     }
     bool offerMade() { return ct::awaitTask(services::DeviceStore(c.prefs).firstRunOffered()); }
+    bool boardIsDental() {
+        const models::StarterSet dental = models::starterSetFor(models::StarterKind::dentalOffice);
+        const backend::Layout* board = office().layout(ct::kLayout);
+        return board && QString::fromStdString(board->itemSets.dump()).contains(dental.who().value(0));
+    }
 };
+
+class StarterMoments : public StarterOffice, public ::testing::WithParamInterface<StarterCase> {};
 
 TEST_P(StarterMoments, TheStarterLandsWholeOrIsNamedAndOfferedAgain) {
     const StarterCase& s = GetParam();
@@ -428,5 +436,43 @@ INSTANTIATE_TEST_SUITE_P(Table, StarterMoments, ::testing::ValuesIn(kStarters),
                          [](const ::testing::TestParamInfo<StarterCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Cut after its buttons, while its rooms, states, replies and plan were unanswered, the
+// starter is offered again when the same computer starts next, saying what is missing;
+// chosen again, it writes the rest and leaves the buttons, already its own, unwritten.
+TEST_F(StarterOffice, ACutAfterItsButtonsIsOfferedAgainOnTheNextStart) {
+    widgets::FirstRunDialog* dialog = dentalChosen();
+    ASSERT_NE(dialog, nullptr) << "a stock board of an office without a plan is offered the starters";
+    // Each of the rest makes its settings layout first: those are held.
+    hold("/command#CreateLayout");
+    ASSERT_TRUE(ct::pressVisible(*dialog, QStringLiteral("first-run-done")));
+    ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
+    ASSERT_TRUE(boardIsDental()) << "the buttons were written";
+    EXPECT_TRUE(closeSession(false, false)) << "the session closes";
+    const QStringList named = givenUpLines(kMomentStarter);
+    ASSERT_EQ(named.size(), 1) << lines.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(named.first().contains(QStringLiteral("the buttons written"))) << named.first().toStdString();
+    EXPECT_FALSE(starterLanded());
+
+    // The same computer starts again: its preferences and its stored session.
+    release();
+    backend->clearRequests();
+    c.open();
+    main = c.waitForScreen<screens::MainScreen>();
+    ASSERT_NE(main, nullptr);
+    widgets::FirstRunDialog* again = dentalChosen();
+    ASSERT_NE(again, nullptr) << "the starter cut short is offered again";
+    EXPECT_EQ(c.app->messenger()->currentText(),
+              screens::FirstRunOffer::kUnfinishedNote.arg(QStringLiteral("Dental office")));
+    ASSERT_TRUE(ct::pressVisible(*again, QStringLiteral("first-run-done")));
+    EXPECT_TRUE(ct::waitUntil([&] { return starterLanded(); })) << lines.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(ct::waitUntil([&] { return offerMade(); }));
+    EXPECT_FALSE(ct::awaitTask(services::DeviceStore(c.prefs).unfinishedStarter()).has_value())
+        << "nothing is left to finish";
+    for (const backend::RecordedRequest& r : commands())
+        EXPECT_FALSE(r.messageName() == QStringLiteral("ReplaceLayoutItemSets") &&
+                     QString::fromUtf8(r.body).contains(ct::kLayout))
+            << "the buttons, already the starter's, were written again";
+}
 
 }  // namespace

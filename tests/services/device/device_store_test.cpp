@@ -186,6 +186,27 @@ TEST_F(DeviceStoreTest, DeviceNameIsTrimmedAndDefaults) {
     EXPECT_FALSE(corvane::testing::awaitTask(store.deviceName()).ok());
 }
 
+// A starter cut short after its buttons is kept until cleared; a broken record or an
+// unreadable store reads as none, so nothing is offered from it.
+TEST_F(DeviceStoreTest, AnUnfinishedStarterIsKeptUntilClearedAndBrokenOnesReadAsNone) {
+    using Unfinished = corvane::services::MainScreenStore::UnfinishedStarter;
+    EXPECT_FALSE(corvane::testing::awaitTask(store.unfinishedStarter()).has_value());
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        store.setUnfinishedStarter(Unfinished{QStringLiteral("Dental office"), QStringLiteral("Who|Dr. Lee")})));
+    const std::optional<Unfinished> kept = corvane::testing::awaitTask(store.unfinishedStarter());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->name, QStringLiteral("Dental office"));
+    EXPECT_EQ(kept->boardKey, QStringLiteral("Who|Dr. Lee"));
+    for (const char* broken : {"", "Dental office", "\nkey", "a\nb\nc"}) {
+        ASSERT_TRUE(prefs.writeText(K("first_run_unfinished_v1"), QString::fromLatin1(broken)));
+        EXPECT_FALSE(corvane::testing::awaitTask(store.unfinishedStarter()).has_value()) << broken;
+    }
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setUnfinishedStarter(std::nullopt)));
+    EXPECT_FALSE(prefs.readText(K("first_run_unfinished_v1")).value().has_value());
+    prefs.setFailReads(true);
+    EXPECT_FALSE(corvane::testing::awaitTask(store.unfinishedStarter()).has_value());
+}
+
 TEST_F(DeviceStoreTest, AccountsReadNullWhenAbsentAndTheChosenOneIsRemovedByEmpty) {
     EXPECT_EQ(corvane::testing::awaitTask(store.chosenAccount()).value(), std::nullopt);
     EXPECT_EQ(corvane::testing::awaitTask(store.lastAccount()).value(), std::nullopt);

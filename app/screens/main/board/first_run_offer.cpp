@@ -35,6 +35,18 @@ void FirstRunOffer::_note(const QString& text) {
 
 namespace {
 
+// The board's columns and the labels of their buttons: what a starter wrote, told apart
+// from any change made to it since.
+QString boardKeyOf(const QList<models::LayoutItemSet>& sets) {
+    QStringList columns;
+    for (const models::LayoutItemSet& set : sets) {
+        QStringList labels{set.name()};
+        for (const models::LayoutItem& item : set.items()) labels << item.value();
+        columns << labels.join(QChar(0x1f));
+    }
+    return columns.join(QChar(0x1e));
+}
+
 // How the account's part of a first-run starter ended.
 struct StarterApplied {
     // The board was no longer the stock one, or was not read: nothing was written.
@@ -48,27 +60,39 @@ struct StarterApplied {
 // The account's part of the starter, counted from the click by `counted`: the board, then
 // everything beside it. It holds only the session's service, so it goes on to its last
 // write whatever the screen does; a closing session lets it end (bounded) or names it.
+// Once the board is written and until the rest is, this device keeps the starter as
+// unfinished, so a quit or sign-out that cuts the rest has the next start offer it again.
+// The board may also be the one an unfinished starter left (`unfinishedKey`).
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<StarterApplied> applyStarterAccount(QPointer<services::SignalRPageService> page,
-                                                services::UserAction& counted, models::StarterSet starter) {
+                                                CORVANE_HELD services::UserAction& counted, models::StarterSet starter,
+                                                platform::PreferenceStore* prefs, QString kind,
+                                                std::optional<QString> unfinishedKey) {
     StarterApplied applied;
     std::optional<models::Layout> board;
     if (page) board = co_await page->layouts().mainLayout();
     applied.cut = !counted.counted();
     if (applied.cut) co_return applied;
-    if (!board || !models::isUntouchedDefaultBoard(*board)) {
+    const bool leftUnfinished = board && unfinishedKey && boardKeyOf(board->itemSets()) == *unfinishedKey;
+    if (!board || (!models::isUntouchedDefaultBoard(*board) && !leftUnfinished)) {
         // Nothing was asked of the account: nothing to name.
         applied.changedElsewhere = true;
         counted.release();
         co_return applied;
     }
     const models::StarterMerge merge = models::mergeStarter(models::StarterMode::replace, starter, *board);
-    if (merge.refusal) {
+    // Finishing a starter whose buttons the board holds already: only the rest is written.
+    const bool buttonsThere = leftUnfinished && merge.refusal == models::StarterMergeRefusal::nothingToAdd;
+    if (merge.refusal && !buttonsThere) {
         // Refused here: nothing was sent.
         counted.giveUp(services::GiveUpReason::declined);
         co_return applied;
     }
-    if (page) {
+    // Buttons already as the starter has them are not written again.
+    const QString writtenKey = boardKeyOf(buttonsThere ? board->itemSets() : merge.itemSets);
+    if (page && (buttonsThere || writtenKey == boardKeyOf(board->itemSets()))) {
+        applied.boardWritten = true;
+    } else if (page) {
         // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const QString layoutId = board->layoutId();
         const QList<models::LayoutItemSet> sets = merge.itemSets;
@@ -76,6 +100,13 @@ QCoro::Task<StarterApplied> applyStarterAccount(QPointer<services::SignalRPageSe
         applied.boardWritten = co_await std::move(writing);
         applied.cut = !counted.counted();
         if (applied.cut) co_return applied;
+    }
+    if (applied.boardWritten && prefs) {
+        services::DeviceStore device(*prefs);
+        // Named first: GCC 12 destroys a braced aggregate twice in a statement that awaits.
+        services::MainScreenStore::UnfinishedStarter unfinished{kind, writtenKey};
+        const platform::PrefStatus kept = co_await device.setUnfinishedStarter(std::move(unfinished));
+        (void)kept;
     }
     if (!applied.boardWritten) {
         counted.giveUp(services::GiveUpReason::refused);
@@ -103,8 +134,12 @@ QCoro::Task<StarterApplied> applyStarterAccount(QPointer<services::SignalRPageSe
 }  // namespace
 
 QCoro::Task<void> FirstRunOffer::maybeOfferFirstRun(models::Layout layout) {
-    if (_firstRunOffered || !models::isUntouchedDefaultBoard(layout)) co_return;
+    if (_firstRunOffered) co_return;
     if (!_deps.canApplyStarter || !_deps.canApplyStarter()) co_return;
+    if (!models::isUntouchedDefaultBoard(layout)) {
+        co_await _offerToFinish(std::move(layout));
+        co_return;
+    }
     _firstRunOffered = true;
     const platform::LifeWatch life = _life.watch();
     services::DeviceStore device(*_deps.prefs);
@@ -114,7 +149,31 @@ QCoro::Task<void> FirstRunOffer::maybeOfferFirstRun(models::Layout layout) {
     services::SignalRPageService* page = _deps.page;
     const std::optional<models::FloorPlan> plan = co_await page->settingsLayouts().floorPlanChecked();
     if (!life.alive() || !_alive() || !plan || !plan->elements().isEmpty()) co_return;
+    co_await _askAndApply();
+}
 
+QCoro::Task<void> FirstRunOffer::_offerToFinish(models::Layout layout) {
+    if (_finishChecked) co_return;
+    _finishChecked = true;
+    const platform::LifeWatch life = _life.watch();
+    services::DeviceStore device(*_deps.prefs);
+    const std::optional<services::MainScreenStore::UnfinishedStarter> unfinished = co_await device.unfinishedStarter();
+    if (!life.alive() || !_alive() || !unfinished || _firstRunOffered) co_return;
+    if (boardKeyOf(layout.itemSets()) != unfinished->boardKey) {
+        // The buttons changed since: the starter is not finished over someone's work.
+        const platform::PrefStatus cleared = co_await device.setUnfinishedStarter(std::nullopt);
+        (void)cleared;
+        co_return;
+    }
+    _firstRunOffered = true;
+    _unfinishedKey = unfinished->boardKey;
+    _note(kUnfinishedNote.arg(unfinished->name));
+    co_await _askAndApply();
+}
+
+QCoro::Task<void> FirstRunOffer::_askAndApply() {
+    const platform::LifeWatch life = _life.watch();
+    services::DeviceStore device(*_deps.prefs);
     if (!_deps.ask) co_return;
     const auto ask = _deps.ask;
     std::optional<models::FirstRunChoice> choice;
@@ -134,9 +193,13 @@ QCoro::Task<void> FirstRunOffer::maybeOfferFirstRun(models::Layout layout) {
         if (!free || !life.alive() || !_alive()) co_return;
     }
     if (!choice) {
-        // Once per device, whatever the answer: "Not now" is an answer.
+        // Once per device, whatever the answer: "Not now" is an answer, to finishing too.
         const platform::PrefStatus marked = co_await device.setFirstRunOffered();
         (void)marked;
+        if (_unfinishedKey) {
+            const platform::PrefStatus cleared = co_await device.setUnfinishedStarter(std::nullopt);
+            (void)cleared;
+        }
         co_return;
     }
     // A chosen starter marks the offer once its apply has ended.
@@ -159,7 +222,8 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
     applied.cut = true;
     if (counted) {
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<StarterApplied> applying = applyStarterAccount(page, *counted, starter);
+        QCoro::Task<StarterApplied> applying =
+            applyStarterAccount(page, *counted, starter, prefs, kind, _unfinishedKey);
         applied = co_await std::move(applying);
     }
     // Made once its apply ended, whatever came of it; an apply a closing session cut
@@ -168,6 +232,12 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
         services::DeviceStore device(*prefs);
         const platform::PrefStatus marked = co_await device.setFirstRunOffered();
         (void)marked;
+        // All of it written: nothing is left to offer. Extras the account refused stay
+        // unfinished, offered again on the next start.
+        if (applied.boardWritten && !applied.extrasFailed) {
+            const platform::PrefStatus finished = co_await device.setUnfinishedStarter(std::nullopt);
+            (void)finished;
+        }
     }
     if (counted) counted->release();
     if (!life.alive() || !_alive()) co_return;

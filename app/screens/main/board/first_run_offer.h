@@ -7,7 +7,8 @@
 // replaces the board and fills the account's settings, as one action of the
 // user's from the choice to its last write, whatever the screen does meanwhile.
 // A chosen starter marks the offer as made once its apply ended: one a closing
-// session cut short is offered again on the next start.
+// session cut short is offered again on the next start; one cut (or partly refused)
+// after its buttons is offered again to finish, while the board still holds them.
 
 #include "models/layout/first_run_choice.h"
 #include "models/layout/layout.h"
@@ -63,6 +64,10 @@ public:
     static inline const QString kChangedElsewhere = QStringLiteral(
         "Your buttons changed on another screen, so nothing was replaced. Starter sets are in Setup, under Get "
         "started.");
+    // Said as a starter cut short after its buttons is offered again (%1: its name).
+    static inline const QString kUnfinishedNote = QStringLiteral(
+        "Starter set %1 was cut short: its buttons are set up, but not all of its rooms, states, replies and "
+        "floor plan. Choose it again to finish.");
     static inline const QString kSetupFailed =
         QStringLiteral("The office could not be set up. Check the connection, then use Setup, Get started.");
 
@@ -81,9 +86,14 @@ signals:
 private:
     bool _alive() const;
     void _note(const QString& text);
+    QCoro::Task<void> _offerToFinish(models::Layout layout);
+    QCoro::Task<void> _askAndApply();
 
     FirstRunDeps _deps;
     bool _firstRunOffered = false;
+    // Whether this device's unfinished starter was looked for; the buttons it left.
+    bool _finishChecked = false;
+    std::optional<QString> _unfinishedKey;
     platform::LifeToken _life;
 };
 

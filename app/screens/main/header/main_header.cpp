@@ -289,10 +289,7 @@ AccountScreenDeps accountScreenDeps(MainShell& screen) {
     deps.makeAudioPlayer = d.makeAudioPlayer;
     if (const services::SessionLookup lookup = d.sessionLookup) {
         const QString base = d.accountBase;
-        deps.makeActivity = [lookup, base, client = screen.http()] {
-            if (base.isEmpty()) return std::make_unique<services::ActivityService>(std::move(client), lookup);
-            return std::make_unique<services::ActivityService>(std::move(client), lookup, base);
-        };
+        deps.makeActivity = [lookup, base, http = screen.http()] { return http.activity(lookup, base); };
     }
     return deps;
 }

@@ -44,10 +44,7 @@ IncomingDeps depsOf(MainShell& screen) {
     deps.subscribe = false;
     if (const services::SessionLookup lookup = screen.deps().sessionLookup) {
         const QString base = screen.deps().accountBase;
-        deps.replyIntents = [lookup, base, client = screen.http()] {
-            if (base.isEmpty()) return std::make_unique<services::ReplyIntentService>(std::move(client), lookup);
-            return std::make_unique<services::ReplyIntentService>(std::move(client), lookup, base);
-        };
+        deps.replyIntents = [lookup, base, http = screen.http()] { return http.replyIntents(lookup, base); };
     }
     return deps;
 }

@@ -1,7 +1,6 @@
 #include "screens/main/shell/main_assistant.h"
 
 #include "platform/net_time.h"
-#include "platform/net_time_client.h"
 #include "screens/main/shell/main_screen_deps.h"
 #include "services/assistant/assist_service.h"
 #include "services/assistant/reply_intent_service.h"
@@ -10,28 +9,23 @@ namespace corvane::screens {
 
 namespace {
 
-// A client of the account service, on the session's HTTP client and clock.
-template <typename Client>
-std::function<std::unique_ptr<Client>()> accountClientFactory(const MainScreenDeps& deps) {
-    const services::SessionLookup lookup = deps.sessionLookup;
-    if (!lookup) return {};
-    std::shared_ptr<platform::NetTimeClient> http =
-        deps.http ? deps.http : std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
-    const QString base = deps.accountBase;
-    return [lookup, http, base] {
-        if (base.isEmpty()) return std::make_unique<Client>(http, lookup);
-        return std::make_unique<Client>(http, lookup, base);
-    };
+// The session's HTTP client, or one of the assistant's own on a clock of its own.
+services::SessionHttp accountHttp(const MainScreenDeps& deps) {
+    return deps.http ? deps.http : services::SessionHttp::on(std::make_shared<platform::NetTime>());
 }
 
 }  // namespace
 
 AssistantFactory assistantFactory(const MainScreenDeps& deps) {
-    return accountClientFactory<services::AssistService>(deps);
+    const services::SessionLookup lookup = deps.sessionLookup;
+    if (!lookup) return {};
+    return [lookup, http = accountHttp(deps), base = deps.accountBase] { return http.assistant(lookup, base); };
 }
 
 ReplyIntentFactory replyIntentFactory(const MainScreenDeps& deps) {
-    return accountClientFactory<services::ReplyIntentService>(deps);
+    const services::SessionLookup lookup = deps.sessionLookup;
+    if (!lookup) return {};
+    return [lookup, http = accountHttp(deps), base = deps.accountBase] { return http.replyIntents(lookup, base); };
 }
 
 }  // namespace corvane::screens

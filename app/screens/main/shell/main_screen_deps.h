@@ -2,6 +2,7 @@
 
 #include "screens/sign_out.h"
 #include "services/activity/stored_session.h"
+#include "services/app/session_http.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -60,7 +61,7 @@ struct MainScreenDeps {
     // clients and the cloud probe share it. The main screen owns it and closes it when
     // disposed; the services it is handed to only end their own requests. Null: one on
     // the page service's clock.
-    std::shared_ptr<platform::NetTimeClient> http;
+    services::SessionHttp http;
     // The screen's timers; null: timers on the event loop.
     std::shared_ptr<platform::TimerSource> timers;
     // A monotonic clock for spacing work out; null: the process's steady clock.

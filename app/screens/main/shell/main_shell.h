@@ -91,7 +91,7 @@ public:
     ui::SnackBarMessenger* messenger() const { return deps().messenger; }
     services::WindowService* windowService() const { return deps().window; }
     bool touchLook() const { return deps().touchLook; }
-    const std::shared_ptr<platform::NetTimeClient>& http() const { return deps().http; }
+    const services::SessionHttp& http() const { return deps().http; }
 
     // Asks whoever loads them for the board's layout or the quick replies again.
     void requestMainLayout() { emit mainLayoutWanted(); }

@@ -1,6 +1,5 @@
 #include "screens/main/startup/main_cloud_probe.h"
 
-#include "platform/net_time_client.h"
 #include "platform/unawaited_task.h"
 #include "screens/main/shell/main_log.h"
 #include "screens/main/shell/main_shell.h"
@@ -16,7 +15,6 @@ namespace corvane::screens {
 namespace {
 
 // Server errors come from a proxy or a hub that cannot take a session yet.
-constexpr int kFirstServerError = 500;
 
 }  // namespace
 
@@ -37,7 +35,7 @@ QCoro::Task<void> MainCloudProbe::_probeOnce() {
     // Copied: the probe's captures must outlive its run even if the screen goes.
     const std::function<QCoro::Task<bool>()> probe = screen->deps().cloudProbe;
     const QUrl hubUrl(screen->pageService().hubUrl());
-    const std::shared_ptr<platform::NetTimeClient> http = screen->http();
+    const services::SessionHttp http = screen->http();
     bool reachable = false;
     if (probe) {
         const bool answered = co_await probe();
@@ -93,10 +91,9 @@ QCoro::Task<void> MainCloudProbe::probe() {
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> MainCloudProbe::defaultCloudProbe(std::shared_ptr<platform::NetTimeClient> http, QUrl hubUrl) {
-    if (!http) co_return false;
-    const platform::HttpResult result = co_await http->head(hubUrl, {}, kProbeTimeout);
-    co_return result.ok() && result.status() < kFirstServerError;
+QCoro::Task<bool> MainCloudProbe::defaultCloudProbe(services::SessionHttp http, QUrl hubUrl) {
+    const bool reached = co_await services::SessionHttp::reaches(std::move(http), std::move(hubUrl), kProbeTimeout);
+    co_return reached;
 }
 
 QCoro::Task<void> MainCloudProbe::_routeBackThroughBoot() {

@@ -52,7 +52,7 @@ public:
 
     // A HEAD request to the hub endpoint: any answer below 500 is reachable; a
     // server error, a failure or the time-out is not.
-    static QCoro::Task<bool> defaultCloudProbe(std::shared_ptr<platform::NetTimeClient> http, QUrl hubUrl);
+    static QCoro::Task<bool> defaultCloudProbe(services::SessionHttp http, QUrl hubUrl);
 
 private:
     QCoro::Task<void> _probeOnce();

@@ -4,13 +4,12 @@
 #include "models/board/quick_reply_set.h"
 #include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/label_dialog.h"
-#include "screens/setup/shell/list_merge.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "services/page/page_service.h"
 #include "ui/theme/app_theme_scope.h"
 
 #include <QHash>
-#include <QPair>
+#include <algorithm>
 
 namespace corvane::screens::setup {
 
@@ -27,19 +26,33 @@ QCoro::Task<std::optional<bool>> classifyReplyOf(platform::LifeWatch life, Quick
 }  // namespace
 
 QStringList mergedReplies(const QStringList& base, const QStringList& mine, const QStringList& theirs) {
-    // A reply is known by its words and which copy of them it is: of two equal
-    // replies, one removed stays removed and one added stays added.
-    using Copy = QPair<QString, int>;
-    const auto copiesOf = [](const QStringList& replies) {
-        QHash<QString, int> seen;
-        QList<Copy> copies;
-        for (const QString& reply : replies) copies << Copy(reply, seen[reply]++);
-        return copies;
+    // Equal replies are told apart by how many there are, not by their places: a copy
+    // removed on either side stays removed, one added on either side stays added.
+    const auto countsOf = [](const QStringList& replies) {
+        QHash<QString, int> counts;
+        for (const QString& reply : replies) ++counts[reply];
+        return counts;
     };
-    const QList<Copy> merged =
-        mergeOnTop(copiesOf(base), copiesOf(mine), copiesOf(theirs), [](const Copy& copy) { return copy; });
+    const QHash<QString, int> before = countsOf(base);
+    const QHash<QString, int> edited = countsOf(mine);
+    // The other writer's list, less the copies removed here (the last ones of their words).
+    QHash<QString, int> dropped;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        dropped[it.key()] = std::max(0, it.value() - edited.value(it.key()));
     QStringList out;
-    for (const Copy& copy : merged) out << copy.first;
+    for (auto it = theirs.crbegin(); it != theirs.crend(); ++it) {
+        if (int& drop = dropped[*it]; drop > 0)
+            --drop;
+        else
+            out.prepend(*it);
+    }
+    // Then the copies added here, in their order here.
+    QHash<QString, int> added;
+    for (auto it = edited.cbegin(); it != edited.cend(); ++it)
+        added[it.key()] = std::max(0, it.value() - before.value(it.key()));
+    QHash<QString, int> passed;
+    for (const QString& reply : mine)
+        if (++passed[reply] > edited.value(reply) - added.value(reply)) out << reply;
     return out;
 }
 

@@ -24,8 +24,8 @@ namespace corvane::screens::setup {
 // At most this many replies can be added here.
 inline constexpr int kQuickReplyCap = 50;
 
-// The user's edits (from `base` to `mine`) laid over `theirs`, each reply kept apart
-// from an equal one.
+// The user's edits (from `base` to `mine`) laid over `theirs`: equal replies are counted,
+// so a copy removed or added on either side stays so.
 QStringList mergedReplies(const QStringList& base, const QStringList& mine, const QStringList& theirs);
 // The replies as written: trimmed, blank ones dropped, repeats kept.
 QStringList cleanedReplies(const QStringList& replies);

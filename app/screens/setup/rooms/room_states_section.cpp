@@ -83,14 +83,15 @@ void RoomStatesSection::setStatusLists(const QList<models::StatusList>& lists, s
 }
 
 void RoomStatesSection::setRoomColumnTitle(const std::optional<QString>& title) {
-    if (_roomStatesLoop->isRunning() || !_roomStatesLoaded) return;
+    // The entry already shown, picked again, changes nothing to write.
+    if (_roomStatesLoop->isRunning() || !_roomStatesLoaded || title == _context.roomColumn()) return;
     _context.setRoomColumn(title);
     emit changed();
     _roomStatesLoop->schedule();
 }
 
 void RoomStatesSection::setRoomStateChannel(const std::optional<QString>& channelId) {
-    if (_roomStatesLoop->isRunning() || !_roomStatesLoaded) return;
+    if (_roomStatesLoop->isRunning() || !_roomStatesLoaded || channelId == _roomStateChannelId) return;
     _roomStateChannelId = channelId;
     emit changed();
     _roomStatesLoop->schedule();

@@ -138,7 +138,7 @@ TEST(MainCloudProbe, AnyAnswerBelow500IsReachable) {
             return response;
         });
         const QUrl url = server.baseUrl().resolved(QUrl(QStringLiteral("/messagehub")));
-        auto http = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+        services::SessionHttp http = services::SessionHttp::on(std::make_shared<platform::NetTime>());
         EXPECT_EQ(corvane::testing::awaitTask(screens::MainCloudProbe::defaultCloudProbe(http, url)), row.reachable);
         EXPECT_EQ(method, QByteArray("HEAD"));
     }

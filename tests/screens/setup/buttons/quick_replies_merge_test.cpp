@@ -37,7 +37,18 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"OneCopyRenamed", {"OK", "OK"}, {"OK", "Fine"}, {"Busy", "OK", "OK"}, {"Busy", "OK", "Fine"}},
         MergeCase{"TheOtherWriterRemovedACopy", {"OK", "OK"}, {"OK", "OK", "Later"}, {"OK"}, {"OK", "Later"}},
         MergeCase{
-            "BothCopiesRemoved", {"OK", "OK", "Later"}, {"Later"}, {"OK", "OK", "Later", "Busy"}, {"Later", "Busy"}}),
+            "BothCopiesRemoved", {"OK", "OK", "Later"}, {"Later"}, {"OK", "OK", "Later", "Busy"}, {"Later", "Busy"}},
+        // A copy removed elsewhere stays removed beside the one renamed here.
+        MergeCase{"RenamedHereRemovedThere", {"OK", "OK"}, {"OK", "Fine"}, {"OK"}, {"Fine"}},
+        MergeCase{"RemovedOnBothSides", {"OK", "OK"}, {"OK"}, {"OK"}, {}},
+        MergeCase{"TheOnlyCopyRemovedOnBothSides", {"OK", "Busy"}, {"Busy"}, {"Busy"}, {"Busy"}},
+        MergeCase{"RemovedThereKeptHere", {"OK", "Busy"}, {"OK", "Busy", "Later"}, {"Busy"}, {"Busy", "Later"}},
+        MergeCase{"AddedOnBothSides", {"OK"}, {"OK", "OK"}, {"OK", "OK"}, {"OK", "OK", "OK"}},
+        MergeCase{"AddedHereAfterRemovalThere", {"OK", "OK"}, {"OK", "OK", "OK"}, {"OK"}, {"OK", "OK"}},
+        MergeCase{"AllRemovedThere", {"OK", "Busy"}, {"OK", "Busy", "Fine"}, {}, {"Fine"}},
+        MergeCase{"NothingChangedHere", {"OK", "OK"}, {"OK", "OK"}, {"Busy", "OK"}, {"Busy", "OK"}},
+        MergeCase{"AddedCopiesKeepTheirOrder", {}, {"B", "A", "B"}, {"C"}, {"C", "B", "A", "B"}},
+        MergeCase{"NothingAnywhere", {}, {}, {}, {}}),
     [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

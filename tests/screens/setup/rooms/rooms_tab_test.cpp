@@ -22,6 +22,7 @@
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/drop_down_choice.h"
 #include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
@@ -29,6 +30,7 @@
 #include "widgets/rooms/timer_length_dialog.h"
 #include "widgets/setup/setup_cards.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -208,6 +210,29 @@ TEST_F(RoomsTabTest, LoopsTrimBlankLabelsAndCoalesceEditsIntoOneMorePass) {
     settle(rooms);
     EXPECT_EQ(commandCount(), writes);
     EXPECT_EQ(tabLabelsOf(storedStates().buttons()), (QStringList{"Ready", "In use"}));
+}
+
+// A chooser's entry picked again by the keyboard changes nothing, so nothing is written;
+// the other entry, picked the same way, is (the count sees a write).
+TEST_F(RoomsTabTest, PickingTheEntryAlreadyShownWritesNothing) {
+    RoomsTab& rooms = openRooms();
+    settle(rooms);
+    for (const char* name : {"room-column-choice", "room-state-channel-choice"}) {
+        SCOPED_TRACE(name);
+        auto* box = visibleChild<QComboBox>(rooms, QString::fromLatin1(name));
+        ASSERT_TRUE(box);
+        const int writes = commandCount();
+        ASSERT_TRUE(chooseInDropDown(box, box->currentIndex()));
+        settle(rooms);
+        EXPECT_EQ(commandCount(), writes) << "the entry already shown was written";
+    }
+    auto* box = visibleChild<QComboBox>(rooms, QStringLiteral("room-column-choice"));
+    ASSERT_TRUE(box);
+    ASSERT_GT(box->count(), 1);
+    const int writes = commandCount();
+    ASSERT_TRUE(chooseInDropDown(box, box->currentIndex() == 0 ? 1 : 0));
+    settle(rooms);
+    EXPECT_GT(commandCount(), writes) << "another entry is written";
 }
 
 TEST_F(RoomsTabTest, ListDialogRefusesTheBuiltInNameCreatesSelectsAndDeletes) {
