@@ -357,12 +357,8 @@ TEST_F(RoomActionsTest, AnotherComputerRebuildsTheStatesAndPeopleFromThePagesSen
     corvane::testing::FakeRoomStateSource otherSource;
     otherSource.layout = board();
     otherSource.config = source.config;
-    // The local backend stamps whole seconds and lists pages of one second in the
-    // order they came; newest first, as pages a second apart would be.
-    for (const models::SeededSignal& s : seen) otherSource.history.prepend(s.signal());
-    std::stable_sort(otherSource.history.begin(), otherSource.history.end(), [](const auto& a, const auto& b) {
-        return b.created().value_or(models::Timestamp()) < a.created().value_or(models::Timestamp());
-    });
+    // The backend lists them newest first, in the order it received them.
+    for (const models::SeededSignal& s : seen) otherSource.history.append(s.signal());
     platform::MemoryPreferenceStore otherRecorderPrefs;
     services::RoomStateRecorder otherRecorder(otherSource, otherRecorderPrefs, [this] { return wall; });
     corvane::testing::awaitTask(otherRecorder.start());
