@@ -66,7 +66,7 @@ struct StarterApplied {
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<StarterApplied> applyStarterAccount(QPointer<services::SignalRPageService> page,
                                                 CORVANE_HELD services::UserAction& counted, models::StarterSet starter,
-                                                platform::PreferenceStore* prefs, QString kind,
+                                                QPointer<platform::PreferenceStore> prefs, QString kind,
                                                 std::optional<QString> unfinishedKey) {
     StarterApplied applied;
     std::optional<models::Layout> board;
@@ -196,7 +196,8 @@ QCoro::Task<void> FirstRunOffer::_askAndApply() {
         // Once per device, whatever the answer: "Not now" is an answer, to finishing too.
         const platform::PrefStatus marked = co_await device.setFirstRunOffered();
         (void)marked;
-        if (_unfinishedKey) {
+        // The offer (and the run's preferences with it) may have gone while it was marked.
+        if (life.alive() && _unfinishedKey) {
             const platform::PrefStatus cleared = co_await device.setUnfinishedStarter(std::nullopt);
             (void)cleared;
         }
@@ -234,8 +235,9 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
         (void)marked;
         // All of it written: nothing is left to offer. Extras the account refused stay
         // unfinished, offered again on the next start.
-        if (applied.boardWritten && !applied.extrasFailed) {
-            const platform::PrefStatus finished = co_await device.setUnfinishedStarter(std::nullopt);
+        if (applied.boardWritten && !applied.extrasFailed && prefs) {
+            services::DeviceStore finishing(*prefs);
+            const platform::PrefStatus finished = co_await finishing.setUnfinishedStarter(std::nullopt);
             (void)finished;
         }
     }
