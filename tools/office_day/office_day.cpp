@@ -316,9 +316,9 @@ QStringList OfficeDay::backendPagesOf(const QString& channel) const {
     QList<const backend::Signal*> pages;
     for (const backend::Signal& b : account->pages)
         if (b.channels.contains(channel)) pages << &b;
-    // Newest first, as the signal-list query orders them.
+    // Newest first, as the signal-list query orders them: by when the backend received them.
     std::stable_sort(pages.begin(), pages.end(),
-                     [](const backend::Signal* a, const backend::Signal* b) { return a->createdAt > b->createdAt; });
+                     [](const backend::Signal* a, const backend::Signal* b) { return a->receivedAt > b->receivedAt; });
     for (const backend::Signal* b : std::as_const(pages)) ids << b->id;
     return ids;
 }
