@@ -1,5 +1,7 @@
 #include "ui/aimed_subject.h"
 
+#include "ui/key_rules.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,10 +15,6 @@ namespace {
 
 constexpr const char* kToldProperty = "corvaneTold";
 constexpr const char* kKeptDescriptionProperty = "corvaneToldKept";
-
-bool isActivation(int key) {
-    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
-}
 
 // Says `told` at the place that took the focus until the focus leaves it, then gives the
 // place its own description back.
@@ -97,7 +95,7 @@ bool AimedSubject::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat() && isActivation(key->key())) _pressedOn.insert(watched, {_subject, false});
+            if (!key->isAutoRepeat() && KeyRules::activates(key->key())) _pressedOn.insert(watched, {_subject, false});
             break;
         }
         case QEvent::MouseButtonPress:

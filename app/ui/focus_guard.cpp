@@ -1,5 +1,6 @@
 #include "ui/focus_guard.h"
 
+#include "ui/key_rules.h"
 #include "ui/navigator.h"
 #include "ui/ui_log.h"
 
@@ -64,10 +65,6 @@ bool isDialogWindow(const QWidget* widget) {
 bool holdsWords(const QWidget* widget) {
     const auto* field = qobject_cast<const QLineEdit*>(widget);
     return field && !field->text().isEmpty();
-}
-
-bool isActivation(int key) {
-    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
 }
 
 }  // namespace
@@ -231,7 +228,7 @@ void FocusGuard::_noteInput(QWidget* widget, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->isAutoRepeat()) return;
-        _pressed = isActivation(key->key()) ? widget : nullptr;
+        _pressed = KeyRules::activates(key->key()) ? widget : nullptr;
         return;
     }
     // A click lands on the part under the pointer; the control is the one that takes clicks.

@@ -24,6 +24,10 @@ KeyRules::KeyRules(QWidget* scope) : QObject(scope), _scope(scope) { qApp->insta
 
 KeyRules::~KeyRules() { qApp->removeEventFilter(this); }
 
+bool KeyRules::activates(int key) {
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+}
+
 bool KeyRules::pressedBySpace(QWidget* control) {
     if (!control) return false;
     if (qobject_cast<QAbstractButton*>(control)) return true;

@@ -24,6 +24,8 @@ public:
     // Whether Space presses the control: a Qt button, or a control a screen reader
     // hears as a button, check box or radio button with a press or toggle action.
     static bool pressedBySpace(QWidget* control);
+    // Whether the key presses the focused control: Space, Enter, Return or Select.
+    static bool activates(int key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
