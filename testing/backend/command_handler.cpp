@@ -337,7 +337,12 @@ CommandHandler::Result CommandHandler::broadcastSignal(const Command& c) {
     s.id = signalId;
     s.created = c.created;
     s.createdAt = readCreated(c.created);
-    s.receivedAt = _ctx.now();
+    // Strictly after the page before it: the order of receipt is total, even within a
+    // millisecond, so "newer" never ties.
+    QDateTime received = _ctx.now();
+    if (!c.account->pages.isEmpty() && received <= c.account->pages.constLast().receivedAt)
+        received = c.account->pages.constLast().receivedAt.addMSecs(1);
+    s.receivedAt = received;
     s.createdBy = c.caller.login->email;
     s.userId = c.userId;
     s.deviceId = c.deviceId;
