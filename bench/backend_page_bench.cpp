@@ -500,6 +500,39 @@ private:
     qint64 _postedAt = 0;
 };
 
+// What both push benchmarks start from: the seeded backend, started and then `prepare`d, the
+// owner's token, the receiving device's hub link and the sending device's connection. Null,
+// with the benchmark skipped and why, when any of it fails.
+struct BenchPushRoad {
+    std::unique_ptr<LocalBackend> backend;
+    QString token;
+    BenchHubLink hub;
+    BenchHttpLink sender;
+};
+
+std::unique_ptr<BenchPushRoad> pushRoad(benchmark::State& state, const std::function<void(LocalBackend&)>& prepare) {
+    auto road = std::make_unique<BenchPushRoad>();
+    road->backend = seededBackend(state, nullptr);
+    if (!road->backend) return nullptr;
+    LocalBackend& backend = *road->backend;
+    QString error;
+    if (!backend.start(&error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return nullptr;
+    }
+    prepare(backend);
+    road->token = backend.issueAccessToken(kOwner, kAccount);
+    if (const char* why = road->hub.open(backend, road->token)) {
+        state.SkipWithError(why);
+        return nullptr;
+    }
+    if (!road->sender.open(backend.port())) {
+        state.SkipWithError("no connection");
+        return nullptr;
+    }
+    return road;
+}
+
 // A page from one device until its push reaches another, over loopback, while a third client
 // of the office uploads one activity event and then asks for the 30-day statistics, again
 // and again (50,000 events over 60 days, as above). The backend has one thread: a page that
@@ -509,26 +542,15 @@ void BM_BackendPagePushBehindUploadAndStatistics(benchmark::State& state) {
     // How many periods the statistics client asks for in turn (the screen offers several).
     const int periods = static_cast<int>(state.range(1));
     constexpr int pages = 200;
-    const std::unique_ptr<LocalBackend> seeded = seededBackend(state, nullptr);
-    if (!seeded) return;
-    LocalBackend& backend = *seeded;
-    QString error;
-    if (!backend.start(&error)) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
-    fillToTheBounds(*backend.state().account(QString::fromLatin1(kAccount)));
-    const QString token = backend.issueAccessToken(kOwner, kAccount);
+    const std::unique_ptr<BenchPushRoad> road = pushRoad(
+        state, [](LocalBackend& backend) { fillToTheBounds(*backend.state().account(QString::fromLatin1(kAccount))); });
+    if (!road) return;
+    const QString& token = road->token;
     const QByteArray today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toLatin1();
-    BenchHubLink hub;
-    if (const char* why = hub.open(backend, token)) {
-        state.SkipWithError(why);
-        return;
-    }
 
     // The client that uploads an event and then asks for the statistics, until the pages are done.
     BenchHttpLink heavy;
-    if (!heavy.open(backend.port())) {
+    if (!heavy.open(road->backend->port())) {
         state.SkipWithError("no connection");
         return;
     }
@@ -564,12 +586,7 @@ void BM_BackendPagePushBehindUploadAndStatistics(benchmark::State& state) {
                    });
     };
 
-    BenchHttpLink sender;
-    if (!sender.open(backend.port())) {
-        state.SkipWithError("no connection");
-        return;
-    }
-    BenchPagePusher pusher(hub, sender, token, pages);
+    BenchPagePusher pusher(road->hub, road->sender, token, pages);
     for (auto _ : state) {
         stopping = false;
         rounds = 0;
@@ -635,30 +652,20 @@ private:
 void BM_BackendPushBesideSlowReaders(benchmark::State& state) {
     const int readers = static_cast<int>(state.range(0));
     constexpr int pages = 400;
-    const std::unique_ptr<LocalBackend> seeded = seededBackend(state, nullptr);
-    if (!seeded) return;
-    LocalBackend& backend = *seeded;
-    QString error;
-    if (!backend.start(&error)) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
-    Account* account = backend.state().account(QString::fromLatin1(kAccount));
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
-    for (int i = 0; i < 100; ++i) {
-        Signal s;
-        s.id = QStringLiteral("history-%1").arg(i);
-        s.channels = {QString::fromLatin1(kChannels[2])};
-        s.message = QString(48 * 1024, u'h');
-        s.createdAt = start.addSecs(i);
-        account->addPage(s);
-    }
-    const QString token = backend.issueAccessToken(kOwner, kAccount);
-    BenchHubLink hub;
-    if (const char* why = hub.open(backend, token)) {
-        state.SkipWithError(why);
-        return;
-    }
+    const std::unique_ptr<BenchPushRoad> road = pushRoad(state, [](LocalBackend& backend) {
+        Account* account = backend.state().account(QString::fromLatin1(kAccount));
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+        for (int i = 0; i < 100; ++i) {
+            Signal s;
+            s.id = QStringLiteral("history-%1").arg(i);
+            s.channels = {QString::fromLatin1(kChannels[2])};
+            s.message = QString(48 * 1024, u'h');
+            s.createdAt = start.addSecs(i);
+            account->addPage(s);
+        }
+    });
+    if (!road) return;
+    LocalBackend& backend = *road->backend;
     const QString readerToken = backend.issueAccessToken(kReader, kAccount);
     const QByteArray askBody = QByteArray::fromStdString(Json{
         {"MessageName", "QuerySignalList"},
@@ -685,9 +692,8 @@ void BM_BackendPushBesideSlowReaders(benchmark::State& state) {
     });
     reading.start(50);
 
-    BenchHttpLink sender;
     BenchHttpLink signIn;
-    if (!sender.open(backend.port()) || !signIn.open(backend.port())) {
+    if (!signIn.open(backend.port())) {
         state.SkipWithError("no connection");
         return;
     }
@@ -695,7 +701,7 @@ void BM_BackendPushBesideSlowReaders(benchmark::State& state) {
     clock.start();
     std::vector<qint64> signIns;
     bool signInRefused = false;
-    BenchPagePusher pusher(hub, sender, token, pages);
+    BenchPagePusher pusher(road->hub, road->sender, road->token, pages);
     pusher.afterEach = [&] {
         if (pusher.samples.size() % 10 != 0) return;
         const qint64 asked = clock.nsecsElapsed();
