@@ -411,7 +411,8 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
             const QString id = deviceId.value();
             const QString email = services::AuthService::extractEmail(token).value_or(QString());
             const QString fallback = last.value().value_or(QString());
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+            // The screen may have gone while the stores answered.
+            if (!life.alive()) co_return;
             QCoro::Task<void> connecting = set->pageService->connect(id, email, fallback, token);
             _connecting = set->pageService.get();
             co_await platform::boundedOn(services.bootTimers, std::move(connecting), services.connect.attemptTimeout,
