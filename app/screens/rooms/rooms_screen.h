@@ -107,6 +107,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The room management reads and shows what this screen holds, while it lives.
+    friend class RoomsManagement;
+
     QCoro::Task<void> _loadDeviceOptions();
     void _followDeviceOptions();
     QCoro::Task<void> _onRoomState(models::NotifySignalBroadcasted page);
@@ -114,12 +117,6 @@ private:
     QStringList _staffNames() const;
     QMap<QString, QString> _listByRoom() const;
     services::FloorPeopleContext _peopleContext();
-    // Room management, handed to the plan behind the role gates.
-    QCoro::Task<void> _savePlan(models::FloorPlan plan);
-    QCoro::Task<void> _assignStaffList(QString staffName, QString listId);
-    // The Where buttons a plan from a photo names, then the plan, as one action.
-    QCoro::Task<widgets::FloorPhotoWrite> _planFromPhoto(QStringList rooms, bool replace, models::FloorPlan plan);
-    QCoro::Task<QList<models::StatusList>> _allStatusLists();
     int _roomColumnIndex() const;
     QStringList _columnNames() const;
     QList<models::RoomStateButton> _patientButtons() const;
