@@ -2,20 +2,19 @@
 
 #include "models/layout/account_settings.h"
 #include "screens/channels/channel_rules.h"
+#include "screens/channels/channels_log.h"
 #include "services/page/page_service.h"
 
 #include <QLoggingCategory>
 
 namespace corvane::screens {
 
-Q_LOGGING_CATEGORY(lcChannelSound, "corvane.ui.channels")
-
 namespace {
 
 // The session's service goes with a sign-out or a quit, also while a write waits.
 bool sessionStays(const QPointer<services::SignalRPageService>& page, const char* step) {
     if (page) return true;
-    qCInfo(lcChannelSound).noquote()
+    qCInfo(lcChannels).noquote()
         << QStringLiteral("the session went before %1: the channel's sound is not stored.").arg(QLatin1String(step));
     return false;
 }
