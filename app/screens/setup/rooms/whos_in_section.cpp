@@ -173,6 +173,9 @@ QCoro::Task<void> WhosInSection::_drainStaff() {
         const bool ok = co_await service->settingsLayouts().saveStaffDays(counted->pass(), next);
         if (ok) {
             counted->release();
+        } else if (!service) {
+            // Gone with a sign-out or a quit: no note shows over what came next.
+            counted->giveUp(services::GiveUpReason::sessionClosed);
         } else {
             counted->giveUp(services::GiveUpReason::refused);
             SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);

@@ -71,10 +71,10 @@ QCoro::Task<void> AccountSettingsQueue::_drain() {
         // Every change made while the read was out rides on it: one wait for them all.
         work->batch = std::exchange(work->changes, {});
         bool ok = false;
-        bool sessionWent = false;
-        if (read && !service) {
+        // Gone with a sign-out or a quit: nothing is written, and no note shows over what came next.
+        bool sessionWent = !service;
+        if (sessionWent) {
             qCInfo(lcSetupScreen) << "the session went while the account settings were read: not written.";
-            sessionWent = true;
         } else if (read) {
             // Only their own fields change; what other screens own passes through as read.
             models::AccountSettings written = *read;
@@ -83,6 +83,7 @@ QCoro::Task<void> AccountSettingsQueue::_drain() {
             services::ActionPass pass = work->batch.first().ticket->pass();
             ok = co_await service->settingsLayouts().saveAccountSettings(std::move(pass), written);
             if (life.alive()) _known = ok ? written : *read;
+            sessionWent = !service;
         }
         QStringList notes;
         for (const Counted& one : std::as_const(work->batch)) {
