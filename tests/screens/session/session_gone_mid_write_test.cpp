@@ -1,10 +1,9 @@
 // Setup's queued account writes go on after setup went, one change after another, on the
 // session's service. The session goes (a sign-out or a quit) while one change's read or
-// write is held and never answered, with another change queued behind it: once the held
-// request ends with the service, the writer meets the next change and stops there (the
-// service is gone), rather than read it. Each action is named once, nothing more reaches
-// the backend, and the run ends cleanly (under the sanitizers: no read of freed memory).
-// One computer of the test office on the application's own start-up.
+// write is held and never answered, with another change queued behind it: the close ends
+// the held request and the writer meets the next change as the service goes. Each action
+// is named once, nothing more reaches the backend, and the run ends cleanly under the
+// sanitizers. One computer of the test office on the application's own start-up.
 
 #include "screens/session/quit_actions_fixture.h"
 #include "screens/sign_out.h"
@@ -76,7 +75,7 @@ TEST_P(SessionGoneMidWrite, TheQueuedChangeIsNamedAndNothingGoneIsRead) {
     ASSERT_FALSE(HasFatalFailure());
     const int requestsBefore = int(backend->requests().size());
     ASSERT_TRUE(closeSession(g.leave == Leave::signOut, false)) << "the session closes";
-    // The held request ends with the service; the writer runs on to its next change.
+    // The writer runs on to its next change once the held request ended.
     EXPECT_TRUE(ct::settle());
     EXPECT_EQ(givenUpLines(QString::fromLatin1(g.first)).size(), 1) << lines.lines().join(u'\n').toStdString();
     EXPECT_EQ(givenUpLines(QString::fromLatin1(g.second)).size(), 1) << lines.lines().join(u'\n').toStdString();
