@@ -48,10 +48,15 @@ QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps, s
         qCWarning(lcSignOut) << "sign-out ended: the run's stores are gone";
         co_return false;
     }
-    services::TokenStore tokens(*deps.credentials, *deps.prefs);
-    const services::TokenResult<std::optional<QString>> refresh = co_await tokens.refreshToken();
+    // Each step's token store is made anew once the stores were looked at: none is kept across a wait.
+    const services::TokenResult<std::optional<QString>> refresh =
+        co_await services::TokenStore(*deps.credentials, *deps.prefs).refreshToken();
     const std::optional<QString> refreshToken = refresh.ok() ? refresh.value() : std::nullopt;
-    const services::TokenStatus cleared = co_await tokens.clear();
+    if (!storesLive(deps)) {
+        qCWarning(lcSignOut) << "sign-out ended: the run's stores are gone";
+        co_return false;
+    }
+    const services::TokenStatus cleared = co_await services::TokenStore(*deps.credentials, *deps.prefs).clear();
     if (!cleared.ok()) {
         // The user asked to leave: go on, but a stored session may resume at the next start.
         qCWarning(lcSignOut).noquote() << "stored tokens not cleared:" << cleared.error().message;

@@ -312,11 +312,11 @@ QCoro::Task<void> ChannelsScreen::setSound(models::ChannelItem channel, int soun
     _redraw();
     bool ok = false;
     {
-        services::SignalRPageService* service = &_service;
+        const QPointer<services::SignalRPageService> service = &_service;
         ok = co_await _service.userActions().run(
             QStringLiteral("Sound %1 for channel %2").arg(QString::number(sound), channelLabel(channel)),
             [service, channel, sound](services::ActionPass pass) {
-                return storeChannelSound(*service, std::move(pass), channel, sound);
+                return storeChannelSound(service, std::move(pass), channel, sound);
             });
     }
     if (!self.alive()) co_return;

@@ -118,10 +118,9 @@ void require(const Result& result, const char* what) {
     if (!result.ok()) throw std::runtime_error(std::string(what) + ": " + result.error().message.toStdString());
 }
 
-// Before a step that reads the preferences after a wait: a quit may have taken them.
-void requireStores(const QPointer<platform::PreferenceStore>& prefs) {
-    if (!prefs) throw std::runtime_error("the run's preferences are gone");
-}
+// Thrown before a step that reads the preferences after a wait: a quit may have taken them.
+// (Checked in the coroutine itself, where the check can be seen to stand before the read.)
+const char* const kStoresGone = "the run's preferences are gone";
 
 QCoro::Task<void> clearTokens(platform::CredentialStore* credentials, platform::PreferenceStore* prefs) {
     if (!credentials || !prefs) co_return;
@@ -400,12 +399,13 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
         std::unique_ptr<SessionServices> set;
         std::exception_ptr failure;
         try {
-            requireStores(prefs);
+            if (!prefs) throw std::runtime_error(kStoresGone);
             set = buildSessionServices(services.session, state, SessionBuildOrder::boot);
             _setBuilt = true;
             services::DeviceStore devices(*prefs);
             const platform::PrefResult<QString> deviceId = co_await devices.deviceId();
             require(deviceId, "device id unreadable");
+            if (!prefs) throw std::runtime_error(kStoresGone);
             const platform::PrefResult<std::optional<QString>> last = co_await devices.lastAccount();
             require(last, "last account unreadable");
             const QString id = deviceId.value();
@@ -425,7 +425,7 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
             const QString accountId = services::AuthService::extractAccountUid(token).value_or(QString());
             const std::optional<QString> recorded =
                 accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId);
-            requireStores(prefs);
+            if (!prefs) throw std::runtime_error(kStoresGone);
             const platform::PrefStatus noted = co_await services::recordAccountOnBoot(*prefs, recorded);
             require(noted, "account not recorded");
             // Cut short for an emergency: the session resumed without the cloud takes over.
@@ -524,13 +524,15 @@ QCoro::Task<bool> BootScreen::_resumeFromCache(QString token) {
     const platform::LifeWatch life = _life.watch();
     if (!_setBuilt) co_return false;
     const StartupServices services = _services;
-    if (!services.session.prefs) co_return false;
+    const QPointer<platform::PreferenceStore> prefs = services.session.prefs;
+    if (!prefs) co_return false;
     std::unique_ptr<SessionServices> set = buildSessionServices(services.session, _state, SessionBuildOrder::boot);
     std::exception_ptr failure;
     try {
-        services::DeviceStore devices(*services.session.prefs);
+        services::DeviceStore devices(*prefs);
         const platform::PrefResult<QString> deviceId = co_await devices.deviceId();
         require(deviceId, "device id unreadable");
+        if (!prefs) throw std::runtime_error(kStoresGone);
         const platform::PrefResult<std::optional<QString>> last = co_await devices.lastAccount();
         require(last, "last account unreadable");
         const QString id = deviceId.value();

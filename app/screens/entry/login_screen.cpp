@@ -363,11 +363,11 @@ QCoro::Task<void> LoginScreen::_connect() {
         if (!deps.prefs || !deps.credentials || !deps.account || !deps.lanRing) {
             throw std::runtime_error("sign-in services missing");
         }
-        // After each wait below, the stores are looked at again before they are read.
-        services::DeviceStore store(*deps.prefs);
-        const platform::PrefStatus named = co_await store.setDeviceName(deviceName);
+        // After each wait below, the stores are looked at again before they are read: each
+        // step's device store is made anew (signInDeviceStore), none is kept across a wait.
+        const platform::PrefStatus named = co_await signInDeviceStore(deps).setDeviceName(deviceName);
         requireSignIn(named, "device name not stored");
-        const platform::PrefResult<QString> id = co_await store.deviceId();
+        const platform::PrefResult<QString> id = co_await signInDeviceStore(deps).deviceId();
         requireSignIn(id, "device id unreadable");
         QString deviceId = id.value();
         services::ComputerKeyStore keys(*deps.credentials);
@@ -386,8 +386,7 @@ QCoro::Task<void> LoginScreen::_connect() {
         if (idTaken) {
             // This computer lost the key kept beside its id: it signs in once more as a new computer.
             qCInfo(lcLogin).noquote() << "[Login] this computer's id is another computer's; signing in as a new one";
-            requireSignInStores(deps);
-            const platform::PrefResult<QString> renewed = co_await store.renewDeviceId();
+            const platform::PrefResult<QString> renewed = co_await signInDeviceStore(deps).renewDeviceId();
             requireSignIn(renewed, "device id not renewed");
             deviceId = renewed.value();
             const platform::PrefResult<QString> newKey = co_await keys.keyFor(deviceId);
@@ -409,8 +408,7 @@ QCoro::Task<void> LoginScreen::_connect() {
             accountId = *choice;
             chosen = choice;
         }
-        requireSignInStores(deps);
-        const platform::PrefStatus storedChoice = co_await store.setChosenAccount(chosen);
+        const platform::PrefStatus storedChoice = co_await signInDeviceStore(deps).setChosenAccount(chosen);
         requireSignIn(storedChoice, "chosen account not stored");
         requireSignInStores(deps);
 

@@ -55,6 +55,11 @@ void requireSignInStores(const LoginScreenDeps& deps) {
         throw std::runtime_error("sign-in services gone");
 }
 
+services::DeviceStore signInDeviceStore(const LoginScreenDeps& deps) {
+    requireSignInStores(deps);
+    return services::DeviceStore(*deps.prefs);
+}
+
 QCoro::Task<void> storeSignedInSession(LoginScreenDeps deps, LoginSignedIn in, std::optional<QString> chosen) {
     const services::SignInResult& result = in.result;
     requireSignInStores(deps);
@@ -76,8 +81,8 @@ QCoro::Task<void> storeSignedInSession(LoginScreenDeps deps, LoginSignedIn in, s
             std::make_unique<services::AccountService>(*deps.account, *deps.prefs, deps.netTime, deps.accountUrl)),
         QStringLiteral("login sign in: refresh"));
 
-    const services::LanKeyStore keys(*deps.credentials, deps.prefs, *deps.lanRing, in.accountId);
     if (result.role == models::Role::owner || result.role == models::Role::unknown) {
+        const services::LanKeyStore keys(*deps.credentials, deps.prefs, *deps.lanRing, in.accountId);
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const QString salt = services::AuthService::extractAccountUid(result.jwt).value_or(QString());
         std::exception_ptr failure;
@@ -97,21 +102,22 @@ QCoro::Task<void> storeSignedInSession(LoginScreenDeps deps, LoginSignedIn in, s
         qCInfo(lcLogin).noquote() << "[LanKey] key 1 not derived: personal " + models::RoleLabel::name(result.role) +
                                          " login";
     }
-    const services::LanKeyProvisioner provisioner(std::make_shared<platform::NetTimeClient>(deps.netTime), keys,
-                                                  deps.accountUrl);
+    // Its key store made anew: the derive waited, and a quit may have taken the stores meanwhile.
+    requireSignInStores(deps);
+    const services::LanKeyProvisioner provisioner(
+        std::make_shared<platform::NetTimeClient>(deps.netTime),
+        services::LanKeyStore(*deps.credentials, deps.prefs, *deps.lanRing, in.accountId), deps.accountUrl);
     const services::LanKeyProvisionOutcome outcome = co_await provisioner.ensure(chosen, result.jwt);
     qCInfo(lcLogin).noquote() << "[LanKey] provisioning:" << services::toText(outcome);
 
-    requireSignInStores(deps);
-    services::DeviceStore store(*deps.prefs);
     const QString last = !result.legacyAccount.isEmpty() ? result.legacyAccount : in.accountId;
     // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     if (!last.isEmpty()) {
-        const platform::PrefStatus lastStored = co_await store.setLastAccount(last);
+        const platform::PrefStatus lastStored = co_await signInDeviceStore(deps).setLastAccount(last);
         requireSignIn(lastStored, "last account not stored");
     }
     if (!in.accountId.isEmpty()) {
-        const platform::PrefStatus uidStored = co_await store.setLastAccountUid(in.accountId);
+        const platform::PrefStatus uidStored = co_await signInDeviceStore(deps).setLastAccountUid(in.accountId);
         requireSignIn(uidStored, "last account not stored");
     }
 }

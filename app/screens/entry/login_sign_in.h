@@ -13,6 +13,10 @@
 #include <stdexcept>
 #include <string>
 
+namespace corvane::services {
+class DeviceStore;
+}
+
 namespace corvane::screens {
 
 // Device preferences failing mid sign-in fail the sign-in.
@@ -23,6 +27,10 @@ void requireSignIn(const Result& result, const char* what) {
 
 // Before a step that reads the sign-in's stores after a wait: a quit may have taken them.
 void requireSignInStores(const LoginScreenDeps& deps);
+
+// A device store on the sign-in's preferences, made after the stores were looked at
+// (throws when they went): made anew for each step rather than kept across a wait.
+services::DeviceStore signInDeviceStore(const LoginScreenDeps& deps);
 
 // Steps after the hub answered: the session, the profile, key 1 of the local
 // network, the issued key and the last account. Throws when one cannot be stored.

@@ -70,44 +70,63 @@ QHash<QString, QString> renewUnsharedIds(QList<models::LayoutItem>& items,
     return renewed;
 }
 
-QCoro::Task<bool> forkBoard(services::SignalRPageService& service, services::ActionPass action, BoardFork fork,
+namespace {
+
+// The session's service goes with a sign-out or a quit; what is left unwritten then is logged.
+bool serviceStays(const QPointer<services::SignalRPageService>& page, const char* step) {
+    if (page) return true;
+    qCInfo(lcSetupBoard).noquote()
+        << QStringLiteral("the session went before %1: not written.").arg(QLatin1String(step));
+    return false;
+}
+
+}  // namespace
+
+QCoro::Task<bool> forkBoard(QPointer<services::SignalRPageService> page, services::ActionPass action, BoardFork fork,
                             BoardForks forks) {
-    const bool created = co_await service.layouts().createLayout(action, fork.id, fork.name, fork.sets);
+    if (!serviceStays(page, "the fork")) co_return false;
+    const bool created = co_await page->layouts().createLayout(action, fork.id, fork.name, fork.sets);
     if (!created) co_return false;
     forks->insert(fork.from, fork.id);
-    const bool replaced = co_await service.layouts().replaceLayoutItemSets(action, fork.id, fork.sets);
-    const bool assigned = co_await service.layouts().assignLayoutToChannel(action, fork.channel, fork.id);
-    service.layouts().setLayoutOverride(fork.channel, fork.id);
-    if (assigned) service.layouts().invalidateChannelCache();
+    if (!serviceStays(page, "the fork's buttons")) co_return false;
+    const bool replaced = co_await page->layouts().replaceLayoutItemSets(action, fork.id, fork.sets);
+    if (!serviceStays(page, "the fork's channel")) co_return false;
+    const bool assigned = co_await page->layouts().assignLayoutToChannel(action, fork.channel, fork.id);
+    if (!serviceStays(page, "the fork shown here")) co_return false;
+    page->layouts().setLayoutOverride(fork.channel, fork.id);
+    if (assigned) page->layouts().invalidateChannelCache();
     co_return replaced&& assigned;
 }
 
-QCoro::Task<void> copySharedButtons(services::SignalRPageService& service, services::ActionPass action,
+QCoro::Task<void> copySharedButtons(QPointer<services::SignalRPageService> page, services::ActionPass action,
                                     QList<models::LayoutItem> changed,
                                     std::optional<QList<services::ChannelBoard>> others) {
     if (changed.isEmpty() || !others) co_return;
+    if (!serviceStays(page, "the shared buttons' copy")) co_return;
     QSet<QString> ids;
     for (const auto& item : std::as_const(changed)) ids.insert(*item.buttonId());
     const QStringList holding = services::layoutsHolding(*others, ids);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<services::SharedSyncResult> syncing =
-        services::syncSharedButtons(services::boardOpsOf(service, std::move(action)), sharedEditSets(changed), holding);
+        services::syncSharedButtons(services::boardOpsOf(*page, std::move(action)), sharedEditSets(changed), holding);
     const services::SharedSyncResult synced = co_await std::move(syncing);
     if (!synced.ok || !synced.conflicts.isEmpty())
         qCDebug(lcSetupBoard) << "after setup went: shared buttons not copied onto every board.";
 }
 
-QCoro::Task<SaveLoop::PassResult> writeBoardCopy(services::SignalRPageService& service, services::ActionPass action,
-                                                 BoardCopy copy) {
+QCoro::Task<SaveLoop::PassResult> writeBoardCopy(QPointer<services::SignalRPageService> page,
+                                                 services::ActionPass action, BoardCopy copy) {
     QString id = copy.board.layoutId();
     if (id.isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
+    if (!serviceStays(page, "the board's copy")) co_return SaveLoop::PassResult::failed;
     // A fork the pass under way made: its board is the one written (its ids were renewed on the screen).
     for (int hops = 0; hops <= copy.forks->size() && copy.forks->contains(id); ++hops) id = copy.forks->value(id);
-    const QList<models::ChannelItem> channels = co_await service.layouts().channelItems();
+    const QList<models::ChannelItem> channels = co_await page->layouts().channelItems();
     // Unread, nobody can tell whether another channel carries this board.
     if (channels.isEmpty()) co_return SaveLoop::PassResult::failed;
+    if (!serviceStays(page, "the board's copy")) co_return SaveLoop::PassResult::failed;
     const BoardCarriers carriers = carriersOf(channels, id, copy.selected);
-    const bool ownFork = !copy.selected.isEmpty() && service.layouts().layoutOverride(copy.selected) == id;
+    const bool ownFork = !copy.selected.isEmpty() && page->layouts().layoutOverride(copy.selected) == id;
     if (!copy.selected.isEmpty() && !carriers.carried && !ownFork) {
         qCDebug(lcSetupBoard) << "after setup went: the channel no longer carries the board, not writing.";
         co_return SaveLoop::PassResult::cutShort;
@@ -122,19 +141,21 @@ QCoro::Task<SaveLoop::PassResult> writeBoardCopy(services::SignalRPageService& s
         }
         const BoardFork fork{id, services::newGuid(), copy.selectedName + QStringLiteral(" Main"), copy.selected,
                              copy.sets};
-        const bool forked = co_await forkBoard(service, action, fork, copy.forks);
-        if (forked) co_await copySharedButtons(service, action, copy.changedShared, copy.others);
+        const bool forked = co_await forkBoard(page, action, fork, copy.forks);
+        if (forked) co_await copySharedButtons(page, action, copy.changedShared, copy.others);
         co_return forked ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
     }
-    bool ok = co_await service.layouts().replaceLayoutItemSets(action, id, copy.sets);
+    bool ok = co_await page->layouts().replaceLayoutItemSets(action, id, copy.sets);
     // A fork whose assignment failed: tried again until it lands.
     if (!copy.selected.isEmpty() && !carriers.carried) {
-        const bool assigned = co_await service.layouts().assignLayoutToChannel(action, copy.selected, id);
-        if (assigned) service.layouts().invalidateChannelCache();
+        if (!serviceStays(page, "the fork's channel")) co_return SaveLoop::PassResult::failed;
+        const bool assigned = co_await page->layouts().assignLayoutToChannel(action, copy.selected, id);
+        if (!serviceStays(page, "the fork's channel")) co_return SaveLoop::PassResult::failed;
+        if (assigned) page->layouts().invalidateChannelCache();
         ok = ok && assigned;
     }
     if (!ok) co_return SaveLoop::PassResult::failed;
-    co_await copySharedButtons(service, std::move(action), copy.changedShared, copy.others);
+    co_await copySharedButtons(page, std::move(action), copy.changedShared, copy.others);
     co_return SaveLoop::PassResult::written;
 }
 

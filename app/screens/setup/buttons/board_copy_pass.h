@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -59,8 +60,9 @@ struct BoardFork {
     QList<models::LayoutItemSet> sets;
 };
 // Makes the fork, writes it, gives it to the channel and shows it on this device; noted
-// in `forks` once made. Whether every step was taken.
-QCoro::Task<bool> forkBoard(services::SignalRPageService& service, services::ActionPass action, BoardFork fork,
+// in `forks` once made. Whether every step was taken. These steps outlive setup's screen
+// but not the session: each stops, logged, once the session's service went (`page` null).
+QCoro::Task<bool> forkBoard(QPointer<services::SignalRPageService> page, services::ActionPass action, BoardFork fork,
                             BoardForks forks);
 
 struct BoardCopy {
@@ -78,10 +80,10 @@ struct BoardCopy {
 };
 
 // Copies the changed shared buttons onto the other boards holding them, when those were all read.
-QCoro::Task<void> copySharedButtons(services::SignalRPageService& service, services::ActionPass action,
+QCoro::Task<void> copySharedButtons(QPointer<services::SignalRPageService> page, services::ActionPass action,
                                     QList<models::LayoutItem> changed,
                                     std::optional<QList<services::ChannelBoard>> others);
-QCoro::Task<SaveLoop::PassResult> writeBoardCopy(services::SignalRPageService& service, services::ActionPass action,
-                                                 BoardCopy copy);
+QCoro::Task<SaveLoop::PassResult> writeBoardCopy(QPointer<services::SignalRPageService> page,
+                                                 services::ActionPass action, BoardCopy copy);
 
 }  // namespace corvane::screens::setup

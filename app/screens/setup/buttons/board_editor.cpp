@@ -370,7 +370,8 @@ int BoardEditor::columnNamed(const QString& name, int hint) const {
 QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass(services::ActionPass action) {
     const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
-    services::SignalRPageService& service = _context.pageService();
+    // The pass goes on after setup went, but not after the session did (a sign-out, a quit).
+    const QPointer<services::SignalRPageService> service = &_context.pageService();
     if (!_mainLayout || _mainLayout->layoutId().isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
     const models::Layout board = *_mainLayout;
 
@@ -412,7 +413,11 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass(services::ActionPass action
         others = _otherLayouts;
     }
     _step(QStringLiteral("reading the channels"));
-    const QList<models::ChannelItem> channels = co_await service.layouts().channelItems();
+    const QList<models::ChannelItem> channels = co_await service->layouts().channelItems();
+    if (!service) {
+        qCInfo(lcSetupBoard) << "the session went while the channels were read: the board is not written.";
+        co_return SaveLoop::PassResult::failed;
+    }
     if (channels.isEmpty()) {
         // Without the list nobody can tell whether another channel carries this
         // board; writing in place could change that channel's buttons by surprise.
@@ -422,7 +427,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass(services::ActionPass action
     const auto [shared, carried] = carriersOf(channels, board.layoutId(), selected);
     // Another device gave this channel another board (a fork of our own whose
     // assignment failed excepted): writing now would go to a board it no longer shows.
-    if (!selected.isEmpty() && !carried && service.layouts().layoutOverride(selected) != board.layoutId()) {
+    if (!selected.isEmpty() && !carried && service->layouts().layoutOverride(selected) != board.layoutId()) {
         if (!life.alive()) co_return SaveLoop::PassResult::failed;
         _carrierLost = true;
         _loop->setWhat(QStringLiteral("Buttons of ") + selectedChannelName() +
@@ -433,12 +438,20 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass(services::ActionPass action
     bool ok = false;
     if (!shared) {
         if (life.alive()) _step(QStringLiteral("writing the board"));
-        ok = co_await service.layouts().replaceLayoutItemSets(action, board.layoutId(), sets);
+        ok = co_await service->layouts().replaceLayoutItemSets(action, board.layoutId(), sets);
+        if (!service) {
+            qCInfo(lcSetupBoard) << "the session went while the board was written: nothing more is written.";
+            co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
+        }
         // A fork whose assignment failed: this device shows the new board, the
         // channel does not carry it yet. Each pass tries again until it lands.
-        if (!selected.isEmpty() && !carried && service.layouts().layoutOverride(selected) == board.layoutId()) {
-            const bool assigned = co_await service.layouts().assignLayoutToChannel(action, selected, board.layoutId());
-            if (assigned) service.layouts().invalidateChannelCache();
+        if (!selected.isEmpty() && !carried && service->layouts().layoutOverride(selected) == board.layoutId()) {
+            const bool assigned = co_await service->layouts().assignLayoutToChannel(action, selected, board.layoutId());
+            if (!service) {
+                qCInfo(lcSetupBoard) << "the session went while the board was given to its channel.";
+                co_return SaveLoop::PassResult::failed;
+            }
+            if (assigned) service->layouts().invalidateChannelCache();
             ok = ok && assigned;
         }
     } else {
@@ -489,15 +502,14 @@ SaveLoop::Pass BoardEditor::_copyPass() {
         copy.changedShared = changedSharedButtons(_mainSets, _sharedIds, _syncBase);
         copy.others = _otherLayouts;
     }
-    return [&service = _context.pageService(), copy](services::ActionPass action) {
-        return writeBoardCopy(service, std::move(action), copy);
-    };
+    return [service = QPointer<services::SignalRPageService>(&_context.pageService()),
+            copy](services::ActionPass action) { return writeBoardCopy(service, std::move(action), copy); };
 }
 
 QCoro::Task<bool> BoardEditor::_fork(services::ActionPass action, QList<models::LayoutItemSet>& sets,
                                      const models::Layout& board) {
     const platform::LifeWatch life = _life.watch();
-    services::SignalRPageService& service = _context.pageService();
+    const QPointer<services::SignalRPageService> service = &_context.pageService();
     // A dialog opened before the fork finds its button by the new id.
     for (EditSet& set : _mainSets) _forkedIds.insert(renewUnsharedIds(set.items, _sharedIds));
     sets = rebuildAllSets();

@@ -31,7 +31,8 @@ QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(ser
                                                                              std::optional<int> into) {
     const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
-    services::SignalRPageService& service = _context.pageService();
+    // Held weakly: a write that lands after setup went is still announced, unless the session went too.
+    const QPointer<services::SignalRPageService> service = &_context.pageService();
     models::LayoutItem item = button.item;
     if (_editor.mainSets().isEmpty()) co_return std::nullopt;
     // A same-named button of the target column is replaced only when the user says so:
@@ -74,13 +75,13 @@ QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(ser
         emit writingChanged();
     });
     // The user's action, until the button is placed; the board's save counts it from there.
-    services::UserAction taking = service.userActions().start(QStringLiteral("Shared button taken: ") + item.value());
+    services::UserAction taking = service->userActions().start(QStringLiteral("Shared button taken: ") + item.value());
     if (!item.buttonId()) {
         // The source board gets the id first, so the two copies are one button.
         item = item.withIdMinted();
         const QString newId = item.buttonId().value_or(QString());
         const QString sourceId = button.source.layout.layoutId();
-        const std::optional<models::Layout> source = co_await service.layouts().queryLayoutById(sourceId);
+        const std::optional<models::Layout> source = co_await service->layouts().queryLayoutById(sourceId);
         if (!life.alive()) {
             taking.giveUp(services::GiveUpReason::screenWent);
             co_return std::nullopt;
@@ -92,9 +93,9 @@ QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(ser
             for (auto& there : items)
                 if (there.value() == item.value() && !there.buttonId()) there = there.withButtonId(newId);
             sets[button.setIndex] = sets[button.setIndex].withItems(items);
-            written = co_await service.layouts().replaceLayoutItemSets(taking.pass(), sourceId, sets);
+            written = co_await service->layouts().replaceLayoutItemSets(taking.pass(), sourceId, sets);
         }
-        if (written) service.layouts().announceLayoutChanged(sourceId);
+        if (written && service) service->layouts().announceLayoutChanged(sourceId);
         // The board it goes on is setup's: gone, the button is not placed.
         if (!life.alive()) {
             taking.giveUp(written ? services::GiveUpReason::screenWent : services::GiveUpReason::refused);

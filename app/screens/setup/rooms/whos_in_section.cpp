@@ -6,6 +6,7 @@
 #include "screens/setup/rooms/section_body.h"
 #include "screens/setup/rooms/status_list_rules.h"
 #include "screens/setup/shell/setup_chip.h"
+#include "screens/setup/shell/setup_log.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "services/page/page_service.h"
@@ -15,6 +16,7 @@
 #include "widgets/corv_button.h"
 #include "widgets/setup/setup_cards.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -139,13 +141,24 @@ QCoro::Task<void> WhosInSection::_drainStaff() {
     if (work->saving) co_return;
     const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
-    services::SignalRPageService& service = _context.pageService();
+    // Held weakly: the session's service goes with a sign-out or a quit, also while a write waits.
+    const QPointer<services::SignalRPageService> service = &_context.pageService();
     work->saving = true;
     while (!work->changes.isEmpty()) {
         const StaffChange one = work->changes.takeFirst();
         const std::shared_ptr<services::UserAction> counted = one.counted;
+        if (!service) {
+            qCInfo(lcSetupScreen).noquote() << "the session went: not written:" << one.what;
+            counted->giveUp(services::GiveUpReason::sessionClosed);
+            continue;
+        }
         // The change lands on the register as stored now; without it nothing is written.
-        const std::optional<models::StaffDays> read = co_await service.settingsLayouts().staffDaysChecked();
+        const std::optional<models::StaffDays> read = co_await service->settingsLayouts().staffDaysChecked();
+        if (!service) {
+            qCInfo(lcSetupScreen).noquote() << "the session went while the register was read: not written:" << one.what;
+            counted->giveUp(services::GiveUpReason::sessionClosed);
+            continue;
+        }
         if (!read) {
             counted->giveUp(services::GiveUpReason::refused);
             SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
@@ -157,9 +170,12 @@ QCoro::Task<void> WhosInSection::_drainStaff() {
             _staffDays = next;
             emit changed();
         }
-        const bool ok = co_await service.settingsLayouts().saveStaffDays(counted->pass(), next);
+        const bool ok = co_await service->settingsLayouts().saveStaffDays(counted->pass(), next);
         if (ok) {
             counted->release();
+        } else if (!service) {
+            // Gone with a sign-out or a quit: no note shows over what came next.
+            counted->giveUp(services::GiveUpReason::sessionClosed);
         } else {
             counted->giveUp(services::GiveUpReason::refused);
             SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);

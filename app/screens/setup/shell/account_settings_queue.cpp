@@ -1,7 +1,10 @@
 #include "screens/setup/shell/account_settings_queue.h"
 
+#include "screens/setup/shell/setup_log.h"
 #include "screens/setup/shell/setup_task.h"
 #include "services/page/page_service.h"
+
+#include <QLoggingCategory>
 
 namespace corvane::screens::setup {
 
@@ -48,26 +51,39 @@ QCoro::Task<void> AccountSettingsQueue::_drain() {
     if (work->saving) co_return;
     const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _messenger;
-    services::SignalRPageService& service = _pageService;
+    // Held weakly: the session's service goes with a sign-out or a quit, also while a read waits.
+    const QPointer<services::SignalRPageService> service = &_pageService;
     work->saving = true;
     while (!work->changes.isEmpty()) {
+        if (!service) {
+            qCInfo(lcSetupScreen) << "the session went: account settings changes left unwritten.";
+            for (const Counted& one : std::as_const(work->changes))
+                one.ticket->giveUp(services::GiveUpReason::sessionClosed);
+            work->changes.clear();
+            break;
+        }
         std::optional<models::AccountSettings> read;
         try {
-            read = co_await service.settingsLayouts().accountSettingsChecked();
+            read = co_await service->settingsLayouts().accountSettingsChecked();
         } catch (const models::AccountSettingsUnreachable&) {
             read.reset();
         }
         // Every change made while the read was out rides on it: one wait for them all.
         work->batch = std::exchange(work->changes, {});
         bool ok = false;
-        if (read) {
+        // Gone with a sign-out or a quit: nothing is written, and no note shows over what came next.
+        bool sessionWent = !service;
+        if (sessionWent) {
+            qCInfo(lcSetupScreen) << "the session went while the account settings were read: not written.";
+        } else if (read) {
             // Only their own fields change; what other screens own passes through as read.
             models::AccountSettings written = *read;
             for (const Counted& one : std::as_const(work->batch)) written = one.change.apply(written);
             // One write for the batch: made with the first change's pass, the others wait on it, counted.
             services::ActionPass pass = work->batch.first().ticket->pass();
-            ok = co_await service.settingsLayouts().saveAccountSettings(std::move(pass), written);
+            ok = co_await service->settingsLayouts().saveAccountSettings(std::move(pass), written);
             if (life.alive()) _known = ok ? written : *read;
+            sessionWent = !service;
         }
         QStringList notes;
         for (const Counted& one : std::as_const(work->batch)) {
@@ -75,7 +91,8 @@ QCoro::Task<void> AccountSettingsQueue::_drain() {
                 one.ticket->release();
                 continue;
             }
-            one.ticket->giveUp(services::GiveUpReason::refused);
+            one.ticket->giveUp(sessionWent ? services::GiveUpReason::sessionClosed : services::GiveUpReason::refused);
+            if (sessionWent) continue;
             if (!notes.contains(one.change.failText)) notes << one.change.failText;
         }
         for (const QString& text : std::as_const(notes))

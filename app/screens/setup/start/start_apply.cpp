@@ -142,7 +142,8 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
 
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const bool boardSettled = co_await _tab.whenBoardSettled();
-    if (!boardSettled) co_return;
+    // Setup gone meanwhile: nothing was confirmed, nothing is written.
+    if (!boardSettled || !life.alive()) co_return;
     const std::optional<models::Layout> board = co_await page.layouts().layoutForChannel(channelId);
     if (!life.alive()) co_return;
     if (const std::optional<QString> refusal = boardRefusal(board, loadedId, emergency)) {
