@@ -6,7 +6,7 @@
 // when it is not handed over, and how the local-network transport starts for it.
 
 #include "platform/life_token.h"
-#include "screens/session/session_hooks.h"
+#include "services/delivery/session_hooks.h"
 #include "services/hub/hub_connection_service.h"
 #include "services/lan/lan_transport.h"
 

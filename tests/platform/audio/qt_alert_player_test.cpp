@@ -2,7 +2,7 @@
 
 #include "models/core/sound_ids.h"
 #include "platform/bounded_task.h"
-#include "screens/main/incoming/incoming_alerts.h"
+#include "services/incoming/incoming_alerts.h"
 #include "services/alerts/audio_primer.h"
 
 #include <gtest/gtest.h>

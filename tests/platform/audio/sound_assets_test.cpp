@@ -9,7 +9,7 @@
 #include "platform/audio/alarm_tone.h"
 #include "platform/audio/pcm_sound.h"
 #include "platform/audio/sound_folders.h"
-#include "screens/main/incoming/incoming_alerts.h"
+#include "services/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "services/alerts/audio_primer.h"
 #include "support/runner_process.h"

@@ -2,7 +2,7 @@
 // exists, and after the hand-over, when the transport and the coordinator keep
 // calling them through the state that outlived the screen.
 
-#include "screens/session/session_hooks.h"
+#include "services/delivery/session_hooks.h"
 
 #include "screens/entry/boot_screen.h"
 #include "screens/main/main_screen.h"

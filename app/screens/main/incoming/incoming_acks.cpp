@@ -1,8 +1,8 @@
 #include "screens/main/incoming/incoming_acks.h"
 
 #include "platform/unawaited_task.h"
-#include "screens/main/incoming/incoming_log.h"
-#include "screens/main/incoming/incoming_page_source.h"
+#include "services/incoming/incoming_log.h"
+#include "services/incoming/incoming_page_source.h"
 #include "services/alerts/ack_poster.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_events.h"

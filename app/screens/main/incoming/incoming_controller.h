@@ -27,7 +27,7 @@
 #include "platform/notify/toast_ops.h"
 #include "platform/timers/timer_source.h"
 #include "screens/main/incoming/incoming_hooks.h"
-#include "screens/main/incoming/incoming_page_source.h"
+#include "services/incoming/incoming_page_source.h"
 #include "services/assistant/reply_read_pass.h"
 
 #include <QCoroTask>

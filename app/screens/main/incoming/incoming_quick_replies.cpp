@@ -3,8 +3,8 @@
 #include "models/signals/incoming_rules.h"
 #include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_acks.h"
-#include "screens/main/incoming/incoming_log.h"
-#include "screens/main/incoming/incoming_page_source.h"
+#include "services/incoming/incoming_log.h"
+#include "services/incoming/incoming_page_source.h"
 #include "services/page/page_service.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "screens/main/incoming/incoming_read_pass.h"
 
 #include "platform/unawaited_task.h"
-#include "screens/main/incoming/incoming_log.h"
-#include "screens/main/incoming/incoming_page_source.h"
+#include "services/incoming/incoming_log.h"
+#include "services/incoming/incoming_page_source.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
 #include "services/alerts/alert_errors.h"
 #include "services/page/page_service.h"

@@ -3,7 +3,7 @@
 #include "models/signals/signal_display_text.h"
 #include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_log.h"
+#include "services/incoming/incoming_log.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
 #include "widgets/alerts/banner_metrics.h"
 #include "widgets/alerts/quick_reply_grid.h"

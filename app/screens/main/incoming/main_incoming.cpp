@@ -2,7 +2,7 @@
 
 #include "platform/notify/plugin_toast_ops.h"
 #include "platform/unawaited_task.h"
-#include "screens/main/incoming/incoming_alerts.h"
+#include "services/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_quick_replies.h"

@@ -4,7 +4,7 @@
 
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_acks.h"
-#include "screens/main/incoming/incoming_alerts.h"
+#include "services/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_read_pass.h"
 

@@ -1,4 +1,4 @@
-#include "screens/session/session_hooks.h"
+#include "services/delivery/session_hooks.h"
 
 #include "screens/session/session_log.h"
 #include "services/delivery/delivery_coordinator.h"

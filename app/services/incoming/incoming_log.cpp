@@ -1,4 +1,4 @@
-#include "screens/main/incoming/incoming_log.h"
+#include "services/incoming/incoming_log.h"
 
 #include "services/alerts/alert_errors.h"
 

@@ -1,4 +1,4 @@
-#include "screens/main/incoming/incoming_alerts.h"
+#include "services/incoming/incoming_alerts.h"
 
 #include "models/core/sound_ids.h"
 #include "models/signals/channel_item.h"
@@ -8,8 +8,8 @@
 #include "platform/preferences/preference_store.h"
 #include "platform/unawaited_task.h"
 #include "platform/window_ops.h"
-#include "screens/main/incoming/incoming_log.h"
-#include "screens/main/incoming/incoming_page_source.h"
+#include "services/incoming/incoming_log.h"
+#include "services/incoming/incoming_page_source.h"
 #include "services/alerts/alert_repeat.h"
 #include "services/alerts/audio_primer.h"
 #include "services/alerts/desktop_toast_service.h"
