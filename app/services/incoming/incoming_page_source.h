@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace corvane::screens {
+namespace corvane::services {
 
 class IncomingPageSource {
 public:
@@ -25,4 +25,4 @@ protected:
     ~IncomingPageSource() = default;
 };
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

@@ -16,10 +16,13 @@ class EmergencyTakeover;
 class QuickReplyGrid;
 }  // namespace corvane::widgets
 
+namespace corvane::services {
+class ArrivalsDesk;
+}  // namespace corvane::services
+
 namespace corvane::screens {
 
 class IncomingBannerView;
-class IncomingController;
 class IncomingReplyGridView;
 class IncomingTakeoverView;
 
@@ -28,7 +31,7 @@ class IncomingOverlay final : public QWidget {
 
 public:
     // Lives on `host` and follows its size.
-    IncomingOverlay(IncomingController& controller, QWidget* host);
+    IncomingOverlay(services::ArrivalsDesk& controller, QWidget* host);
 
     void setClassicView(bool classic);
     // Where the banner starts (below a header) in the host.
@@ -51,7 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    IncomingController& _controller;
+    services::ArrivalsDesk& _controller;
     QWidget* _host;
     IncomingBannerView* _banner;
     QWidget* _area;

@@ -10,15 +10,17 @@ namespace corvane::widgets {
 class EmergencyTakeover;
 }
 
-namespace corvane::screens {
+namespace corvane::services {
+class ArrivalsDesk;
+}  // namespace corvane::services
 
-class IncomingController;
+namespace corvane::screens {
 
 class IncomingTakeoverView final : public QWidget {
     Q_OBJECT
 
 public:
-    IncomingTakeoverView(IncomingController& controller, QWidget* parent = nullptr);
+    IncomingTakeoverView(services::ArrivalsDesk& controller, QWidget* parent = nullptr);
 
     widgets::EmergencyTakeover* takeover() const { return _takeover; }
     void refresh();
@@ -28,7 +30,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    IncomingController& _controller;
+    services::ArrivalsDesk& _controller;
     widgets::EmergencyTakeover* _takeover;
 };
 
