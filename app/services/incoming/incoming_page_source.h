@@ -1,8 +1,8 @@
 #pragma once
 
-// What the parts of the incoming controller ask of it: the page it shows, whether
+// What the parts of the arrivals desk ask of it: the page it shows, whether
 // a page is an emergency, whether the screen is still there, and taking a page
-// down once it has been answered. The controller is the only implementation.
+// down once it has been answered. The desk is the only implementation.
 
 #include "models/signals/signal_notification.h"
 

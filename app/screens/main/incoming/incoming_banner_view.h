@@ -1,6 +1,6 @@
 #pragma once
 
-// The banner strip as the incoming controller fills it: the classic or the
+// The banner strip as the arrivals desk fills it: the classic or the
 // compact incoming banner while an ordinary page is incoming, else the compose
 // field when one is given (the send flow owns it), else nothing.
 

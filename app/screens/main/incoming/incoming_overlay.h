@@ -1,6 +1,6 @@
 #pragma once
 
-// Shows what the incoming controller holds over a host widget on its own: the
+// Shows what the arrivals desk holds over a host widget on its own: the
 // banner along the top, the quick-reply grid below it while replies answer the
 // page, or the red emergency takeover over everything. It covers only what it
 // shows, so the rest of the host keeps its pointer. The main screen mounts the
@@ -47,7 +47,7 @@ public:
     widgets::EmergencyTakeover* takeover() const;
     widgets::QuickReplyGrid* quickReplyGrid() const;
 
-    // Places the parts for the controller's state.
+    // Places the parts for the desk's state.
     void refresh();
 
 protected:

@@ -1,6 +1,6 @@
 #pragma once
 
-// The quick-reply grid as the incoming controller offers it: it lies over its
+// The quick-reply grid as the arrivals desk offers it: it lies over its
 // host (the board's place) while an ordinary page may be answered with quick
 // replies, and is hidden otherwise, leaving the host its pointer.
 

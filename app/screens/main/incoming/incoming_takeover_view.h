@@ -1,6 +1,6 @@
 #pragma once
 
-// The red emergency takeover as the incoming controller fills it: shown while
+// The red emergency takeover as the arrivals desk fills it: shown while
 // an emergency page is incoming, with its Acknowledge button disabled while
 // the acknowledgement is out.
 
