@@ -38,6 +38,7 @@
 #include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
+#include "ui/overlay_hold.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/snack_bar_view.h"
 #include "ui/themed_button.h"
@@ -486,6 +487,24 @@ TEST_F(IncomingControllerTest, AcknowledgementOfAnotherPageLeavesTheBanner) {
         controller->onIncomingAck(testing::ack(QStringLiteral("a1"), QStringLiteral("Back PC"))));
     EXPECT_FALSE(controller->incoming());
     EXPECT_GT(player.stops, 0);
+}
+
+// The desk hears the coordinator itself, with nothing between: a page delivered there
+// shows; an emergency holds the screen, which the stage carries to the navigator; its
+// acknowledgement from another computer, delivered there too, takes it down and lets go.
+TEST_F(IncomingControllerTest, TheDeskHearsTheCoordinatorAndTheScreenOnlyShowsItsDecisions) {
+    make();
+    service->coordinator().deliverSignal(pageOn(QStringLiteral("c1"), {kMaster}));
+    ASSERT_TRUE(waitFor([&] { return incomingId() == u"c1"; }));
+    EXPECT_TRUE(overlay->bannerView()->isVisible());
+    service->coordinator().deliverSignal(pageOn(QStringLiteral("c2"), {kEmergency}, QStringLiteral("Fire")));
+    ASSERT_TRUE(waitFor([&] { return controller->takeoverShowing(); }));
+    EXPECT_EQ(incomingId(), u"c2");
+    EXPECT_TRUE(navigator->overlayHold()->holds(screen)) << "the takeover holds the window";
+    service->coordinator().deliverAck(testing::ack(QStringLiteral("c2"), QStringLiteral("Back PC")));
+    ASSERT_TRUE(waitFor([&] { return !controller->takeoverShowing(); }));
+    EXPECT_FALSE(navigator->overlayHold()->held()) << "answered, the hold goes";
+    ASSERT_TRUE(waitFor([&] { return bars.contains(u"\u2713 Acknowledged by Back PC"); }));
 }
 
 TEST_F(IncomingControllerTest, OneAcknowledgementPerPageAndRetryPostsTheSameCommand) {
