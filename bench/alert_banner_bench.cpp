@@ -8,9 +8,9 @@
 #include "models/signals/signal_display_text.h"
 #include "platform/audio/alert_player.h"
 #include "platform/preferences/memory_preference_store.h"
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_overlay.h"
 #include "services/delivery/delivery_coordinator.h"
+#include "services/incoming/arrivals_desk.h"
 #include "widgets/alerts/classic_incoming_banner.h"
 #include "widgets/alerts/compact_incoming_banner.h"
 #include "widgets/alerts/countdown_bar.h"
@@ -123,14 +123,14 @@ void BM_ArrivalToBannerPaintedAndSound(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) pages.push_back(makePage(i));
     corvane::platform::MemoryPreferenceStore prefs;
     StartClock player;
-    corvane::screens::IncomingDeps deps;
+    corvane::services::ArrivalsDeskDeps deps;
     deps.prefs = &prefs;
     deps.player = &player;
     deps.touchLook = true;
-    corvane::screens::IncomingController controller(std::move(deps));
+    corvane::services::ArrivalsDesk controller(std::move(deps));
     corvane::services::DeliveryCoordinator coordinator;
     QObject::connect(&coordinator, &corvane::services::DeliveryCoordinator::pages, &controller,
-                     &corvane::screens::IncomingController::onIncomingPage);
+                     &corvane::services::ArrivalsDesk::onIncomingPage);
     QWidget window;
     window.resize(1280, 800);
     auto* overlay = new corvane::screens::IncomingOverlay(controller, &window);

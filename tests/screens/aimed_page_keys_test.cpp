@@ -6,12 +6,12 @@
 // under X11 with a window manager.
 
 #include "screens/main/incoming/incoming_banner_view.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "services/page/page_service.h"
 #include "support/accessible_controls.h"
 #include "support/key_sweep.h"
@@ -93,7 +93,7 @@ struct AimedPageKeysTest : MainScreenFixture, ::testing::WithParamInterface<Aime
     screens::MainScreen* withFirstPage() {
         screens::MainScreen* main = open();
         EXPECT_TRUE(settle());
-        main->incoming()->controller().replies().setQuickRepliesShown(GetParam().quickReplies);
+        main->incoming()->desk().replies().setQuickRepliesShown(GetParam().quickReplies);
         pageService->coordinator().deliverSignal(
             pageFromElsewhere(QStringLiteral("aimed-a"), channel(), QStringLiteral("Room 10")));
         EXPECT_TRUE(waitUntil([&] {
@@ -118,7 +118,7 @@ TEST_P(AimedPageKeysTest, APageThatTakesTheAimedPagesPlaceIsNotAnsweredByTheNext
     // Another computer's page, with the same replies, takes the first one's place.
     pageService->coordinator().deliverSignal(
         pageFromElsewhere(QStringLiteral("aimed-b"), channel(), QStringLiteral("Room 11")));
-    screens::IncomingController& controller = main->incoming()->controller();
+    services::ArrivalsDesk& controller = main->incoming()->desk();
     ASSERT_TRUE(waitUntil([&] { return controller.incoming() && controller.incoming()->signalId() == "aimed-b"; }));
     ASSERT_TRUE(settle());
 
@@ -152,7 +152,7 @@ TEST_P(AimedPageKeysTest, APressBegunOnTheReplacedPageAnswersNothing) {
     QTest::mousePress(control, Qt::LeftButton);
     pageService->coordinator().deliverSignal(
         pageFromElsewhere(QStringLiteral("aimed-b"), channel(), QStringLiteral("Room 11")));
-    screens::IncomingController& controller = main->incoming()->controller();
+    services::ArrivalsDesk& controller = main->incoming()->desk();
     ASSERT_TRUE(waitUntil([&] { return controller.incoming() && controller.incoming()->signalId() == "aimed-b"; }));
     ASSERT_TRUE(control->isVisible());
     // The pointer leaves the control and comes back while held, as a hand does.

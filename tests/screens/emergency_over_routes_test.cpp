@@ -5,10 +5,10 @@
 // command, under X11 with a window manager, which hands the keyboard back to the window
 // a moment after each dialog closes.
 
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
+#include "services/incoming/arrivals_desk.h"
 #include "services/page/page_service.h"
 #include "support/accessible_controls.h"
 #include "support/key_sweep.h"

@@ -17,8 +17,6 @@
 #include "screens/history_board/board_screen.h"
 #include "screens/main/header/channels/send_channel_picker.h"
 #include "screens/main/incoming/incoming_banner_view.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
@@ -36,6 +34,8 @@
 #include "services/delivery/signal_store.h"
 #include "services/device/device_options_service.h"
 #include "services/device/main_screen_store.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "services/page/page_service.h"
 #include "support/accessible_controls.h"
 #include "support/await_task.h"
@@ -262,7 +262,7 @@ TEST_P(MainViewReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
             pageFromElsewhere(QStringLiteral("v1"), QString::fromLatin1(TestOffice::masterA), "Room 3"));
     ASSERT_TRUE(waitUntil([&] {
         return main->state().mainView() == GetParam().view &&
-               main->incoming()->controller().incoming().has_value() == GetParam().pageIn;
+               main->incoming()->desk().incoming().has_value() == GetParam().pageIn;
     }));
     ASSERT_TRUE(settle());
     EXPECT_EQ(accessibilityFaultText(window.get()), "");
@@ -469,13 +469,13 @@ QWidget* bannerAcknowledge(screens::MainScreen* m) {
 }
 
 bool pageAnswered(screens::MainScreen* m, const backend::LocalBackend&) {
-    return !m->incoming()->controller().incoming().has_value();
+    return !m->incoming()->desk().incoming().has_value();
 }
 
 bool acknowledged(screens::MainScreen*, const backend::LocalBackend& backend) { return acknowledgements(backend) == 1; }
 
 bool emergencyAnswered(screens::MainScreen* m, const backend::LocalBackend& backend) {
-    return acknowledgements(backend) == 1 && !m->incoming()->controller().takeoverShowing();
+    return acknowledgements(backend) == 1 && !m->incoming()->desk().takeoverShowing();
 }
 
 const MainCase kMainCases[] = {
@@ -494,7 +494,7 @@ struct MainScreenKeysTest : MainScreenFixture, ::testing::WithParamInterface<Mai
         screens::MainScreen* main = open();
         // The start-up's reads first: they set whether this device shows quick replies.
         EXPECT_TRUE(settle());
-        main->incoming()->controller().replies().setQuickRepliesShown(GetParam().quickReplies);
+        main->incoming()->desk().replies().setQuickRepliesShown(GetParam().quickReplies);
         const bool emergency = GetParam().emergency;
         const QString channel = emergency ? pageService->session().emergencyChannelId.value_or(QString())
                                           : QString::fromLatin1(TestOffice::masterA);

@@ -3,16 +3,18 @@
 #include "backend/backend_test_support.h"
 #include "platform/hub/hub_retry_policy.h"
 #include "screens/main/incoming/incoming_banner_view.h"
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_overlay.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
+#include "screens/main/incoming/incoming_stage.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/shell/main_shell.h"
 #include "services/auth/token_refresher.h"
+#include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
+#include "services/incoming/arrivals_desk.h"
 #include "services/lan/lan_test_support.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
@@ -253,7 +255,7 @@ bool OfficeHarness::open(OfficeSession& s) {
         mountMainScreen(s);
     else
         mountIncoming(s);
-    QObject::connect(s.incoming, &screens::IncomingController::incomingChanged, [self] {
+    QObject::connect(s.incoming, &services::ArrivalsDesk::incomingChanged, [self] {
         if (self->incoming->incoming()) self->incomingSeen << self->incoming->incoming()->signalId();
     });
     s.root->show();
@@ -285,13 +287,13 @@ void OfficeHarness::mountMainScreen(OfficeSession& s) {
     s.navigator->setRoot(main);
     s.mainScreen = main;
     s.screen = main;
-    s.incoming = &main->incoming()->controller();
+    s.incoming = &main->incoming()->desk();
     s.bannerView = main->incoming()->bannerView();
     s.takeoverView = main->incoming()->takeoverView();
     s.replyGridView = main->incoming()->replyGridView();
     OfficeSession* self = &s;
-    // What the screen hands its incoming part is what the user meets: banner, sound and toast.
-    QObject::connect(&main->shell(), &screens::MainShell::incomingPage,
+    // What the coordinator hands the screen's desk is what the user meets: banner, sound and toast.
+    QObject::connect(&main->pageService().coordinator(), &services::DeliveryCoordinator::pages, main,
                      [self](const models::NotifySignalBroadcasted& p) {
                          if (self->onAlerted) self->onAlerted(*self, p);
                      });
@@ -301,18 +303,18 @@ void OfficeHarness::mountIncoming(OfficeSession& s) {
     s.screen = new QWidget;
     s.screen->setObjectName(QStringLiteral("screen-") + s.deviceId);
     s.navigator->setRoot(s.screen);
-    screens::IncomingDeps deps;
+    services::ArrivalsDeskDeps deps;
     deps.pageService = s.service;
     deps.signalStore = s.store;
     deps.prefs = &s.prefs;
     deps.player = &s.player;
     deps.toastOps = std::make_unique<FakeToastOps>(s.toasts);
     deps.window = s.window.get();
-    deps.navigator = s.navigator;
-    deps.screen = s.screen;
-    deps.messenger = s.messenger;
-    s.ownIncoming = std::make_unique<screens::IncomingController>(std::move(deps));
+    s.ownIncoming = std::make_unique<services::ArrivalsDesk>(std::move(deps));
     s.incoming = s.ownIncoming.get();
+    new screens::IncomingStage(
+        *s.incoming,
+        screens::IncomingStageParts{.navigator = s.navigator, .screen = s.screen, .messenger = s.messenger}, s.screen);
     s.overlay = new screens::IncomingOverlay(*s.incoming, s.screen);
     s.bannerView = s.overlay->bannerView();
     s.takeoverView = s.overlay->takeoverView();

@@ -36,13 +36,15 @@ class SignalStore;
 class TokenRefresher;
 class WindowService;
 }  // namespace corvane::services
+namespace corvane::services {
+class ArrivalsDesk;
+}  // namespace corvane::services
 namespace corvane::ui {
 class Navigator;
 class SnackBarMessenger;
 }  // namespace corvane::ui
 namespace corvane::screens {
 class IncomingBannerView;
-class IncomingController;
 class IncomingOverlay;
 class IncomingReplyGridView;
 class IncomingTakeoverView;
@@ -100,8 +102,8 @@ struct OfficeSession {
     QWidget* screen = nullptr;
     ui::SnackBarMessenger* messenger = nullptr;
     screens::MainScreen* mainScreen = nullptr;
-    screens::IncomingController* incoming = nullptr;
-    std::unique_ptr<screens::IncomingController> ownIncoming;
+    services::ArrivalsDesk* incoming = nullptr;
+    std::unique_ptr<services::ArrivalsDesk> ownIncoming;
     screens::IncomingOverlay* overlay = nullptr;
     // Where the incoming page shows, either way.
     screens::IncomingBannerView* bannerView = nullptr;

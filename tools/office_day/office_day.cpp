@@ -4,12 +4,12 @@
 #include "models/people/presence.h"
 #include "models/rooms/room_signals.h"
 #include "platform/unawaited_task.h"
-#include "screens/main/incoming/incoming_acks.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
 #include "services/hub/hub_connection_service.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_acks.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "services/page/history_seeding.h"
 #include "services/page/page_service.h"
 #include "support/test_pass.h"
@@ -259,7 +259,7 @@ void OfficeDay::react(int computer, const models::NotifySignalBroadcasted& page)
     const bool reply = !emergency && roll >= 20 && roll < 26;
     if (!acknowledge && !reply) return;
     const int delayMs = 20 + int(_random.bounded(400u));
-    QPointer<screens::IncomingController> incoming = _office->session(computer).incoming;
+    QPointer<services::ArrivalsDesk> incoming = _office->session(computer).incoming;
     QTimer::singleShot(delayMs, incoming.data(), [this, computer, incoming, page, reply] {
         if (!_playing || !incoming || !incoming->mounted()) return;
         std::vector<bool> due(_computers.size(), false);

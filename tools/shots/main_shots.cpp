@@ -7,12 +7,12 @@
 #include "screens/main/header/channels/listen_channels_dialog.h"
 #include "screens/main/header/channels/send_channel_picker.h"
 #include "screens/main/header/config_chooser.h"
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "services/alerts/audio_primer.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
+#include "services/incoming/arrivals_desk.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
 #include "services/window/window_service.h"
@@ -96,7 +96,7 @@ void incomingPage(ShotStage& stage, screens::MainScreen* screen, const QString& 
     f.message = message;
     f.originDeviceId = QStringLiteral("another-computer");
     screen->pageService().coordinator().deliverSignal(models::NotifySignalBroadcasted(f, f.signalId));
-    stage.waitUntil([screen] { return screen->incoming()->controller().incoming().has_value(); });
+    stage.waitUntil([screen] { return screen->incoming()->desk().incoming().has_value(); });
 }
 
 // The main screen in the mini window: the window service over a stand-in window

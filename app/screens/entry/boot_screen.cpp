@@ -135,7 +135,7 @@ QCoro::Task<void> clearTokens(platform::CredentialStore* credentials, platform::
 BootScreen::BootScreen(StartupServices services, QWidget* parent, bool start)
     : QWidget(parent),
       _services(std::move(services)),
-      _state(std::make_shared<SessionHookState>(QStringLiteral("[BootScreen]"))),
+      _state(std::make_shared<services::SessionHookState>(QStringLiteral("[BootScreen]"))),
       _timers(platform::timerSourceOr(_services.bootTimers)) {
     setObjectName(QStringLiteral("boot-screen"));
     _buildViews();
@@ -379,7 +379,7 @@ QCoro::Task<void> BootScreen::_bootstrap() {
 QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
     const platform::LifeWatch life = _life.watch();
     const StartupServices services = _services;
-    const std::shared_ptr<SessionHookState> state = _state;
+    const std::shared_ptr<services::SessionHookState> state = _state;
     const QPointer<platform::PreferenceStore> prefs = services.session.prefs;
     platform::CredentialStore* const credentials = services.session.credentials;
 
@@ -582,7 +582,7 @@ QCoro::Task<void> BootScreen::_startLanIfPossible(QPointer<services::SignalRPage
     _transportStarted = true;
     const platform::LifeWatch life = _life.watch();
     const StartupServices services = _services;
-    const std::shared_ptr<SessionHookState> state = _state;
+    const std::shared_ptr<services::SessionHookState> state = _state;
     const QPointer<platform::PreferenceStore> prefs = services.session.prefs;
     platform::CredentialStore* const credentials = services.session.credentials;
     if (keyStep && prefs && credentials && services.session.lanRing) {

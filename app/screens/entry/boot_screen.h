@@ -48,7 +48,7 @@ public:
     const std::optional<platform::ConnectFailure>& failure() const { return _failure; }
     const QString& gateEmail() const { return _gateEmail; }
     bool handedOver() const { return _handedOver; }
-    const std::shared_ptr<SessionHookState>& hookState() const { return _state; }
+    const std::shared_ptr<services::SessionHookState>& hookState() const { return _state; }
 
     QLabel* progressLabel() const { return _progressText; }
     QLabel* titleLabel() const { return _failureTitle; }
@@ -100,7 +100,7 @@ private:
     QCoro::Task<void> _startLanIfPossible(QPointer<services::SignalRPageService> pageService, bool keyStep);
 
     StartupServices _services;
-    std::shared_ptr<SessionHookState> _state;
+    std::shared_ptr<services::SessionHookState> _state;
     std::shared_ptr<platform::TimerSource> _timers;
     bool _resuming = true;
     std::optional<QString> _errorText;

@@ -13,7 +13,8 @@
 namespace corvane::screens {
 
 LoginAttempt::LoginAttempt(StartupServices services)
-    : _services(std::move(services)), _state(std::make_shared<SessionHookState>(QStringLiteral("[LoginScreen]"))) {
+    : _services(std::move(services)),
+      _state(std::make_shared<services::SessionHookState>(QStringLiteral("[LoginScreen]"))) {
     _set = buildSessionServices(_services.session, _state, SessionBuildOrder::login);
 }
 

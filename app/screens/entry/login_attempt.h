@@ -20,12 +20,12 @@ public:
     QCoro::Task<bool> handOver(QWidget* screen, platform::LifeWatch screenLife) override;
     QCoro::Task<void> dispose() override;
 
-    const std::shared_ptr<SessionHookState>& state() const { return _state; }
+    const std::shared_ptr<services::SessionHookState>& state() const { return _state; }
     bool handedOver() const { return _handedOver; }
 
 private:
     StartupServices _services;
-    std::shared_ptr<SessionHookState> _state;
+    std::shared_ptr<services::SessionHookState> _state;
     std::unique_ptr<SessionServices> _set;
     std::unique_ptr<services::LanTransport> _transport;
     bool _handedOver = false;

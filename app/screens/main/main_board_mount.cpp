@@ -6,10 +6,7 @@
 #include "screens/main/board/board_actions.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/desktop_intents.h"
-#include "screens/main/incoming/incoming_acks.h"
 #include "screens/main/incoming/incoming_banner_view.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/rooms/main_rooms.h"
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
@@ -19,6 +16,9 @@
 #include "services/activity/activity_columns.h"
 #include "services/assistant/assist_service.h"
 #include "services/delivery/signal_store.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_acks.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
@@ -44,12 +44,12 @@ using AnswerTarget = std::shared_ptr<std::optional<models::NotifySignalBroadcast
 // After a typed answer went out: the page is followed and acknowledged once;
 // whether it counts as acknowledged.
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<bool> completeAnswer(QPointer<IncomingController> answering, QPointer<services::SignalStore> store,
+QCoro::Task<bool> completeAnswer(QPointer<services::ArrivalsDesk> answering, QPointer<services::SignalStore> store,
                                  AnswerTarget target, QString message) {
     if (!answering || !store || !*target) co_return false;
     const models::NotifySignalBroadcasted page = **target;
     target->reset();
-    IncomingController& controller = *answering;
+    services::ArrivalsDesk& controller = *answering;
     controller.replies().clearTypedAnswerPage();
     const auto& incoming = controller.incoming();
     if (incoming && incoming->signalId() == page.signalId()) controller.dismissIncoming();
@@ -92,7 +92,7 @@ BoardSendDeps sendDeps(MainShell& screen, const BoardMountParts& parts) {
     const QPointer<MainShell> self(&screen);
     const QPointer<DesktopIntents> desktop(&parts.desktop);
     const QPointer<MainRooms> rooms(&parts.rooms);
-    const QPointer<IncomingController> controller(&parts.incoming);
+    const QPointer<services::ArrivalsDesk> controller(&parts.incoming);
     BoardSendDeps deps;
     deps.page = &screen.pageService();
     deps.messenger = screen.messenger();
@@ -111,11 +111,13 @@ BoardSendDeps sendDeps(MainShell& screen, const BoardMountParts& parts) {
         if (desktop) platform::startUnawaited(desktop->resumeMiniAfterSend(), QStringLiteral("Mini after send"));
     };
     const AnswerTarget target = std::make_shared<std::optional<models::NotifySignalBroadcasted>>();
-    deps.typedAnswer = [controller, target](const QString& message) {
+    deps.typedAnswer = [controller, rooms, target](const QString& message) {
         target->reset();
         if (!controller) return false;
         if (!models::isTypedGoingAnswer(message, controller->replies().quickReplies())) return false;
-        *target = controller->replies().typedAnswerTarget();
+        // The floor says whether the page names whom and where to follow.
+        const auto open = controller->replies().typedAnswerTarget();
+        if (open && rooms && rooms->hasPagedTarget(*open)) *target = open;
         return target->has_value();
     };
     const QPointer<services::SignalStore> store(&screen.signalStore());
@@ -160,7 +162,7 @@ FirstRunDeps firstRunDeps(MainShell& screen) {
 // The board: its layout and send, the incoming page it steps aside for, its buttons' routes.
 BoardPaneDeps boardDeps(MainShell& screen, const BoardMountParts& parts) {
     const QPointer<MainShell> self(&screen);
-    const QPointer<IncomingController> controller(&parts.incoming);
+    const QPointer<services::ArrivalsDesk> controller(&parts.incoming);
     BoardPaneDeps deps;
     deps.embedComposeField = false;
     deps.embedActions = false;
@@ -229,10 +231,10 @@ void followScreen(MainShell& screen, const BoardMountParts& parts, BoardPane* pa
     });
     QObject::connect(&screen, &MainShell::disposing, layout, [layout] { layout->stop(); });
 
-    IncomingController* incoming = &parts.incoming;
+    services::ArrivalsDesk* incoming = &parts.incoming;
     const auto followReplyMode = [pane, incoming] { pane->setQuickReplyMode(incoming->quickReplyMode()); };
-    QObject::connect(incoming, &IncomingController::incomingChanged, pane, followReplyMode);
-    QObject::connect(incoming, &IncomingController::quickRepliesChanged, pane, followReplyMode);
+    QObject::connect(incoming, &services::ArrivalsDesk::incomingChanged, pane, followReplyMode);
+    QObject::connect(incoming, &services::ArrivalsDesk::quickRepliesChanged, pane, followReplyMode);
 
     MainScreenState* state = &screen.state();
     QObject::connect(state, &MainScreenState::deviceOptionsChanged, pane,

@@ -1,11 +1,14 @@
 #pragma once
 
+namespace corvane::services {
+class ArrivalsDesk;
+}  // namespace corvane::services
+
 namespace corvane::screens {
 
 class BoardPane;
 class DesktopIntents;
 class IncomingBannerView;
-class IncomingController;
 class MainRooms;
 class MainShell;
 class ViewArea;
@@ -13,7 +16,7 @@ class ViewArea;
 // What the board wires to besides the shell: the parts mounted before it.
 struct BoardMountParts {
     // The incoming page the board steps aside for and a typed answer completes.
-    IncomingController& incoming;
+    services::ArrivalsDesk& incoming;
     // Shows the compose field while no page is incoming; null: the banner slot does.
     IncomingBannerView* banner = nullptr;
     // The picked room, and the people a sent page moves.

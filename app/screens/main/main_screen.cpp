@@ -8,7 +8,6 @@
 #include "screens/main/board/board_pane.h"
 #include "screens/main/header/main_header.h"
 #include "screens/main/incoming/incoming_banner_view.h"
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_board_mount.h"
 #include "screens/main/main_views_mount.h"
@@ -25,6 +24,7 @@
 #include "services/delivery/signal_store.h"
 #include "services/device/device_options_service.h"
 #include "services/heartbeat/heartbeat_service.h"
+#include "services/incoming/arrivals_desk.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_ops.h"
 #include "services/page/page_service.h"
@@ -140,6 +140,7 @@ public:
 
     services::SignalRPageService& pageService() const override { return _screen.pageService(); }
     services::SignalStore& signalStore() const override { return _screen.signalStore(); }
+    services::ArrivalsDesk& desk() const override { return _screen.desk(); }
     services::HeartbeatService& heartbeat() const override { return _screen.heartbeat(); }
     services::LanTransport* lan() const override { return _screen.lan(); }
     void keepRoadsUntilHandedOver() override { _screen.keepRoadsUntilHandedOver(); }
@@ -194,16 +195,17 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     // The screen's parts, before initialisation so they see its first events.
     _settings = new MainSettingsLoader(*_shell);
     _cloudProbe = new MainCloudProbe(*_shell);
+    _desk = std::make_unique<services::ArrivalsDesk>(arrivalsDeskDeps(*_shell));
     _incoming = new MainIncoming(*_shell);
-    _header = new MainHeader(*_shell, [incoming = QPointer<IncomingController>(&_incoming->controller())] {
+    _header = new MainHeader(*_shell, [incoming = QPointer<services::ArrivalsDesk>(_desk.get())] {
         return incoming ? incoming->incoming() : std::nullopt;
     });
     _rooms = new MainRooms(*_shell);
     _views = new MainViewsMount(*_shell, MainViewsParts{.rooms = *_rooms,
-                                                        .incoming = _incoming->controller(),
+                                                        .incoming = *_desk,
                                                         .board = [this] { return _board; },
                                                         .refreshFrame = [this] { refreshFrame(); }});
-    _board = mountBoard(*_shell, BoardMountParts{.incoming = _incoming->controller(),
+    _board = mountBoard(*_shell, BoardMountParts{.incoming = *_desk,
                                                  .banner = _incoming->bannerView(),
                                                  .rooms = *_rooms,
                                                  .area = _views->area(),
@@ -211,8 +213,8 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _mountUpdateNotice();
     connect(&_state, &MainScreenState::mainViewChanged, this, &MainScreen::refreshFrame);
     connect(&_state, &MainScreenState::deviceOptionsChanged, this, &MainScreen::refreshFrame);
-    connect(&_incoming->controller(), &IncomingController::incomingChanged, this, &MainScreen::refreshFrame);
-    connect(&_incoming->controller(), &IncomingController::incomingChanged, _header, &MainHeader::refreshContext);
+    connect(_desk.get(), &services::ArrivalsDesk::incomingChanged, this, &MainScreen::refreshFrame);
+    connect(_desk.get(), &services::ArrivalsDesk::incomingChanged, _header, &MainHeader::refreshContext);
     connect(&_rooms->actions(), &RoomStateActions::pickChanged, this, &MainScreen::refreshFrame);
     refreshFrame();
     _initialise();
@@ -269,7 +271,7 @@ MainFrameInputs MainScreen::frameInputs() const {
     // The views part keeps the pane's state once it is made: the user toggles it there.
     in.historyPaneShown = _views ? _views->modes().historyPaneShown() : options.historyPaneShown;
     in.roomCardsOnMain = options.roomCardsOnMain;
-    in.hasIncoming = _incoming && _incoming->controller().incoming().has_value();
+    in.hasIncoming = _desk && _desk->incoming().has_value();
     in.roomPicked = _rooms && _rooms->actions().pickedRoom().has_value();
     return in;
 }
@@ -339,18 +341,13 @@ void MainScreen::_initialise() {
     _primerListener = connect(&primer(), &services::AudioPrimer::changed, this, [this] { _onPrimerChanged(); });
     primer().followPlayer();
     QTimer::singleShot(0, this, [this] {
-        if (!isShown() || _incoming->controller().incoming()) return;
+        if (!isShown() || _desk->incoming()) return;
         platform::startUnawaited(primer().attempt(false, kPrimerTimeout), QStringLiteral("Audio primer"));
     });
 }
 
 void MainScreen::_subscribe() {
-    auto& coordinator = _pageService->coordinator();
     auto* page = _pageService.get();
-    _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::pages, _shell.get(),
-                              &MainShell::incomingPage);
-    _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::acks, _shell.get(),
-                              &MainShell::incomingAck);
     _subscriptions << connect(&page->events(), &corvane::services::PageEvents::channelUpdates, this,
                               [this] { _onChannelUpdates(); });
     _subscriptions << connect(&page->events(), &corvane::services::PageEvents::layoutUpdates, this,

@@ -20,8 +20,9 @@
 
 // The shell declares the session's services and the ui types it hands out.
 namespace corvane::services {
+class ArrivalsDesk;
 class PageRoomStateSource;
-}
+}  // namespace corvane::services
 
 namespace corvane::screens {
 
@@ -57,6 +58,8 @@ public:
     services::SignalRPageService& pageService() const { return *_pageService; }
     services::SignalStore& signalStore() const { return *_signalStore; }
     services::LanTransport* lan() const { return _lan.get(); }
+    // The session's arrivals desk, which the screen's incoming part and mini window show.
+    services::ArrivalsDesk& desk() const { return *_desk; }
     // The route back replaced the screen: its session and transport go on hearing after it
     // went, until the next session hears (what they hear of an emergency is carried).
     void keepRoadsUntilHandedOver();
@@ -145,6 +148,8 @@ private:
     std::unique_ptr<services::HeartbeatService> _heartbeat;
     std::unique_ptr<services::LanTransport> _lan;
     std::unique_ptr<services::SignalStore> _signalStore;
+    // Goes before the services it listens to.
+    std::unique_ptr<services::ArrivalsDesk> _desk;
     bool _startedWithoutCloud = false;
     MainScreenDeps _deps;
     std::shared_ptr<platform::TimerSource> _timers;

@@ -8,9 +8,6 @@
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
-#include "screens/main/incoming/incoming_acks.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/rooms/main_rooms.h"
 #include "screens/main/rooms/room_band.h"
 #include "screens/main/rooms/room_picker.h"
@@ -33,6 +30,9 @@
 #include "services/assistant/assist_service.h"
 #include "services/auth/account_service.h"
 #include "services/delivery/signal_store.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_acks.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "services/page/page_ops.h"
 #include "services/page/page_service.h"
 #include "services/people/floor_people.h"
@@ -117,7 +117,7 @@ QWidget* viewEmergencyButton(QPointer<MainShell> screen) {
 }
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<void> sendQuickReplyIfAlive(QPointer<IncomingController> controller, QString label) {
+QCoro::Task<void> sendQuickReplyIfAlive(QPointer<services::ArrivalsDesk> controller, QString label) {
     if (!controller) co_return;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> sending = controller->replies().sendQuickReply(std::move(label));
@@ -162,22 +162,6 @@ QCoro::Task<void> followOnFloor(QPointer<MainRooms> rooms, QPointer<PlanHosting>
     co_await hosting->markInIfAbsent(*moved);
 }
 
-// What the desktop window does for incoming pages, while it lives.
-IncomingDesktopHooks desktopHooksOf(QPointer<DesktopIntents> desktop) {
-    IncomingDesktopHooks hooks;
-    hooks.showsPanel = [desktop] { return desktop && desktop->showsPanel(); };
-    hooks.fullDesktop = [desktop] { return !desktop || std::holds_alternative<FullDesktop>(desktop->intent()); };
-    hooks.suspendMiniForEmergency = [desktop](const models::NotifySignalBroadcasted& page) {
-        if (desktop)
-            platform::startUnawaited(desktop->suspendMiniForEmergency(page), QStringLiteral("mini window suspend"));
-    };
-    hooks.resumeMiniAfterEmergency = [desktop](const models::NotifySignalBroadcasted& page) {
-        if (desktop)
-            platform::startUnawaited(desktop->resumeMiniAfterEmergency(page), QStringLiteral("mini window resume"));
-    };
-    return hooks;
-}
-
 QWidget* roomsSurface(QPointer<MainShell> screen);
 
 // The full-screen board the rooms surface switches to: only the page service and the store.
@@ -198,7 +182,7 @@ QWidget* roomsSurface(QPointer<MainShell> screen) {
 
 // What every board of the main screen is given: the reply labels of the moment
 // (none while the account offers no reply buttons), the undo-bar test and the follow-up.
-BoardScreenOptions boardOptionsFor(QPointer<MainShell> screen, QPointer<IncomingController> controller) {
+BoardScreenOptions boardOptionsFor(QPointer<MainShell> screen, QPointer<services::ArrivalsDesk> controller) {
     BoardScreenOptions options;
     options.replyLabels = QStringList();
     options.currentReplyLabels = [controller] {
@@ -215,7 +199,7 @@ BoardScreenOptions boardOptionsFor(QPointer<MainShell> screen, QPointer<Incoming
 }
 
 // The history view's and the pane's board, with the options the views part gives.
-HistoryBoardFactory historyBoards(QPointer<MainShell> screen, QPointer<IncomingController> controller) {
+HistoryBoardFactory historyBoards(QPointer<MainShell> screen, QPointer<services::ArrivalsDesk> controller) {
     return [screen, controller](const HistoryBoardOptions& given, QWidget* parent) -> QWidget* {
         if (!screen) return new HistoryBoardPlaceholder(given, parent);
         BoardScreenOptions options = boardOptionsFor(screen, controller);
@@ -228,7 +212,7 @@ HistoryBoardFactory historyBoards(QPointer<MainShell> screen, QPointer<IncomingC
 }
 
 // The history on a pushed route (simple mode, the strip's "Show all").
-void pushBoardScreen(QPointer<MainShell> screen, QPointer<IncomingController> controller) {
+void pushBoardScreen(QPointer<MainShell> screen, QPointer<services::ArrivalsDesk> controller) {
     if (!canPush(screen)) return;
     BoardScreenOptions options = boardOptionsFor(screen, controller);
     options.makeRoomsSurface = [screen] { return roomsSurface(screen); };
@@ -300,7 +284,7 @@ PlanHostingDeps MainViewsMount::_hostingDeps() {
         return page ? services::boardOpsOf(*page, std::move(pass)) : services::BoardOps();
     };
     hosting.photoDraft = photoReader(screen.deps());
-    QPointer<IncomingController> controller(&_parts.incoming);
+    QPointer<services::ArrivalsDesk> controller(&_parts.incoming);
     hosting.incoming = [controller]() -> std::optional<models::NotifySignalBroadcasted> {
         if (!controller) return std::nullopt;
         return controller->incoming();
@@ -326,7 +310,7 @@ PlanHostingDeps MainViewsMount::_hostingDeps() {
 ViewModesDeps MainViewsMount::_modesDeps() {
     MainShell& screen = _shell;
     QPointer<MainShell> self(&_shell);
-    QPointer<IncomingController> controller(&_parts.incoming);
+    QPointer<services::ArrivalsDesk> controller(&_parts.incoming);
     PlanHosting* plan = _hosting;
     ViewModesDeps views;
     views.prefs = &screen.prefs();
@@ -351,7 +335,7 @@ ViewAreaParts MainViewsMount::_areaParts() {
         return makeCardsMain(viewEmergencyButton(self), new RoomBand(rooms->actions(), rooms->ticker(), true));
     };
     parts.emergencyButton = [self] { return viewEmergencyButton(self); };
-    parts.boards = historyBoards(self, QPointer<IncomingController>(&_parts.incoming));
+    parts.boards = historyBoards(self, QPointer<services::ArrivalsDesk>(&_parts.incoming));
     return parts;
 }
 
@@ -372,7 +356,7 @@ CompactPanelHostDeps MainViewsMount::_panelDeps() {
     MainShell& screen = _shell;
     QPointer<MainShell> self(&_shell);
     QPointer<services::SignalRPageService> page(&_shell.pageService());
-    QPointer<IncomingController> controller(&_parts.incoming);
+    QPointer<services::ArrivalsDesk> controller(&_parts.incoming);
     CompactPanelHostDeps panel;
     panel.store = &screen.signalStore();
     panel.desktop = _desktop;
@@ -447,7 +431,7 @@ void MainViewsMount::_mountArea() {
     screen.frame()->viewSlot()->mount(_area);
     _forgetWhenGone(_area);
     _paneColumn = new HistoryPaneColumn(
-        *_modes, historyBoards(QPointer<MainShell>(&screen), QPointer<IncomingController>(&_parts.incoming)), {});
+        *_modes, historyBoards(QPointer<MainShell>(&screen), QPointer<services::ArrivalsDesk>(&_parts.incoming)), {});
     screen.frame()->historyPaneSlot()->mount(_paneColumn);
     _forgetWhenGone(_paneColumn);
 }
@@ -496,7 +480,7 @@ void MainViewsMount::_mountStrip() {
 void MainViewsMount::_mountDesktop() {
     // The desktop window: intents, the chip and the compact panel over everything.
     // The incoming part knows the emergency channels (the session's and those it loaded).
-    QPointer<IncomingController> controller(&_parts.incoming);
+    QPointer<services::ArrivalsDesk> controller(&_parts.incoming);
     _emergencyNow = [controller]() -> std::optional<models::NotifySignalBroadcasted> {
         if (!controller) return std::nullopt;
         const auto& incoming = controller->incoming();
@@ -514,18 +498,36 @@ void MainViewsMount::_mountDesktop() {
     _forgetWhenGone(_compact);
 }
 
-// The incoming part, made before the views, acts through the desktop window and the floor.
+// The desk's decisions the desktop window and the floor carry out: an emergency leaves
+// the compact panel and its end returns to it; a going answer follows the page on the
+// floor. The desk is told the desktop window's state as it changes.
 void MainViewsMount::_attachIncoming() {
+    services::ArrivalsDesk* desk = &_parts.incoming;
+    QPointer<DesktopIntents> desktop(_desktop);
+    const auto tellView = [desk, desktop] {
+        desk->setDesktopView(desktop && desktop->showsPanel(),
+                             !desktop || std::holds_alternative<FullDesktop>(desktop->intent()));
+    };
+    tellView();
+    connect(_desktop, &DesktopIntents::changed, desk, tellView);
+    connect(desk, &services::ArrivalsDesk::emergencyTookOver, _desktop,
+            [desktop](const models::NotifySignalBroadcasted& page) {
+                if (desktop)
+                    platform::startUnawaited(desktop->suspendMiniForEmergency(page),
+                                             QStringLiteral("mini window suspend"));
+            });
+    connect(desk, &services::ArrivalsDesk::emergencyEnded, _desktop,
+            [desktop](const models::NotifySignalBroadcasted& page) {
+                if (desktop)
+                    platform::startUnawaited(desktop->resumeMiniAfterEmergency(page),
+                                             QStringLiteral("mini window resume"));
+            });
     QPointer<MainRooms> rooms(&_parts.rooms);
     QPointer<PlanHosting> hosting(_hosting);
-    IncomingFloorHooks floor;
-    floor.hasPagedTarget = [rooms](const models::NotifySignalBroadcasted& page) {
-        return rooms && rooms->hasPagedTarget(page);
-    };
-    floor.followTarget = [rooms, hosting](models::NotifySignalBroadcasted page) {
-        return followOnFloor(rooms, hosting, std::move(page));
-    };
-    _parts.incoming.attachViews(desktopHooksOf(_desktop), std::move(floor));
+    connect(&desk->replies(), &services::IncomingQuickReplies::followWanted, this,
+            [rooms, hosting](const models::NotifySignalBroadcasted& page) {
+                platform::startUnawaited(followOnFloor(rooms, hosting, page), QStringLiteral("Follow on floor"));
+            });
 }
 
 // The parts follow the screen's state, the rooms' pick, the incoming page and the floor.
@@ -558,10 +560,10 @@ void MainViewsMount::_follow() {
     // What the plan and the list offer follows the signed-in role.
     if (const services::AccountCurrent* account = screen.deps().account)
         connect(account, &services::AccountCurrent::changed, _hosting, &PlanHosting::refreshViews);
-    IncomingController* controller = &_parts.incoming;
-    connect(controller, &IncomingController::incomingChanged, this, &MainViewsMount::_refreshPanel);
+    services::ArrivalsDesk* controller = &_parts.incoming;
+    connect(controller, &services::ArrivalsDesk::incomingChanged, this, &MainViewsMount::_refreshPanel);
     // The plan and the list mark what the incoming page names and offer its quick replies.
-    connect(controller, &IncomingController::incomingChanged, _hosting, &PlanHosting::refreshViews);
+    connect(controller, &services::ArrivalsDesk::incomingChanged, _hosting, &PlanHosting::refreshViews);
     connect(&screen, &MainShell::primerChanged, this, &MainViewsMount::_refreshPanel);
     connect(&state, &MainScreenState::connectionStateChanged, this, &MainViewsMount::_refreshPanel);
     connect(&state, &MainScreenState::reconnectLevelChanged, this, &MainViewsMount::_refreshPanel);
@@ -572,7 +574,7 @@ void MainViewsMount::_follow() {
     });
     // An emergency leaves the panel and its acknowledgement returns to it through the
     // incoming part's hooks; its attempts' states show in the panel's rows.
-    connect(controller, &IncomingController::ackStateChanged, this, &MainViewsMount::_refreshPanel);
+    connect(controller, &services::ArrivalsDesk::ackStateChanged, this, &MainViewsMount::_refreshPanel);
     // A changed layout may carry a changed plan or register; the classic board does not show them.
     connect(&screen, &MainShell::layoutChanged, this, [this] {
         if (_modes->mainView() != MainView::classic) _reloadFloor();

@@ -27,6 +27,10 @@ class FloorPeople;
 class PresenceStore;
 }  // namespace corvane::services
 
+namespace corvane::services {
+class ArrivalsDesk;
+}  // namespace corvane::services
+
 namespace corvane::screens {
 
 class BoardPane;
@@ -34,7 +38,6 @@ class CompactPanelHost;
 class DesktopIntents;
 class HistoryPaneButton;
 class HistoryPaneColumn;
-class IncomingController;
 class MainRooms;
 class MainShell;
 class MiniButton;
@@ -48,7 +51,7 @@ class HeaderSwipe;
 // board (mounted after them, so reached when used) and the frame's regions.
 struct MainViewsParts {
     MainRooms& rooms;
-    IncomingController& incoming;
+    services::ArrivalsDesk& incoming;
     std::function<BoardPane*()> board;
     // Shows and hides the frame's regions again (the history pane's follows the views).
     std::function<void()> refreshFrame;

@@ -84,7 +84,7 @@ services::DeliveryCoordinator* SessionServices::coordinator() const {
 }
 
 std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& env,
-                                                      const std::shared_ptr<SessionHookState>& state,
+                                                      const std::shared_ptr<services::SessionHookState>& state,
                                                       SessionBuildOrder order) {
     if (!env.prefs) throw std::logic_error("session services need the preference store");
     auto set = std::make_unique<SessionServices>();
@@ -115,7 +115,7 @@ std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& 
     set->pageService =
         std::make_unique<services::SignalRPageService>(std::move(coordinator), std::move(session), *env.prefs, pageEnv);
 
-    const SessionHooks hooks = SessionHooks::bind(state);
+    const services::SessionHooks hooks = services::SessionHooks::bind(state);
     coordinatorPtr->onSendToPeers = hooks.sendToPeers;
     coordinatorPtr->onSendAckToPeers = hooks.sendAckToPeers;
     state->coordinator = coordinatorPtr;
@@ -153,8 +153,9 @@ QCoro::Task<void> disposeSessionServices(std::unique_ptr<SessionServices> set) {
 }
 
 QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
-    SessionEnvironment env, std::shared_ptr<SessionHookState> state, QPointer<services::SignalRPageService> pageService,
-    platform::LifeWatch asker, std::optional<SettingsBound> settingsBound) {
+    SessionEnvironment env, std::shared_ptr<services::SessionHookState> state,
+    QPointer<services::SignalRPageService> pageService, platform::LifeWatch asker,
+    std::optional<SettingsBound> settingsBound) {
     // The set's, as it was when its transport was asked for.
     const QPointer<services::EmergencyCatchUp> catchUp = state->catchUp;
     models::AccountSettings settings;
@@ -202,7 +203,7 @@ QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
     context.deviceStore = &devices;
     context.keyStore.emplace(*env.credentials, env.prefs, *env.lanRing, state->accountIdNow());
     if (env.lanOptions) context.options = *env.lanOptions;
-    const SessionHooks hooks = SessionHooks::bind(state);
+    const services::SessionHooks hooks = services::SessionHooks::bind(state);
     std::unique_ptr<services::LanTransport> transport = co_await services::startLanTransport(
         hooks.accountIdNow, settings, hooks.deliverFromLan, hooks.deliverAckFromLan, hooks.emergencyChannelIdNow,
         hooks.selectionNow, std::move(context));

@@ -6,7 +6,7 @@
 // when it is not handed over, and how the local-network transport starts for it.
 
 #include "platform/life_token.h"
-#include "screens/session/session_hooks.h"
+#include "services/delivery/session_hooks.h"
 #include "services/hub/hub_connection_service.h"
 #include "services/lan/lan_transport.h"
 
@@ -94,7 +94,7 @@ struct SessionServices {
 // takes the set's coordinator and page service as the newest. With the run's carry, the
 // set is its newest session and asks for the emergencies it missed once its hub hears.
 std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& env,
-                                                      const std::shared_ptr<SessionHookState>& state,
+                                                      const std::shared_ptr<services::SessionHookState>& state,
                                                       SessionBuildOrder order);
 
 // Disposes a set that is not handed over: signal store, heartbeat service, then the
@@ -115,8 +115,9 @@ struct SettingsBound {
 // local-network delivery is off or cannot start, or when the asking screen (`asker`) or
 // the run's stores went during a wait. Never throws.
 QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
-    SessionEnvironment env, std::shared_ptr<SessionHookState> state, QPointer<services::SignalRPageService> pageService,
-    platform::LifeWatch asker, std::optional<SettingsBound> settingsBound = std::nullopt);
+    SessionEnvironment env, std::shared_ptr<services::SessionHookState> state,
+    QPointer<services::SignalRPageService> pageService, platform::LifeWatch asker,
+    std::optional<SettingsBound> settingsBound = std::nullopt);
 
 // Disposes a transport that was not handed over; started and left to finish.
 QCoro::Task<void> disposeTransport(std::unique_ptr<services::LanTransport> transport);

@@ -2,8 +2,8 @@
 
 #include "models/core/sound_ids.h"
 #include "platform/bounded_task.h"
-#include "screens/main/incoming/incoming_alerts.h"
 #include "services/alerts/audio_primer.h"
+#include "services/incoming/incoming_alerts.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@ using corvane::models::alertAssetFor;
 using corvane::models::SoundPack;
 using corvane::platform::AudioError;
 using corvane::platform::QtAlertPlayer;
-using corvane::screens::IncomingAlerts;
 using corvane::services::AudioPrimer;
 using corvane::services::AudioPrimerState;
+using corvane::services::IncomingAlerts;
 using corvane::testing::settle;
 using corvane::testing::TestSoundServer;
 using corvane::testing::waitUntil;

@@ -9,9 +9,9 @@
 #include "platform/audio/alarm_tone.h"
 #include "platform/audio/pcm_sound.h"
 #include "platform/audio/sound_folders.h"
-#include "screens/main/incoming/incoming_alerts.h"
-#include "screens/main/incoming/incoming_controller.h"
 #include "services/alerts/audio_primer.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_alerts.h"
 #include "support/runner_process.h"
 #include "support/sound_decoding.h"
 
@@ -45,7 +45,7 @@ std::vector<Asset> assetsTheCodeAsksFor() {
     for (const auto& [pack, family] : {std::pair{SoundPack::classic, "classic"}, std::pair{SoundPack::spa, "spa"}})
         for (int id = 1; id <= 15; ++id)
             assets.push_back({corvane::models::alertAssetFor(pack, id), Kind::alert, QString::fromLatin1(family)});
-    assets.push_back({corvane::screens::IncomingAlerts::kEmergencySound, Kind::emergency, {}});
+    assets.push_back({corvane::services::IncomingAlerts::kEmergencySound, Kind::emergency, {}});
     assets.push_back({corvane::services::AudioPrimer::kProbeAsset, Kind::probe, {}});
     return assets;
 }

@@ -37,7 +37,8 @@ TEST_F(MainScreenTest, AHandOverStartsConnectedAndAResumeFromCacheStartsIdle) {
         SCOPED_TRACE(row.startedWithoutCloud);
         screens::MainScreen* made = open(row.startedWithoutCloud);
         EXPECT_EQ(made->state().connectionState(), row.expected);
-        EXPECT_EQ(made->subscriptionCount(), 9);
+        // The screen's own streams; the pages and acknowledgements go to the session's desk.
+        EXPECT_EQ(made->subscriptionCount(), 7);
         EXPECT_TRUE(made->isShown());
         EXPECT_TRUE(made->hasRoomStateRecorder());
         navigator->setRoot(new QWidget);

@@ -6,8 +6,6 @@
 #include "screens/history_board/board_screen.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
@@ -18,6 +16,8 @@
 #include "screens/main/views/view_pager.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/device/device_options_service.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/main_screen_fixture.h"
@@ -178,7 +178,7 @@ TEST_F(MainViewPushesTest, SimpleModesHistoryIsABoardScreenOnItsOwnRoute) {
 
 TEST_F(MainViewPushesTest, ALiveUndoBarKeepsASentReplysNoteAway) {
     screens::MainScreen* main = open();
-    screens::IncomingController& controller = main->incoming()->controller();
+    services::ArrivalsDesk& controller = main->incoming()->desk();
     main->bottomBars().showUndoBar(QStringLiteral("Patient 3 taken from the Waiting Room"), [] {});
     ASSERT_TRUE(main->bottomBars().undoBarLive());
     corvane::testing::awaitTask(controller.replies().sendQuickReply(QStringLiteral("On My Way")));
@@ -195,13 +195,13 @@ TEST_F(MainViewPushesTest, ThePlansQuickRepliesAnswerTheIncomingPage) {
     f.message = QStringLiteral("Op 2");
     f.originDeviceId = QStringLiteral("dev-other");
     main->pageService().coordinator().deliverSignal(models::NotifySignalBroadcasted(f, f.signalId));
-    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->desk().incoming().has_value(); }));
     const widgets::FloorViewInputs in = hosting.listInputs();
     ASSERT_FALSE(in.quickReplyLabels.isEmpty());
-    EXPECT_EQ(in.quickReplyLabels, main->incoming()->controller().replies().quickReplyLabels());
+    EXPECT_EQ(in.quickReplyLabels, main->incoming()->desk().replies().quickReplyLabels());
     ASSERT_TRUE(in.onQuickReply);
     corvane::testing::awaitTask(in.onQuickReply(in.quickReplyLabels.first()));
-    EXPECT_FALSE(main->incoming()->controller().incoming()) << "answered and taken down";
+    EXPECT_FALSE(main->incoming()->desk().incoming()) << "answered and taken down";
     bool sent = false;
     for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
         if (r.messageName() == u"BroadcastSignal") sent = true;

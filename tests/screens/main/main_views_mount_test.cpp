@@ -8,9 +8,6 @@
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
-#include "screens/main/incoming/incoming_acks.h"
-#include "screens/main/incoming/incoming_alerts.h"
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
@@ -30,6 +27,9 @@
 #include "services/device/channel_choice_store.h"
 #include "services/device/device_store.h"
 #include "services/device/main_screen_store.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_acks.h"
+#include "services/incoming/incoming_alerts.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "services/stores/device_choice_stores.h"
@@ -197,14 +197,14 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     EXPECT_FALSE(views->compactPanel()->isVisible()) << "the takeover wins";
 
     // Its acknowledgement comes back: the panel again, the saved choice unchanged.
-    ASSERT_TRUE(made->incoming()->controller().incoming()) << "the takeover shows it";
+    ASSERT_TRUE(made->incoming()->desk().incoming()) << "the takeover shows it";
     models::SignalFields ackFields;
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
     ackFields.signalId = fields.signalId;
     made->pageService().coordinator().deliverAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
     EXPECT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
-    EXPECT_FALSE(made->incoming()->controller().incoming());
+    EXPECT_FALSE(made->incoming()->desk().incoming());
     EXPECT_TRUE(corvane::testing::awaitTask(services::AlertStore(prefs).miniWindow()));
 
     // "Full app" from the panel.
@@ -282,7 +282,7 @@ TEST_F(MainEmergencyTest, AKnownEmergencyChannelLeavesTheMiniWindowForTheTakeove
     screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
     ASSERT_NE(made->pageService().session().emergencyChannelId.value_or(QString()), former);
     screens::MainViewsMount* views = made->views();
-    const screens::IncomingController& controller = made->incoming()->controller();
+    const services::ArrivalsDesk& controller = made->incoming()->desk();
     ASSERT_TRUE(waitUntil([&] { return controller.knownEmergencyIds().contains(former); }));
     ASSERT_TRUE(corvane::testing::awaitTask(views->desktop().chooseDesktopMode(WindowMode::mini)));
     ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
@@ -333,18 +333,18 @@ TEST_F(MainEmergencyTest, AnEmergencyAcknowledgedElsewhereStopsTheAlarmAndReturn
         pageFromElsewhere(QStringLiteral("quiet-1"), quiet, QStringLiteral("Room 2")));
     ASSERT_TRUE(corvane::testing::settle());
     EXPECT_TRUE(player.playing) << "an ordinary page does not end the emergency";
-    EXPECT_TRUE(made->incoming()->controller().takeoverShowing());
+    EXPECT_TRUE(made->incoming()->desk().takeoverShowing());
 
     models::SignalFields ackFields;
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
     ackFields.signalId = QStringLiteral("sos-3");
     made->pageService().coordinator().deliverAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
     ASSERT_TRUE(waitUntil([&] { return !player.playing; })) << "the alarm stopped with its emergency";
-    EXPECT_FALSE(made->incoming()->controller().takeoverShowing());
+    EXPECT_FALSE(made->incoming()->desk().takeoverShowing());
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
     EXPECT_TRUE(std::holds_alternative<screens::PanelDesktop>(views->desktop().intent()));
-    ASSERT_TRUE(made->incoming()->controller().incoming());
-    EXPECT_EQ(made->incoming()->controller().incoming()->signalId(), u"quiet-1");
+    ASSERT_TRUE(made->incoming()->desk().incoming());
+    EXPECT_EQ(made->incoming()->desk().incoming()->signalId(), u"quiet-1");
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     EXPECT_TRUE(corvane::testing::awaitTask(window.service.setWindowMode(WindowMode::normal)));
@@ -355,7 +355,7 @@ TEST_F(MainEmergencyTest, AnEmergencyLeavingTheScreenAnyWayStopsItsAlarm) {
     screens::MainScreen* made = open();
     const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
     corvane::testing::FakeAlertPlayer& player = playerOf(made);
-    screens::IncomingController& controller = made->incoming()->controller();
+    services::ArrivalsDesk& controller = made->incoming()->desk();
     made->pageService().coordinator().deliverSignal(
         pageFromElsewhere(QStringLiteral("sos-4"), emergency, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(waitUntil([&] { return player.playing; }));
@@ -388,7 +388,7 @@ TEST_F(MainEmergencyTest, AnEmergencyTakenDownFromTheMiniWindowLeavesNothingBehi
         corvane::testing::WindowHarness window;
         screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
         screens::MainViewsMount* views = made->views();
-        screens::IncomingController& controller = made->incoming()->controller();
+        services::ArrivalsDesk& controller = made->incoming()->desk();
         corvane::testing::FakeAlertPlayer& player = playerOf(made);
         QTest::mouseClick(views->miniButton(), Qt::LeftButton);
         ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));

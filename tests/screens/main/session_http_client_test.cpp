@@ -9,8 +9,6 @@
 #include "screens/entry/startup_screens.h"
 #include "screens/main/header/main_header.h"
 #include "screens/main/header/settings_button.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/shell/main_assistant.h"
@@ -21,6 +19,8 @@
 #include "services/assistant/assist_service.h"
 #include "services/assistant/reply_read_pass.h"
 #include "services/auth/token_store.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/fake_alert_player.h"
@@ -178,7 +178,7 @@ TEST_F(SessionHttpClientTest, TheReplyReadPassLeavesTheClientToTheNextQuestion) 
     const QString unread = QStringLiteral("Heading over");
     ASSERT_TRUE(awaitTask(pageService->settingsLayouts().saveQuickReplies(corvane::testing::testPass(),
                                                                           {QStringLiteral("On My Way"), unread})));
-    screens::IncomingController& incoming = screen->incoming()->controller();
+    services::ArrivalsDesk& incoming = screen->incoming()->desk();
     awaitTask(incoming.replies().loadQuickReplies());
     ASSERT_EQ(services::ReplyReadPass::candidates(incoming.replies().quickReplies()), QStringList{unread});
     // The pass runs by itself a little after the start.

@@ -14,8 +14,6 @@
 #include "screens/main/header/config_chooser.h"
 #include "screens/main/header/main_header.h"
 #include "screens/main/header/settings_button.h"
-#include "screens/main/incoming/incoming_acks.h"
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
@@ -31,6 +29,8 @@
 #include "services/delivery/signal_store.h"
 #include "services/device/device_store.h"
 #include "services/device/main_screen_store.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_acks.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/fake_alert_player.h"
@@ -293,7 +293,7 @@ TEST_F(TakeoverOnTopTest, WorkAnsweredDuringAnEmergencyOpensNothingOverTheTakeov
 
         ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made));
         ASSERT_TRUE(waitUntil([&] { return acknowledgementsPosted() == n + 1; }));
-        EXPECT_FALSE(made->incoming()->controller().takeoverShowing());
+        EXPECT_FALSE(made->incoming()->desk().takeoverShowing());
         if (row.waits) {
             EXPECT_TRUE(waitUntil([&] { return shows(row.opened()); })) << "it opens once the emergency ends";
         } else {
@@ -322,7 +322,8 @@ TEST_F(TakeoverOnTopTest, NoSnackBarCoversTheTakeoversAcknowledge) {
     ASSERT_TRUE(waitUntil([&] { return messenger->isInPlace(); }));
 
     ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, QStringLiteral("sos-bars")));
-    made->shell().incomingAck(ackFromElsewhere(QStringLiteral("other-page"), QStringLiteral("Desk 2")));
+    made->pageService().coordinator().deliverAck(
+        ackFromElsewhere(QStringLiteral("other-page"), QStringLiteral("Desk 2")));
     ui::SnackBar note;
     note.text = QStringLiteral("Sending on “Front Desk”");
     messenger->show(note);
@@ -367,7 +368,7 @@ TEST_F(TakeoverOnTopTest, OnlyAnAcknowledgementOrANewerEmergencyEndsAnEmergency)
         ++n;
         screens::MainScreen* made = open();
         ASSERT_TRUE(waitUntil([&] { return made->board() && made->board()->isVisible(); }));
-        screens::IncomingController& controller = made->incoming()->controller();
+        services::ArrivalsDesk& controller = made->incoming()->desk();
         auto& player = dynamic_cast<corvane::testing::FakeAlertPlayer&>(made->audioPlayer());
         const QString sos = QStringLiteral("sos-%1").arg(n);
         ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, sos));
@@ -392,7 +393,10 @@ TEST_F(TakeoverOnTopTest, OnlyAnAcknowledgementOrANewerEmergencyEndsAnEmergency)
         EXPECT_TRUE(kept) << "the page is in the history";
 
         QString answered = sos;
-        if (row.pageAcknowledgedMeanwhile) made->shell().incomingAck(ackFromElsewhere(id, QStringLiteral("Desk 2")));
+        if (row.pageAcknowledgedMeanwhile) {
+            made->pageService().coordinator().deliverAck(ackFromElsewhere(id, QStringLiteral("Desk 2")));
+            ASSERT_TRUE(waitUntil([&] { return !controller.waitingPage(); })) << "the answer reaches the desk";
+        }
         if (row.newerEmergency) {
             answered = QStringLiteral("sos-newer-%1").arg(n);
             arrive(pageFromElsewhere(answered, emergencyChannel(), QStringLiteral("EMERGENCY: Room 5")));
@@ -504,10 +508,10 @@ void TakeoverOnTopTest::ackFailsAfterExpiry(bool signOutHeld) {
     if (!signOutHeld) {
         ASSERT_TRUE(waitUntil([&] { return onLoginScreen() && screen.isNull() && backend->parkedAnswers() == 1; }))
             << "the sign-out went on at once";
-        EXPECT_FALSE(messenger->hasBar(screens::IncomingAcks::kSessionEndedText));
+        EXPECT_FALSE(messenger->hasBar(services::IncomingAcks::kSessionEndedText));
         backend->releaseParkedAnswers();
     }
-    ASSERT_TRUE(waitUntil([&] { return messenger->hasBar(screens::IncomingAcks::kSessionEndedText); }));
+    ASSERT_TRUE(waitUntil([&] { return messenger->hasBar(services::IncomingAcks::kSessionEndedText); }));
     EXPECT_FALSE(messenger->hasBar(failed));
     ASSERT_TRUE(messenger->currentView());
     EXPECT_EQ(messenger->currentView()->actionButton(), nullptr) << "a retry that can only fail";
@@ -751,7 +755,7 @@ TEST_F(TakeoverOnTopTest, ARouteBackThatWaitedForTheAnswerLetsThePageBehindItBeS
         };
     });
     ASSERT_TRUE(waitUntil([&] { return navigator->current() == made && !navigator->isAnimating(); }));
-    screens::IncomingController& controller = made->incoming()->controller();
+    services::ArrivalsDesk& controller = made->incoming()->desk();
     auto& player = dynamic_cast<corvane::testing::FakeAlertPlayer&>(made->audioPlayer());
     ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, QStringLiteral("sos-before-route-back")));
     timers->advance(screens::MainCloudProbe::kPeriod.count());

@@ -12,13 +12,13 @@
 #include "backend/hub.h"
 #include "backend/json_util.h"
 #include "screens/entry/boot_screen.h"
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/startup/main_cloud_probe.h"
 #include "screens/session/startup_fixture.h"
 #include "services/delivery/delivery_coordinator.h"
+#include "services/incoming/arrivals_desk.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
@@ -95,7 +95,7 @@ bool signedInBefore(ct::StartupComputer& c, backend::LocalBackend& backend) {
 }
 
 QString incomingId(MainScreen* screen) {
-    const auto& page = screen->incoming()->controller().incoming();
+    const auto& page = screen->incoming()->desk().incoming();
     return page ? page->signalId() : QString();
 }
 
@@ -266,7 +266,7 @@ TEST(EmergencyAcrossSessions, ThirtyPagesBehindAnEmergencyBeforeTheMainScreenLis
     auto& player = dynamic_cast<ct::FakeAlertPlayer&>(made->audioPlayer());
     EXPECT_TRUE(ct::waitUntil([&] { return player.playing && player.looping; })) << "its alarm sounds";
     EXPECT_EQ(alarmsIn(player), 1);
-    const auto waiting = made->incoming()->controller().waitingPage();
+    const auto waiting = made->incoming()->desk().waitingPage();
     ASSERT_TRUE(waiting.has_value());
     EXPECT_EQ(waiting->signalId(), QStringLiteral("behind-29"));
     EXPECT_TRUE(c.quit());

@@ -9,7 +9,6 @@
 #include "screens/entry/login_screen.h"
 #include "screens/main/header/main_header.h"
 #include "screens/main/header/settings_button.h"
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/session/startup_fixture.h"
@@ -18,6 +17,7 @@
 #include "screens/setup/setup_screen.h"
 #include "services/activity/category_lines.h"
 #include "services/heartbeat/heartbeat_service.h"
+#include "services/incoming/arrivals_desk.h"
 #include "services/page/page_service.h"
 #include "support/wait_until.h"
 #include "ui/app_dialog.h"
@@ -103,13 +103,13 @@ struct QuitKeepsWorkTest : ::testing::Test {
                                                      kQuitAccount, QStringLiteral("other-device")),
                            backend->issueAccessToken(QString::fromLatin1(TestOffice::memberA), kQuitAccount));
         ASSERT_EQ(posted.status, 200);
-        screens::IncomingController& incoming = main->incoming()->controller();
+        services::ArrivalsDesk& incoming = main->incoming()->desk();
         ASSERT_TRUE(
             ct::waitUntil([&] { return incoming.incoming() && incoming.incoming()->signalId() == kIncomingId; }));
     }
     // As the banner's button does.
     void acknowledgeThePage() {
-        platform::startUnawaited(main->incoming()->controller().acknowledge(), QStringLiteral("Acknowledge"));
+        platform::startUnawaited(main->incoming()->desk().acknowledge(), QStringLiteral("Acknowledge"));
         ASSERT_TRUE(ct::waitUntil([&] { return arrived(QStringLiteral("AcknowledgeSignal"), kIncomingId); }));
     }
     void sendAPage() {

@@ -2,7 +2,7 @@
 // exists, and after the hand-over, when the transport and the coordinator keep
 // calling them through the state that outlived the screen.
 
-#include "screens/session/session_hooks.h"
+#include "services/delivery/session_hooks.h"
 
 #include "screens/entry/boot_screen.h"
 #include "screens/main/main_screen.h"
@@ -23,7 +23,7 @@
 using namespace corvane;
 namespace ct = corvane::testing;
 using backend::testing::TestOffice;
-using screens::SessionHookState;
+using services::SessionHookState;
 
 namespace {
 
@@ -50,8 +50,8 @@ private:
 TEST(SessionHooks, BeforeAnySetTheHooksDropAndAnswerNothing) {
     for (const QString& tag : {QStringLiteral("[BootScreen]"), QStringLiteral("[LoginScreen]")}) {
         SCOPED_TRACE(tag.toStdString());
-        auto state = std::make_shared<SessionHookState>(tag);
-        const screens::SessionHooks hooks = screens::SessionHooks::bind(state);
+        auto state = std::make_shared<services::SessionHookState>(tag);
+        const services::SessionHooks hooks = services::SessionHooks::bind(state);
         LogCapture log;
         hooks.deliverFromLan(ct::page(QStringLiteral("s1"), {QStringLiteral("c1")}));
         hooks.deliverAckFromLan(ct::ack(QStringLiteral("s2"), QStringLiteral("Front desk")));
@@ -69,7 +69,7 @@ TEST(SessionHooks, BeforeAnySetTheHooksDropAndAnswerNothing) {
 TEST(SessionHooks, ASetNotesItselfInTheStateAndIsDisposedInOrder) {
     platform::MemoryPreferenceStore prefs;
     for (const auto order : {screens::SessionBuildOrder::boot, screens::SessionBuildOrder::login}) {
-        auto state = std::make_shared<SessionHookState>(QStringLiteral("[LoginScreen]"));
+        auto state = std::make_shared<services::SessionHookState>(QStringLiteral("[LoginScreen]"));
         screens::SessionEnvironment env;
         env.prefs = &prefs;
         env.netTime = std::make_shared<platform::NetTime>();
@@ -103,7 +103,7 @@ TEST(SessionHooks, AfterTheHandOverTheHooksReachTheMainScreensSet) {
     c.open();
     auto* boot = qobject_cast<screens::BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
-    const std::shared_ptr<SessionHookState> state = boot->hookState();
+    const std::shared_ptr<services::SessionHookState> state = boot->hookState();
     auto* main = c.waitForScreen<screens::MainScreen>();
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(ct::waitUntil([&] { return c.nav()->depth() == 1 && !c.nav()->isAnimating(); }));
@@ -134,7 +134,7 @@ TEST(SessionHooks, WithTheLocalNetworkSwitchedOffNoTransportIsHandedOver) {
     c.open();
     auto* boot = qobject_cast<screens::BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
-    const std::shared_ptr<SessionHookState> state = boot->hookState();
+    const std::shared_ptr<services::SessionHookState> state = boot->hookState();
     auto* main = c.waitForScreen<screens::MainScreen>();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->lan(), nullptr);
@@ -157,7 +157,7 @@ TEST(SessionHooks, AfterEachHeartbeatTheProfileIsReadAndAnIssuedKeyAskedFor) {
     ASSERT_FALSE(c.ring.ring().hasIssuedKey());
     const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
 
-    auto state = std::make_shared<SessionHookState>(QStringLiteral("[BootScreen]"));
+    auto state = std::make_shared<services::SessionHookState>(QStringLiteral("[BootScreen]"));
     std::unique_ptr<screens::SessionServices> set =
         screens::buildSessionServices(c.startup.session, state, screens::SessionBuildOrder::boot);
     corvane::testing::awaitTask(set->pageService->connect(QStringLiteral("dev-running"),

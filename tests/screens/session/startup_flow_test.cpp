@@ -465,7 +465,7 @@ TEST_F(StartupFlow, ABootScreenCoveredWhileConnectingDisposesTheSetAndHandsNothi
     c.open();
     auto* boot = qobject_cast<BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
-    const std::shared_ptr<screens::SessionHookState> state = boot->hookState();
+    const std::shared_ptr<services::SessionHookState> state = boot->hookState();
     ASSERT_TRUE(ct::waitUntil([&] { return state->pageService != nullptr; })) << "an attempt is under way";
     auto* cover = new QWidget;
     c.nav()->push(cover);

@@ -6,13 +6,13 @@
 
 #include "platform/audio/alert_player.h"
 #include "screens/entry/login_screen.h"
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/session/startup_fixture.h"
 #include "services/alerts/emergency_carry.h"
 #include "services/alerts/emergency_catch_up.h"
+#include "services/incoming/arrivals_desk.h"
 #include "services/lan/lan_shared_ring.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
@@ -203,7 +203,7 @@ struct SweepComputer {
                 if (!computer->app) return QString();
                 for (screens::MainScreen* m : computer->app->findChildren<screens::MainScreen*>()) {
                     if (&m->audioPlayer() != player) continue;
-                    const auto& page = m->incoming()->controller().incoming();
+                    const auto& page = m->incoming()->desk().incoming();
                     return page ? page->signalId() : QString();
                 }
                 return QString();
@@ -258,7 +258,7 @@ struct SweepComputer {
     QString takeover() const {
         screens::MainScreen* m = mainScreen();
         if (!m || c.nav()->isAnimating() || !m->incoming()->takeoverView()->isVisible()) return {};
-        const auto& page = m->incoming()->controller().incoming();
+        const auto& page = m->incoming()->desk().incoming();
         return page ? page->signalId() : QString();
     }
 

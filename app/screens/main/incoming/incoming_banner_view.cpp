@@ -2,8 +2,8 @@
 
 #include "models/signals/signal_display_text.h"
 #include "platform/unawaited_task.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "ui/focus_guard.h"
 #include "widgets/alerts/classic_incoming_banner.h"
 #include "widgets/alerts/compact_incoming_banner.h"
@@ -32,7 +32,7 @@ void showPage(QStackedLayout* stack, QWidget* page) {
 
 }  // namespace
 
-IncomingBannerView::IncomingBannerView(IncomingController& controller, QWidget* parent)
+IncomingBannerView::IncomingBannerView(services::ArrivalsDesk& controller, QWidget* parent)
     : QWidget(parent),
       _controller(controller),
       _stack(new QStackedLayout(this)),
@@ -51,12 +51,12 @@ IncomingBannerView::IncomingBannerView(IncomingController& controller, QWidget* 
         });
         connect(banner, &widgets::BannerFrame::dismissRequested, this, [this] { _controller.dismissIncoming(); });
     }
-    connect(&controller, &IncomingController::incomingChanged, this, &IncomingBannerView::refresh);
-    connect(&controller, &IncomingController::ackStateChanged, this, &IncomingBannerView::refresh);
-    connect(&controller, &IncomingController::quickRepliesChanged, this, &IncomingBannerView::refresh);
-    connect(&controller, &IncomingController::emergencyIdsChanged, this, &IncomingBannerView::refresh);
+    connect(&controller, &services::ArrivalsDesk::incomingChanged, this, &IncomingBannerView::refresh);
+    connect(&controller, &services::ArrivalsDesk::ackStateChanged, this, &IncomingBannerView::refresh);
+    connect(&controller, &services::ArrivalsDesk::quickRepliesChanged, this, &IncomingBannerView::refresh);
+    connect(&controller, &services::ArrivalsDesk::emergencyIdsChanged, this, &IncomingBannerView::refresh);
     // Only the bar repaints on a tick.
-    connect(&controller, &IncomingController::dismissProgressChanged, this, [this](double progress) {
+    connect(&controller, &services::ArrivalsDesk::dismissProgressChanged, this, [this](double progress) {
         _classic->setProgress(progress);
         _compact->setProgress(progress);
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-// The banner strip as the incoming controller fills it: the classic or the
+// The banner strip as the arrivals desk fills it: the classic or the
 // compact incoming banner while an ordinary page is incoming, else the compose
 // field when one is given (the send flow owns it), else nothing.
 
@@ -17,15 +17,17 @@ class ClassicIncomingBanner;
 class CompactIncomingBanner;
 }  // namespace corvane::widgets
 
-namespace corvane::screens {
+namespace corvane::services {
+class ArrivalsDesk;
+}  // namespace corvane::services
 
-class IncomingController;
+namespace corvane::screens {
 
 class IncomingBannerView final : public QWidget {
     Q_OBJECT
 
 public:
-    IncomingBannerView(IncomingController& controller, QWidget* parent = nullptr);
+    IncomingBannerView(services::ArrivalsDesk& controller, QWidget* parent = nullptr);
 
     // The classic view shows the classic banner; every other view the compact one.
     void setClassicView(bool classic);
@@ -49,7 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    IncomingController& _controller;
+    services::ArrivalsDesk& _controller;
     QStackedLayout* _stack;
     widgets::ClassicIncomingBanner* _classic;
     widgets::CompactIncomingBanner* _compact;

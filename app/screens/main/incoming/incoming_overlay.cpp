@@ -1,15 +1,15 @@
 #include "screens/main/incoming/incoming_overlay.h"
 
 #include "screens/main/incoming/incoming_banner_view.h"
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
+#include "services/incoming/arrivals_desk.h"
 
 #include <QEvent>
 
 namespace corvane::screens {
 
-IncomingOverlay::IncomingOverlay(IncomingController& controller, QWidget* host)
+IncomingOverlay::IncomingOverlay(services::ArrivalsDesk& controller, QWidget* host)
     : QWidget(host),
       _controller(controller),
       _host(host),
@@ -19,9 +19,9 @@ IncomingOverlay::IncomingOverlay(IncomingController& controller, QWidget* host)
       _takeover(new IncomingTakeoverView(controller, this)) {
     setObjectName(QStringLiteral("incoming-overlay"));
     // After the views: they are up to date when the overlay places them.
-    connect(&controller, &IncomingController::incomingChanged, this, &IncomingOverlay::refresh);
-    connect(&controller, &IncomingController::quickRepliesChanged, this, &IncomingOverlay::refresh);
-    connect(&controller, &IncomingController::emergencyIdsChanged, this, &IncomingOverlay::refresh);
+    connect(&controller, &services::ArrivalsDesk::incomingChanged, this, &IncomingOverlay::refresh);
+    connect(&controller, &services::ArrivalsDesk::quickRepliesChanged, this, &IncomingOverlay::refresh);
+    connect(&controller, &services::ArrivalsDesk::emergencyIdsChanged, this, &IncomingOverlay::refresh);
     host->installEventFilter(this);
     refresh();
 }

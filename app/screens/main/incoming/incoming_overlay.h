@@ -1,6 +1,6 @@
 #pragma once
 
-// Shows what the incoming controller holds over a host widget on its own: the
+// Shows what the arrivals desk holds over a host widget on its own: the
 // banner along the top, the quick-reply grid below it while replies answer the
 // page, or the red emergency takeover over everything. It covers only what it
 // shows, so the rest of the host keeps its pointer. The main screen mounts the
@@ -16,10 +16,13 @@ class EmergencyTakeover;
 class QuickReplyGrid;
 }  // namespace corvane::widgets
 
+namespace corvane::services {
+class ArrivalsDesk;
+}  // namespace corvane::services
+
 namespace corvane::screens {
 
 class IncomingBannerView;
-class IncomingController;
 class IncomingReplyGridView;
 class IncomingTakeoverView;
 
@@ -28,7 +31,7 @@ class IncomingOverlay final : public QWidget {
 
 public:
     // Lives on `host` and follows its size.
-    IncomingOverlay(IncomingController& controller, QWidget* host);
+    IncomingOverlay(services::ArrivalsDesk& controller, QWidget* host);
 
     void setClassicView(bool classic);
     // Where the banner starts (below a header) in the host.
@@ -44,14 +47,14 @@ public:
     widgets::EmergencyTakeover* takeover() const;
     widgets::QuickReplyGrid* quickReplyGrid() const;
 
-    // Places the parts for the controller's state.
+    // Places the parts for the desk's state.
     void refresh();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    IncomingController& _controller;
+    services::ArrivalsDesk& _controller;
     QWidget* _host;
     IncomingBannerView* _banner;
     QWidget* _area;

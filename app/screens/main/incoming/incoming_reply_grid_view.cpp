@@ -2,9 +2,9 @@
 
 #include "models/signals/signal_display_text.h"
 #include "platform/unawaited_task.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_log.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_log.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "widgets/alerts/banner_metrics.h"
 #include "widgets/alerts/quick_reply_grid.h"
 
@@ -13,7 +13,7 @@
 
 namespace corvane::screens {
 
-IncomingReplyGridView::IncomingReplyGridView(IncomingController& controller, QWidget* host)
+IncomingReplyGridView::IncomingReplyGridView(services::ArrivalsDesk& controller, QWidget* host)
     : QWidget(host), _controller(controller), _host(host), _grid(new widgets::QuickReplyGrid(this)) {
     setObjectName(QStringLiteral("quick-reply-view"));
     _grid->setObjectName(QStringLiteral("quick-reply-grid"));
@@ -23,11 +23,11 @@ IncomingReplyGridView::IncomingReplyGridView(IncomingController& controller, QWi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_grid);
     connect(_grid, &widgets::QuickReplyGrid::replyTapped, this, [this](const QString& label) {
-        platform::startUnawaited(_controller.replies().sendQuickReply(label), logIncomingStepFailure);
+        platform::startUnawaited(_controller.replies().sendQuickReply(label), services::logIncomingStepFailure);
     });
-    connect(&controller, &IncomingController::incomingChanged, this, &IncomingReplyGridView::refresh);
-    connect(&controller, &IncomingController::quickRepliesChanged, this, &IncomingReplyGridView::refresh);
-    connect(&controller, &IncomingController::emergencyIdsChanged, this, &IncomingReplyGridView::refresh);
+    connect(&controller, &services::ArrivalsDesk::incomingChanged, this, &IncomingReplyGridView::refresh);
+    connect(&controller, &services::ArrivalsDesk::quickRepliesChanged, this, &IncomingReplyGridView::refresh);
+    connect(&controller, &services::ArrivalsDesk::emergencyIdsChanged, this, &IncomingReplyGridView::refresh);
     host->installEventFilter(this);
     refresh();
 }

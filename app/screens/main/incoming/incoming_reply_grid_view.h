@@ -1,6 +1,6 @@
 #pragma once
 
-// The quick-reply grid as the incoming controller offers it: it lies over its
+// The quick-reply grid as the arrivals desk offers it: it lies over its
 // host (the board's place) while an ordinary page may be answered with quick
 // replies, and is hidden otherwise, leaving the host its pointer.
 
@@ -11,16 +11,18 @@ namespace corvane::widgets {
 class QuickReplyGrid;
 }
 
-namespace corvane::screens {
+namespace corvane::services {
+class ArrivalsDesk;
+}  // namespace corvane::services
 
-class IncomingController;
+namespace corvane::screens {
 
 class IncomingReplyGridView final : public QWidget {
     Q_OBJECT
 
 public:
     // Covers `host` and follows its size.
-    IncomingReplyGridView(IncomingController& controller, QWidget* host);
+    IncomingReplyGridView(services::ArrivalsDesk& controller, QWidget* host);
 
     widgets::QuickReplyGrid* grid() const { return _grid; }
     // Covers `place` (a descendant of the host) instead of the whole host; while
@@ -35,7 +37,7 @@ private:
     QRect _coveredRect() const;
     void _follow();
 
-    IncomingController& _controller;
+    services::ArrivalsDesk& _controller;
     QWidget* _host;
     QPointer<QWidget> _place;
     QPointer<QWidget> _above;

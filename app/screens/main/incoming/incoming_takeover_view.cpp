@@ -2,7 +2,7 @@
 
 #include "models/signals/signal_display_text.h"
 #include "platform/unawaited_task.h"
-#include "screens/main/incoming/incoming_controller.h"
+#include "services/incoming/arrivals_desk.h"
 #include "ui/focus_guard.h"
 #include "widgets/alerts/emergency_takeover.h"
 
@@ -12,7 +12,7 @@
 
 namespace corvane::screens {
 
-IncomingTakeoverView::IncomingTakeoverView(IncomingController& controller, QWidget* parent)
+IncomingTakeoverView::IncomingTakeoverView(services::ArrivalsDesk& controller, QWidget* parent)
     : QWidget(parent), _controller(controller), _takeover(new widgets::EmergencyTakeover(this)) {
     setObjectName(QStringLiteral("emergency-takeover-view"));
     // Where the focus rests while an emergency holds the window: a stop a screen reader names.
@@ -28,9 +28,9 @@ IncomingTakeoverView::IncomingTakeoverView(IncomingController& controller, QWidg
     connect(_takeover, &widgets::EmergencyTakeover::acknowledgeRequested, this, [this] {
         platform::startUnawaited(_controller.acknowledge(), QStringLiteral("incoming takeover view: acknowledge"));
     });
-    connect(&controller, &IncomingController::incomingChanged, this, &IncomingTakeoverView::refresh);
-    connect(&controller, &IncomingController::ackStateChanged, this, &IncomingTakeoverView::refresh);
-    connect(&controller, &IncomingController::emergencyIdsChanged, this, &IncomingTakeoverView::refresh);
+    connect(&controller, &services::ArrivalsDesk::incomingChanged, this, &IncomingTakeoverView::refresh);
+    connect(&controller, &services::ArrivalsDesk::ackStateChanged, this, &IncomingTakeoverView::refresh);
+    connect(&controller, &services::ArrivalsDesk::emergencyIdsChanged, this, &IncomingTakeoverView::refresh);
     refresh();
 }
 

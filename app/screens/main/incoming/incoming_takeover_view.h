@@ -1,6 +1,6 @@
 #pragma once
 
-// The red emergency takeover as the incoming controller fills it: shown while
+// The red emergency takeover as the arrivals desk fills it: shown while
 // an emergency page is incoming, with its Acknowledge button disabled while
 // the acknowledgement is out.
 
@@ -10,15 +10,17 @@ namespace corvane::widgets {
 class EmergencyTakeover;
 }
 
-namespace corvane::screens {
+namespace corvane::services {
+class ArrivalsDesk;
+}  // namespace corvane::services
 
-class IncomingController;
+namespace corvane::screens {
 
 class IncomingTakeoverView final : public QWidget {
     Q_OBJECT
 
 public:
-    IncomingTakeoverView(IncomingController& controller, QWidget* parent = nullptr);
+    IncomingTakeoverView(services::ArrivalsDesk& controller, QWidget* parent = nullptr);
 
     widgets::EmergencyTakeover* takeover() const { return _takeover; }
     void refresh();
@@ -28,7 +30,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    IncomingController& _controller;
+    services::ArrivalsDesk& _controller;
     widgets::EmergencyTakeover* _takeover;
 };
 

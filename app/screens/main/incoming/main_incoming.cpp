@@ -2,26 +2,25 @@
 
 #include "platform/notify/plugin_toast_ops.h"
 #include "platform/unawaited_task.h"
-#include "screens/main/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_banner_view.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
+#include "screens/main/incoming/incoming_stage.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/shell/main_shell.h"
 #include "services/alerts/desktop_toast_service.h"
 #include "services/alerts/emergency_carry.h"
 #include "services/assistant/reply_intent_service.h"
+#include "services/auth/account_service.h"
+#include "services/incoming/incoming_alerts.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "ui/bottom_bars.h"
 #include "ui/navigator.h"
 #include "widgets/role_gate.h"
 
 namespace corvane::screens {
 
-namespace {
-
-IncomingDeps depsOf(MainShell& screen) {
-    IncomingDeps deps;
+services::ArrivalsDeskDeps arrivalsDeskDeps(MainShell& screen) {
+    services::ArrivalsDeskDeps deps;
     deps.pageService = &screen.pageService();
     deps.signalStore = &screen.signalStore();
     deps.prefs = &screen.prefs();
@@ -33,15 +32,9 @@ IncomingDeps depsOf(MainShell& screen) {
             screen.deps().makeToastOps ? screen.deps().makeToastOps() : std::make_unique<platform::PluginToastOps>();
     }
     deps.window = screen.windowService();
-    deps.navigator = screen.navigator();
-    deps.screen = &screen.widget();
-    deps.messenger = screen.messenger();
-    deps.bars = &screen.bottomBars();
     deps.timers = screen.deps().timers;
     // The application's root outlives the session: an emergency this one cannot answer goes on there.
     deps.carry = screen.deps().emergencyCarry;
-    // The screen forwards the coordinator's and the page service's streams.
-    deps.subscribe = false;
     if (const services::SessionLookup lookup = screen.deps().sessionLookup) {
         const QString base = screen.deps().accountBase;
         deps.replyIntents = [lookup, base, http = screen.http()] { return http.replyIntents(lookup, base); };
@@ -49,41 +42,35 @@ IncomingDeps depsOf(MainShell& screen) {
     return deps;
 }
 
-// What the shell answers for incoming pages.
-IncomingHooks hooksOf(MainShell& screen) {
-    IncomingHooks hooks;
-    QPointer<MainShell> guard(&screen);
-    // The patients' undo bars are the screen's bottom bars.
-    hooks.undoBarLive = [guard] { return guard && !guard->isDisposed() && guard->bottomBars().undoBarLive(); };
-    const services::AccountCurrent* account = screen.deps().account;
-    hooks.mayEditQuickReplies = [account] {
-        return account && widgets::roleCan(*account, models::Capability::editQuickReplies);
-    };
-    return hooks;
-}
-
-}  // namespace
-
 MainIncoming::MainIncoming(MainShell& screen)
     : QObject(&screen.widget()),
       _screen(screen),
-      _controller(new IncomingController(depsOf(screen), hooksOf(screen), this)),
-      _banner(new IncomingBannerView(*_controller)),
-      _takeover(new IncomingTakeoverView(*_controller)),
+      _desk(screen.desk()),
+      _stage(new IncomingStage(_desk,
+                               IncomingStageParts{.navigator = screen.navigator(),
+                                                  .screen = &screen.widget(),
+                                                  .messenger = screen.messenger(),
+                                                  .bars = &screen.bottomBars()},
+                               this)),
+      _banner(new IncomingBannerView(_desk)),
+      _takeover(new IncomingTakeoverView(_desk)),
       _grid(nullptr) {
     setObjectName(QStringLiteral("mainIncoming"));
     MainFrame* frame = screen.frame();
     frame->bannerSlot()->mount(_banner);
     screen.overlaySlot()->mount(_takeover);
     // Over the board's place, which the board part fills; below the banner while that place is empty.
-    _grid = new IncomingReplyGridView(*_controller, frame);
+    _grid = new IncomingReplyGridView(_desk, frame);
     _grid->coverPlace(frame->viewSlot(), frame->bannerSlot());
 
-    IncomingController* controller = _controller;
-    connect(&screen, &MainShell::incomingPage, controller, &IncomingController::onIncomingPage);
-    connect(&screen, &MainShell::incomingAck, controller, [controller](const models::NotifySignalAcknowledged& ack) {
-        platform::startUnawaited(controller->onIncomingAck(ack), QStringLiteral("Incoming acknowledgement"));
-    });
+    services::ArrivalsDesk* controller = &_desk;
+    // The role may change on another computer; the read pass asks it when it runs.
+    const QPointer<const services::AccountCurrent> account = screen.deps().account;
+    const auto followRole = [controller, account] {
+        controller->setMayEditQuickReplies(account && widgets::roleCan(*account, models::Capability::editQuickReplies));
+    };
+    followRole();
+    if (account) connect(account.data(), &services::AccountCurrent::changed, controller, followRole);
     connect(&screen, &MainShell::emergencyRefreshWanted, controller, [controller] {
         platform::startUnawaited(controller->loadKnownEmergencyIds(), QStringLiteral("Known emergency ids"));
     });
@@ -94,23 +81,23 @@ MainIncoming::MainIncoming(MainShell& screen)
     connect(&screen, &MainShell::quickRepliesWanted, controller, [controller] {
         platform::startUnawaited(controller->replies().loadQuickReplies(), QStringLiteral("Quick replies"));
     });
-    connect(&screen, &MainShell::disposing, controller, &IncomingController::dispose);
+    connect(&screen, &MainShell::disposing, controller, &services::ArrivalsDesk::dispose);
     // Back in the foreground, this computer's desktop toasts have been seen.
     connect(&screen, &MainShell::resumed, controller, [controller] {
         services::DesktopToastService* toasts = controller->alerts().toasts();
         if (toasts && toasts->ready()) platform::startUnawaited(toasts->clearAll(), QStringLiteral("Clear toasts"));
     });
-    connect(controller, &IncomingController::incomingChanged, this, &MainIncoming::_coverForTakeover);
-    connect(controller, &IncomingController::emergencyIdsChanged, this, &MainIncoming::_coverForTakeover);
+    connect(controller, &services::ArrivalsDesk::incomingChanged, this, &MainIncoming::_coverForTakeover);
+    connect(controller, &services::ArrivalsDesk::emergencyIdsChanged, this, &MainIncoming::_coverForTakeover);
     connect(&screen.state(), &MainScreenState::deviceOptionsChanged, this, &MainIncoming::_applyDeviceOptions);
     connect(&screen.state(), &MainScreenState::accountSettingsLoaded, this,
-            [this] { _controller->replies().setOfferReplies(_screen.state().accountSettings().offerReplies); });
+            [this] { _desk.replies().setOfferReplies(_screen.state().accountSettings().offerReplies); });
     connect(&screen.state(), &MainScreenState::mainViewChanged, this,
             [this](models::MainView view) { _banner->setClassicView(view == models::MainView::classic); });
     _banner->setClassicView(screen.state().mainView() == models::MainView::classic);
     // The settings loader's checked read is the one source of the account's choice.
-    _controller->replies().setOfferReplies(screen.state().accountSettings().offerReplies);
-    platform::startUnawaited(_controller->start(), QStringLiteral("Incoming pages"));
+    _desk.replies().setOfferReplies(screen.state().accountSettings().offerReplies);
+    platform::startUnawaited(_desk.start(), QStringLiteral("Incoming pages"));
 }
 
 MainIncoming::~MainIncoming() = default;
@@ -118,7 +105,7 @@ MainIncoming::~MainIncoming() = default;
 // While the takeover shows nothing under it takes input: the frame is disabled
 // (the compose field loses the keyboard) and the takeover holds the focus.
 void MainIncoming::_coverForTakeover() {
-    const bool cover = _controller->takeoverShowing();
+    const bool cover = _desk.takeoverShowing();
     MainFrame* frame = _screen.frame();
     if (frame->isEnabled() == !cover) return;
     frame->setEnabled(!cover);
@@ -127,8 +114,8 @@ void MainIncoming::_coverForTakeover() {
 
 void MainIncoming::_applyDeviceOptions() {
     const models::DeviceOptions& options = _screen.state().options();
-    _controller->alerts().setSoundPack(options.soundPack);
-    _controller->replies().setQuickRepliesShown(options.quickRepliesShown);
+    _desk.alerts().setSoundPack(options.soundPack);
+    _desk.replies().setQuickRepliesShown(options.quickRepliesShown);
 }
 
 }  // namespace corvane::screens

@@ -1,32 +1,34 @@
 #pragma once
 
-// The main screen's incoming pages: the controller over the screen's services,
-// the banner in the frame's banner slot, the takeover in the overlay slot and
-// the quick-reply grid over the view slot, fed by the screen's streams and its
-// settings loaders. The page in the banner is the controller's (`incoming()`,
-// changed signal `incomingChanged`).
+// The main screen's incoming pages: the banner in the frame's banner slot, the
+// takeover in the overlay slot and the quick-reply grid over the view slot show what
+// the session's arrivals desk decides (`incoming()`, changed signal `incomingChanged`);
+// the stage carries its holds and notes to the navigator and the bars. The screen's
+// deferred streams and settings loaders tell the desk what changed.
 
-#include "screens/main/incoming/incoming_controller.h"
+#include "services/incoming/arrivals_desk.h"
 
 #include <QObject>
 
 namespace corvane::screens {
 
 class IncomingBannerView;
-class IncomingController;
 class IncomingReplyGridView;
+class IncomingStage;
 class IncomingTakeoverView;
 class MainShell;
+
+// What the desk of a main screen is made with: the screen's services and the run's carry.
+services::ArrivalsDeskDeps arrivalsDeskDeps(MainShell& screen);
 
 class MainIncoming final : public QObject {
     Q_OBJECT
 
 public:
-    // The desktop window's and the floor's parts attach theirs to the controller once made.
     explicit MainIncoming(MainShell& screen);
     ~MainIncoming() override;
 
-    IncomingController& controller() const { return *_controller; }
+    services::ArrivalsDesk& desk() const { return _desk; }
     IncomingBannerView* bannerView() const { return _banner; }
     IncomingTakeoverView* takeoverView() const { return _takeover; }
     IncomingReplyGridView* replyGridView() const { return _grid; }
@@ -36,7 +38,8 @@ private:
     void _coverForTakeover();
 
     MainShell& _screen;
-    IncomingController* _controller;
+    services::ArrivalsDesk& _desk;
+    IncomingStage* _stage;
     // The views live in the frame's slots, which go with the screen.
     IncomingBannerView* _banner;
     IncomingTakeoverView* _takeover;

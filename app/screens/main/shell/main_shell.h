@@ -10,16 +10,13 @@
 #include <chrono>
 #include <memory>
 
-namespace corvane::models {
-class NotifySignalAcknowledged;
-class NotifySignalBroadcasted;
-}  // namespace corvane::models
 namespace corvane::platform {
 class AlertPlayer;
 class PreferenceStore;
 class TimerSource;
 }  // namespace corvane::platform
 namespace corvane::services {
+class ArrivalsDesk;
 class AudioPrimer;
 class DesktopWindowState;
 class HeartbeatService;
@@ -53,6 +50,8 @@ public:
     virtual services::SignalStore& signalStore() const = 0;
     virtual services::HeartbeatService& heartbeat() const = 0;
     virtual services::LanTransport* lan() const = 0;
+    // The session's arrivals desk: what each page, acknowledgement and emergency does.
+    virtual services::ArrivalsDesk& desk() const = 0;
     // The route back replaced the screen: its session and transport go on hearing after it
     // went, until the next session hears (what they hear of an emergency is carried).
     virtual void keepRoadsUntilHandedOver() = 0;
@@ -100,9 +99,6 @@ public:
     void announceChannelsChanged() { emit channelsChanged(); }
 
 signals:
-    // The delivery coordinator's pages and acknowledgements.
-    void incomingPage(const corvane::models::NotifySignalBroadcasted& page);
-    void incomingAck(const corvane::models::NotifySignalAcknowledged& ack);
     // The board's layout should load again (send channel changed or rebound, its layout changed).
     void mainLayoutWanted();
     // A layout changed (its id), after the screen's own handling.

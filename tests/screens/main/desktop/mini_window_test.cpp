@@ -4,12 +4,12 @@
 
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/compact_panel_host.h"
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
 #include "screens/main/shell/main_frame.h"
 #include "screens/main/views/mini_button.h"
+#include "services/incoming/arrivals_desk.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/board_button.h"
@@ -107,7 +107,7 @@ TEST_F(MiniWindowTest, ThePanelIsTheWholeWindowAndTheBoardIsOutOfReach) {
     made->pageService().coordinator().deliverAck(models::NotifySignalAcknowledged(ack, QStringLiteral("Desk 2")));
     ASSERT_TRUE(desk->waitUntil([&] { return desk->service.windowState().isSettledIn(WindowMode::mini); }));
     ASSERT_TRUE(waitUntil([&] { return made->views()->compactPanel()->isVisible(); }));
-    ASSERT_FALSE(made->incoming()->controller().incoming());
+    ASSERT_FALSE(made->incoming()->desk().incoming());
     expectThePanelAlone(made, board);
 }
 

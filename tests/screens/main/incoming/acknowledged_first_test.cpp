@@ -2,12 +2,12 @@
 // roads: the local network and the hub) is answered already: it takes nothing over,
 // sounds nothing and leaves no banner; the store shows it answered.
 
-#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
+#include "services/incoming/arrivals_desk.h"
 #include "services/page/page_service.h"
 #include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
@@ -36,7 +36,7 @@ TEST_F(AcknowledgedFirstTest, APageWhoseAcknowledgementCameFirstRaisesNothing) {
     ASSERT_FALSE(emergency.isEmpty());
     ASSERT_FALSE(ordinary.isEmpty());
     auto& player = dynamic_cast<corvane::testing::FakeAlertPlayer&>(made->audioPlayer());
-    screens::IncomingController& controller = made->incoming()->controller();
+    services::ArrivalsDesk& controller = made->incoming()->desk();
     // The audio check at start has played what it plays.
     ASSERT_TRUE(corvane::testing::settle());
 

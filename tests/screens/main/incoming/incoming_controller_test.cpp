@@ -1,12 +1,13 @@
-// The incoming controller alone, over a page service of the local backend's
-// test office (not connected: pages are handed to it), fake sound, toast and
-// window ports, and a timer source the tests move by hand.
+// The arrivals desk alone, shown by the incoming overlay and the stage over a
+// navigator, over a page service of the local backend's test office (not connected:
+// pages are handed to it), fake sound, toast and window ports, and a timer source the
+// tests move by hand.
 
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_acks.h"
-#include "screens/main/incoming/incoming_alerts.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
-#include "screens/main/incoming/incoming_read_pass.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_acks.h"
+#include "services/incoming/incoming_alerts.h"
+#include "services/incoming/incoming_quick_replies.h"
+#include "services/incoming/incoming_read_pass.h"
 
 #include "backend/backend_test_support.h"
 #include "models/board/quick_reply_layout.h"
@@ -18,6 +19,7 @@
 #include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_overlay.h"
+#include "screens/main/incoming/incoming_stage.h"
 #include "services/activity/category_lines.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
@@ -36,6 +38,7 @@
 #include "support/test_pass.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
+#include "ui/overlay_hold.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/snack_bar_view.h"
 #include "ui/themed_button.h"
@@ -64,6 +67,7 @@ namespace {
 
 using backend::testing::TestOffice;
 using models::NotifySignalBroadcasted;
+using services::IncomingAlerts;
 using namespace std::chrono_literals;
 
 constexpr qint64 kStart = 1'800'000'000'000;
@@ -137,13 +141,15 @@ protected:
         if (controller) controller->dispose();
         delete overlay;
         overlay = nullptr;
+        delete stage;
+        stage = nullptr;
         controller.reset();
         store->dispose();
         corvane::testing::awaitTask(service->dispose());
     }
 
-    void make(IncomingHooks extra = {}) {
-        IncomingDeps deps;
+    void make() {
+        services::ArrivalsDeskDeps deps;
         deps.pageService = service.get();
         deps.signalStore = store.get();
         deps.prefs = &prefs;
@@ -151,9 +157,6 @@ protected:
         deps.primer = primerUnderTest;
         deps.toastOps = std::make_unique<testing::FakeToastOps>(toasts);
         deps.window = window.get();
-        deps.navigator = navigator;
-        deps.screen = screen;
-        deps.messenger = messenger;
         deps.timers = timers;
         deps.nowMs = [t = timers] { return t->nowMs(); };
         deps.readPassJitter = [] { return 10; };
@@ -161,9 +164,11 @@ protected:
             ++classifiersMade;
             return replyIntentsFactory ? replyIntentsFactory() : nullptr;
         };
-        hooks = std::move(extra);
-        if (!hooks.desktop.showsPanel) hooks.desktop.showsPanel = [this] { return panel; };
-        controller = std::make_unique<IncomingController>(std::move(deps), hooks);
+        controller = std::make_unique<services::ArrivalsDesk>(std::move(deps));
+        controller->setDesktopView(panel, true);
+        controller->setMayEditQuickReplies(mayEditReplies);
+        stage = new IncomingStage(
+            *controller, IncomingStageParts{.navigator = navigator, .screen = screen, .messenger = messenger}, screen);
         overlay = new IncomingOverlay(*controller, screen);
         if (beforeStart) beforeStart(*controller);
         corvane::testing::awaitTask(controller->start());
@@ -194,7 +199,7 @@ protected:
     }
 
     // Runs between the controller's construction and its start.
-    std::function<void(IncomingController&)> beforeStart;
+    std::function<void(services::ArrivalsDesk&)> beforeStart;
 
     QString incomingId() const { return controller->incoming() ? controller->incoming()->signalId() : QString(); }
     void settle() { testing::settle(); }
@@ -213,9 +218,11 @@ protected:
     QWidget* screen = nullptr;
     ui::SnackBarMessenger* messenger = nullptr;
     QStringList bars;
-    IncomingHooks hooks;
-    std::unique_ptr<IncomingController> controller;
+    std::unique_ptr<services::ArrivalsDesk> controller;
+    IncomingStage* stage = nullptr;
     IncomingOverlay* overlay = nullptr;
+    // The signed-in role may edit quick replies (the read pass needs it).
+    bool mayEditReplies = false;
     bool panel = false;
     int classifiersMade = 0;
     std::function<std::unique_ptr<services::ReplyIntentService>()> replyIntentsFactory;
@@ -384,9 +391,7 @@ TEST_F(IncomingControllerTest, MutedChannelStaysSilentAndStillShows) {
 
 TEST_F(IncomingControllerTest, OwnPageSoundsButNeverRaisesNorAwaitsATypedAnswer) {
     EXPECT_TRUE(corvane::testing::awaitTask(services::DeviceStore(prefs).setBringToFrontOnSignal(true)));
-    IncomingHooks extra;
-    extra.floor.hasPagedTarget = [](const NotifySignalBroadcasted&) { return true; };
-    make(std::move(extra));
+    make();
     controller->onIncomingPage(pageOn(QStringLiteral("own"), {kMaster}, {}, kMe));
     ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
     settle();
@@ -484,12 +489,30 @@ TEST_F(IncomingControllerTest, AcknowledgementOfAnotherPageLeavesTheBanner) {
     EXPECT_GT(player.stops, 0);
 }
 
+// The desk hears the coordinator itself, with nothing between: a page delivered there
+// shows; an emergency holds the screen, which the stage carries to the navigator; its
+// acknowledgement from another computer, delivered there too, takes it down and lets go.
+TEST_F(IncomingControllerTest, TheDeskHearsTheCoordinatorAndTheScreenOnlyShowsItsDecisions) {
+    make();
+    service->coordinator().deliverSignal(pageOn(QStringLiteral("c1"), {kMaster}));
+    ASSERT_TRUE(waitFor([&] { return incomingId() == u"c1"; }));
+    EXPECT_TRUE(overlay->bannerView()->isVisible());
+    service->coordinator().deliverSignal(pageOn(QStringLiteral("c2"), {kEmergency}, QStringLiteral("Fire")));
+    ASSERT_TRUE(waitFor([&] { return controller->takeoverShowing(); }));
+    EXPECT_EQ(incomingId(), u"c2");
+    EXPECT_TRUE(navigator->overlayHold()->holds(screen)) << "the takeover holds the window";
+    service->coordinator().deliverAck(testing::ack(QStringLiteral("c2"), QStringLiteral("Back PC")));
+    ASSERT_TRUE(waitFor([&] { return !controller->takeoverShowing(); }));
+    EXPECT_FALSE(navigator->overlayHold()->held()) << "answered, the hold goes";
+    ASSERT_TRUE(waitFor([&] { return bars.contains(u"\u2713 Acknowledged by Back PC"); }));
+}
+
 TEST_F(IncomingControllerTest, OneAcknowledgementPerPageAndRetryPostsTheSameCommand) {
     make();
     const NotifySignalBroadcasted page = postedPage(QStringLiteral("Room 4"));
     controller->onIncomingPage(page);
     QList<models::CompactAckDelivery> states;
-    QObject::connect(controller.get(), &IncomingController::ackStateChanged, [&](const QString& id) {
+    QObject::connect(controller.get(), &services::ArrivalsDesk::ackStateChanged, [&](const QString& id) {
         if (auto s = controller->acks().stateOf(id)) states << *s;
     });
     backend->setRouteRule(QStringLiteral("/command#AcknowledgeSignal"), backend::RouteRule::forceStatus(500, 1));
@@ -591,10 +614,7 @@ TEST_F(IncomingControllerTest, HostileTextIsShownFittedAndCut) {
 }
 
 TEST_F(IncomingControllerTest, ReadPassNeedsTheRoleAndRunsOnce) {
-    IncomingHooks extra;
-    bool mayEdit = false;
-    extra.mayEditQuickReplies = [&] { return mayEdit; };
-    make(std::move(extra));
+    make();
     EXPECT_TRUE(controller->readPass().scheduled());
     timers->advance(39'999);
     EXPECT_TRUE(controller->readPass().scheduled());
@@ -603,7 +623,7 @@ TEST_F(IncomingControllerTest, ReadPassNeedsTheRoleAndRunsOnce) {
     settle();
     EXPECT_EQ(classifiersMade, 0);
     // Once per screen.
-    mayEdit = true;
+    controller->setMayEditQuickReplies(true);
     corvane::testing::awaitTask(controller->readPass().run());
     EXPECT_EQ(classifiersMade, 0);
 }
@@ -643,12 +663,11 @@ TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
     EXPECT_TRUE(corvane::testing::awaitTask(services::DeviceStore(prefs).setBringToFrontOnSignal(true)));
     panel = true;
     QStringList calls;
-    IncomingHooks extra;
-    extra.desktop.suspendMiniForEmergency = [&](const NotifySignalBroadcasted& p) {
-        calls << "suspend " + p.signalId();
-    };
-    extra.desktop.resumeMiniAfterEmergency = [&](const NotifySignalBroadcasted&) { calls << QStringLiteral("resume"); };
-    make(std::move(extra));
+    make();
+    QObject::connect(controller.get(), &services::ArrivalsDesk::emergencyTookOver,
+                     [&](const NotifySignalBroadcasted& p) { calls << "suspend " + p.signalId(); });
+    QObject::connect(controller.get(), &services::ArrivalsDesk::emergencyEnded,
+                     [&](const NotifySignalBroadcasted&) { calls << QStringLiteral("resume"); });
     // A dialog open over the screen is closed by the takeover.
     auto* dialog = new QDialog(&root);
     dialog->show();
@@ -670,7 +689,7 @@ TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
 // Whether the account offers replies is the owner's to say (the settings loader
 // reads it checked); the start reads no settings of its own that could undo it.
 TEST_F(IncomingControllerTest, TheStartKeepsTheOfferItWasTold) {
-    beforeStart = [](IncomingController& c) { c.replies().setOfferReplies(false); };
+    beforeStart = [](services::ArrivalsDesk& c) { c.replies().setOfferReplies(false); };
     make();
     EXPECT_FALSE(controller->replies().repliesOffered());
     EXPECT_TRUE(controller->replies().sheetReplyLabels().isEmpty());
@@ -678,12 +697,9 @@ TEST_F(IncomingControllerTest, TheStartKeepsTheOfferItWasTold) {
 
 TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
     QList<QString> followed;
-    IncomingHooks extra;
-    extra.floor.followTarget = [&](NotifySignalBroadcasted p) -> QCoro::Task<void> {
-        followed << p.signalId();
-        co_return;
-    };
-    make(std::move(extra));
+    make();
+    QObject::connect(&controller->replies(), &services::IncomingQuickReplies::followWanted,
+                     [&](const NotifySignalBroadcasted& p) { followed << p.signalId(); });
     const NotifySignalBroadcasted page = pageOn(QStringLiteral("g1"), {kMaster});
     corvane::testing::awaitTask(controller->replies().followPage(page, QStringLiteral("On My Way")));
     corvane::testing::awaitTask(controller->replies().followPage(page, QStringLiteral("Can't Make It")));
@@ -698,9 +714,8 @@ TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
 TEST_F(IncomingControllerTest, ReadPassClassifiesUnreadRepliesAndReloads) {
     ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies(
         corvane::testing::testPass(), {QStringLiteral("On My Way"), QStringLiteral("Heading over")})));
-    IncomingHooks extra;
-    extra.mayEditQuickReplies = [] { return true; };
-    make(std::move(extra));
+    mayEditReplies = true;
+    make();
     classifyOnTheBackend();
     ASSERT_EQ(services::ReplyReadPass::candidates(controller->replies().quickReplies()), QStringList{"Heading over"});
     timers->advance(40'000);
@@ -747,9 +762,8 @@ TEST_F(IncomingControllerTest, BannerViewSwapsWithTheComposeFieldAndFollowsTheWi
 TEST_F(IncomingControllerTest, ReadPassKeepsAWriteThatLandedWhileItsReadBeforeTheWriteWasHeld) {
     ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies(
         corvane::testing::testPass(), {QStringLiteral("Heading over"), QStringLiteral("Later")})));
-    IncomingHooks extra;
-    extra.mayEditQuickReplies = [] { return true; };
-    make(std::move(extra));
+    mayEditReplies = true;
+    make();
     classifyOnTheBackend();
     backend->setRouteRule(QStringLiteral("/v1/account/reply-intent"), backend::RouteRule::holdRequest());
     timers->advance(40'000);
@@ -805,9 +819,8 @@ TEST_P(ReadPassEqualReplies, KeepWhatTheOtherWriterDidToEachCopy) {
     const EqualRepliesCase& c = GetParam();
     ASSERT_TRUE(corvane::testing::awaitTask(
         service->settingsLayouts().saveQuickReplies(corvane::testing::testPass(), c.before)));
-    IncomingHooks extra;
-    extra.mayEditQuickReplies = [] { return true; };
-    make(std::move(extra));
+    mayEditReplies = true;
+    make();
     ASSERT_EQ(controller->replies().quickReplies().replies(), c.before);
     classifyOnTheBackend();
     backend->setRouteRule(QStringLiteral("/v1/account/reply-intent"), backend::RouteRule::holdRequest());

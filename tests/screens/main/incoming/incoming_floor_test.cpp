@@ -6,14 +6,15 @@
 #include "screens/main/board/board_pane.h"
 #include "screens/main/board/board_send_controller.h"
 #include "screens/main/board/main_layout_controller.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
+#include "screens/main/rooms/main_rooms.h"
 #include "screens/main/views/floor/plan_hosting.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/delivery/signal_store.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "support/await_task.h"
@@ -69,30 +70,36 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
     corvane::testing::awaitTask(recorder.refresh());
     ASSERT_TRUE(waitUntil([&] { return recorder.rooms().contains(kRoom) && recorder.staffNames().contains(kStaff); }))
         << recorder.rooms().join(u',').toStdString() << " / " << recorder.staffNames().join(u',').toStdString();
-    screens::IncomingController& controller = main->incoming()->controller();
+    services::ArrivalsDesk& controller = main->incoming()->desk();
     screens::PlanHosting& hosting = main->views()->hosting();
     ASSERT_TRUE(hosting.staffDays().enabled());
     ASSERT_NE(hosting.staffDays().statusOf(kStaff, models::Timestamp::now()), models::StaffDayStatus::here);
 
     // A reply that does not mean going moves no one.
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f0"), {kStaff, kRoom}));
-    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->desk().incoming().has_value(); }));
     corvane::testing::awaitTask(
-        controller.replies().followPage(*main->incoming()->controller().incoming(), QStringLiteral("Can't come")));
+        controller.replies().followPage(*main->incoming()->desk().incoming(), QStringLiteral("Can't come")));
     ASSERT_TRUE(settle());
     EXPECT_FALSE(presenceOf(*main, QStringLiteral("s:") + kStaff));
 
-    // A page naming one staff member and one room is what a typed answer answers.
-    const auto target = controller.replies().typedAnswerTarget();
+    // A page naming one staff member and one room is what a typed answer answers: the desk
+    // keeps the page a typed answer may complete, the floor says whether it names both.
+    const auto typedTarget = [&]() -> std::optional<models::NotifySignalBroadcasted> {
+        const auto open = controller.replies().typedAnswerTarget();
+        if (!open || !main->rooms()->hasPagedTarget(*open)) return std::nullopt;
+        return open;
+    };
+    const auto target = typedTarget();
     ASSERT_TRUE(target);
     EXPECT_EQ(target->signalId(), u"f0");
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f1"), {kStaff}));
-    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming()->signalId() == u"f1"; }));
-    EXPECT_FALSE(controller.replies().typedAnswerTarget());
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->desk().incoming()->signalId() == u"f1"; }));
+    EXPECT_FALSE(typedTarget());
 
     // "On My Way" to a page naming them: the staff member is made, moved and marked in.
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f2"), {kStaff, kRoom}));
-    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming()->signalId() == u"f2"; }));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->desk().incoming()->signalId() == u"f2"; }));
     ASSERT_TRUE(controller.replies().quickReplies().meansGoing(QStringLiteral("On My Way")));
     corvane::testing::awaitTask(controller.replies().sendQuickReply(QStringLiteral("On My Way")));
     ASSERT_TRUE(waitUntil([&] {
@@ -130,23 +137,23 @@ TEST_F(IncomingFloorTest, ATypedGoingAnswerTakesThePageDownAndAcknowledgesItOnce
     };
 
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("t1"), {kStaff, kRoom}));
-    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->desk().incoming().has_value(); }));
     ASSERT_TRUE(typeAndSend(QStringLiteral("On My Way")));
-    EXPECT_FALSE(main->incoming()->controller().incoming()) << "the banner page was dismissed";
+    EXPECT_FALSE(main->incoming()->desk().incoming()) << "the banner page was dismissed";
     ASSERT_TRUE(waitUntil([&] { return ackPostsFor(*backend, QStringLiteral("t1")) == 1; }));
-    EXPECT_FALSE(main->incoming()->controller().replies().typedAnswerTarget()) << "answered once";
+    EXPECT_FALSE(main->incoming()->desk().replies().typedAnswerTarget()) << "answered once";
     ASSERT_TRUE(typeAndSend(QStringLiteral("On My Way")));
     ASSERT_TRUE(settle());
     EXPECT_EQ(ackPostsFor(*backend, QStringLiteral("t1")), 1);
 
     // Acknowledged elsewhere first: the answer goes out, no acknowledgement is posted.
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("t2"), {kStaff, kRoom}));
-    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->desk().incoming().has_value(); }));
     main->pageService().coordinator().deliverAck(ack(QStringLiteral("t2"), QStringLiteral("Back PC")));
     ASSERT_TRUE(waitUntil([&] { return main->signalStore().isAcked(QStringLiteral("t2")); }));
-    ASSERT_TRUE(main->incoming()->controller().replies().typedAnswerTarget());
+    ASSERT_TRUE(main->incoming()->desk().replies().typedAnswerTarget());
     ASSERT_TRUE(typeAndSend(QStringLiteral("On My Way")));
-    EXPECT_FALSE(main->incoming()->controller().replies().typedAnswerTarget());
+    EXPECT_FALSE(main->incoming()->desk().replies().typedAnswerTarget());
     ASSERT_TRUE(settle());
     EXPECT_EQ(ackPostsFor(*backend, QStringLiteral("t2")), 0);
 }

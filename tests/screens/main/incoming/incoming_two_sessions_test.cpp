@@ -5,15 +5,15 @@
 // over until acknowledged, and a quick reply reaches the sender.
 
 #include "models/signals/ack_attempts.h"
-#include "screens/main/incoming/incoming_acks.h"
-#include "screens/main/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_banner_view.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "services/alerts/ack_poster.h"
 #include "services/device/device_store.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_acks.h"
+#include "services/incoming/incoming_alerts.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
@@ -32,8 +32,8 @@
 namespace corvane::testing {
 namespace {
 
-using screens::IncomingAlerts;
-using screens::IncomingController;
+using services::ArrivalsDesk;
+using services::IncomingAlerts;
 
 bool waitFor(const std::function<bool()>& done) { return TwoSessionHarness::waitFor(done); }
 

@@ -6,13 +6,13 @@
 #include "screens/main/incoming/main_incoming.h"
 
 #include "screens/main/incoming/incoming_banner_view.h"
-#include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/shell/main_shell.h"
 #include "services/delivery/signal_fixtures.h"
+#include "services/incoming/arrivals_desk.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/main_screen_fixture.h"
@@ -52,20 +52,20 @@ TEST_F(MainIncomingTest, PagesReachTheFrameAndTheAcknowledgementTakesThemDown) {
     EXPECT_EQ(incoming.replyGridView()->parentWidget(), main->frame());
 
     main->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("m1"), TestOffice::masterA, "Room 3"));
-    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
-    EXPECT_EQ(main->incoming()->controller().incoming()->signalId(), u"m1");
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->desk().incoming().has_value(); }));
+    EXPECT_EQ(main->incoming()->desk().incoming()->signalId(), u"m1");
     EXPECT_TRUE(incoming.bannerView()->isVisible());
     EXPECT_EQ(incoming.bannerView()->classicBanner()->body()->text(), u"Room 3");
     EXPECT_FALSE(incoming.takeoverView()->isVisible());
     // Quick replies answer it: the grid lies below the banner.
-    ASSERT_TRUE(incoming.controller().quickReplyMode());
+    ASSERT_TRUE(incoming.desk().quickReplyMode());
     EXPECT_TRUE(incoming.replyGridView()->isVisible());
     const QWidget* bannerSlot = main->frame()->bannerSlot();
     EXPECT_GE(incoming.replyGridView()->geometry().top(),
               bannerSlot->mapTo(main->frame(), QPoint(0, 0)).y() + bannerSlot->height());
 
     main->pageService().coordinator().deliverAck(ack(QStringLiteral("m1"), QStringLiteral("Back PC")));
-    ASSERT_TRUE(waitUntil([&] { return !main->incoming()->controller().incoming(); }));
+    ASSERT_TRUE(waitUntil([&] { return !main->incoming()->desk().incoming(); }));
     // The banner is the board's compose field again.
     EXPECT_FALSE(incoming.bannerView()->banner());
     EXPECT_TRUE(incoming.bannerView()->composeField()->isVisible());
@@ -99,7 +99,7 @@ TEST_F(MainIncomingTest, AcknowledgeBySpaceLeavesAHalfTypedMessageUnsent) {
     QSignalSpy submitted(compose, &widgets::BannerComposeField::submitted);
 
     // Without quick replies on this device a page offers Acknowledge.
-    incoming.controller().replies().setQuickRepliesShown(false);
+    incoming.desk().replies().setQuickRepliesShown(false);
     main->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("m9"), TestOffice::masterA, "Room 3"));
     QWidget* ackButton = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -118,7 +118,7 @@ TEST_F(MainIncomingTest, AcknowledgeBySpaceLeavesAHalfTypedMessageUnsent) {
     QTest::keyClick(main->window()->windowHandle(), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return acknowledgements() == 1; }));
     main->pageService().coordinator().deliverAck(ack(QStringLiteral("m9"), QStringLiteral("Back PC")));
-    ASSERT_TRUE(waitUntil([&] { return !incoming.controller().incoming() && compose->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !incoming.desk().incoming() && compose->isVisible(); }));
     ASSERT_TRUE(corvane::testing::settle());
     EXPECT_FALSE(compose->hasFocus()) << "the focus did not fall into the message field";
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space, Qt::Key_Return}) {
@@ -135,17 +135,17 @@ TEST_F(MainIncomingTest, AFailedAcknowledgementsBarIsTheScreensSoUndoBarsWaitBeh
     screens::MainScreen* main = open();
     screens::MainIncoming& incoming = *main->incoming();
     main->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("m2"), TestOffice::masterA, "Room 4"));
-    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->desk().incoming().has_value(); }));
     backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::forceStatus(500));
-    corvane::testing::awaitTask(incoming.controller().acknowledge());
+    corvane::testing::awaitTask(incoming.desk().acknowledge());
     ASSERT_TRUE(waitUntil([&] { return main->bottomBars().failureBarShowing(); }));
 }
 
 TEST_F(MainIncomingTest, DisposingTheScreenStopsTheController) {
     screens::MainScreen* main = open();
-    screens::IncomingController& controller = main->incoming()->controller();
+    services::ArrivalsDesk& controller = main->incoming()->desk();
     EXPECT_TRUE(controller.mounted());
-    QPointer<screens::IncomingController> alive(&controller);
+    QPointer<services::ArrivalsDesk> alive(&controller);
     window.reset();
     EXPECT_TRUE(alive.isNull());
 }
@@ -154,7 +154,7 @@ TEST_F(MainIncomingTest, DisposingTheScreenStopsTheController) {
 // quick replies are read again.
 TEST_F(MainIncomingTest, AskingForTheQuickRepliesReloadsThem) {
     screens::MainScreen* main = open();
-    screens::IncomingQuickReplies& replies = main->incoming()->controller().replies();
+    services::IncomingQuickReplies& replies = main->incoming()->desk().replies();
     ASSERT_TRUE(waitUntil([&] { return !replies.quickReplyLabels().isEmpty(); }));
     ASSERT_FALSE(replies.quickReplyLabels().contains(u"Two minutes"));
     // Another computer changes them; nothing tells this one.

@@ -1,14 +1,14 @@
 #pragma once
 
-// What the parts of the incoming controller ask of it: the page it shows, whether
+// What the parts of the arrivals desk ask of it: the page it shows, whether
 // a page is an emergency, whether the screen is still there, and taking a page
-// down once it has been answered. The controller is the only implementation.
+// down once it has been answered. The desk is the only implementation.
 
 #include "models/signals/signal_notification.h"
 
 #include <optional>
 
-namespace corvane::screens {
+namespace corvane::services {
 
 class IncomingPageSource {
 public:
@@ -25,4 +25,4 @@ protected:
     ~IncomingPageSource() = default;
 };
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

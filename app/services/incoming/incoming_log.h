@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <exception>
 
-namespace corvane::screens {
+namespace corvane::services {
 
 Q_DECLARE_LOGGING_CATEGORY(lcIncoming)
 
@@ -13,4 +13,4 @@ void logIncomingStepFailure(std::exception_ptr error);
 // Logs a failed step with the error's type and, unless `withText` is off, its message.
 void logIncomingFailure(const char* what, std::exception_ptr error, bool withText = true);
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

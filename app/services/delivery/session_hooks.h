@@ -20,9 +20,6 @@ class DeliveryCoordinator;
 class EmergencyCatchUp;
 class LanTransport;
 class SignalRPageService;
-}  // namespace corvane::services
-
-namespace corvane::screens {
 
 class SessionHookState {
 public:
@@ -33,11 +30,11 @@ public:
 
     // The coordinator and page service of the newest set, and the started transport.
     // Weak: the set's owner (the screen, then the main screen) decides their lifetime.
-    QPointer<services::DeliveryCoordinator> coordinator;
-    QPointer<services::SignalRPageService> pageService;
-    QPointer<services::LanTransport> transport;
+    QPointer<DeliveryCoordinator> coordinator;
+    QPointer<SignalRPageService> pageService;
+    QPointer<LanTransport> transport;
     // What the newest set owes itself of the emergency channel; null without the run's carry.
-    QPointer<services::EmergencyCatchUp> catchUp;
+    QPointer<EmergencyCatchUp> catchUp;
 
     void sendToPeers(const models::NotifySignalBroadcasted& signal) const;
     void sendAckToPeers(const models::NotifySignalAcknowledged& ack) const;
@@ -64,4 +61,4 @@ struct SessionHooks {
     static SessionHooks bind(const std::shared_ptr<SessionHookState>& state);
 };
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

@@ -1,42 +1,38 @@
-#include "screens/main/incoming/incoming_controller.h"
+#include "services/incoming/arrivals_desk.h"
 
 #include "models/signals/emergency_order.h"
 #include "models/signals/incoming_rules.h"
 #include "models/signals/signal_rules.h"
 #include "platform/unawaited_task.h"
-#include "screens/main/incoming/incoming_acks.h"
-#include "screens/main/incoming/incoming_alerts.h"
-#include "screens/main/incoming/incoming_bars.h"
-#include "screens/main/incoming/incoming_log.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
-#include "screens/main/incoming/incoming_read_pass.h"
 #include "services/alerts/dismiss_countdown.h"
 #include "services/alerts/emergency_carry.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/device_store.h"
 #include "services/device/pack_stores.h"
+#include "services/incoming/arrival_notes.h"
+#include "services/incoming/incoming_acks.h"
+#include "services/incoming/incoming_alerts.h"
+#include "services/incoming/incoming_log.h"
+#include "services/incoming/incoming_quick_replies.h"
+#include "services/incoming/incoming_read_pass.h"
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
-#include "ui/navigator.h"
-#include "ui/overlay_hold.h"
-#include "ui/theme/app_theme.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
 
-namespace corvane::screens {
+namespace corvane::services {
 
 using models::NotifySignalAcknowledged;
 using models::NotifySignalBroadcasted;
 
-IncomingController::IncomingController(IncomingDeps deps, IncomingHooks hooks, QObject* parent)
-    : QObject(parent), _d(std::move(deps)), _hooks(std::move(hooks)) {
+ArrivalsDesk::ArrivalsDesk(ArrivalsDeskDeps deps, QObject* parent)
+    : QObject(parent), _d(std::move(deps)), _notes(std::make_shared<ArrivalNotes>()) {
     _d.timers = platform::timerSourceOr(_d.timers);
-    _countdown = std::make_unique<services::DismissCountdown>(_d.timers, [this] { return _nowMs(); });
-    connect(_countdown.get(), &services::DismissCountdown::progressChanged, this,
-            &IncomingController::dismissProgressChanged);
-    connect(_countdown.get(), &services::DismissCountdown::finished, this, &IncomingController::_onDismissFinished);
+    _countdown = std::make_unique<DismissCountdown>(_d.timers, [this] { return _nowMs(); });
+    connect(_countdown.get(), &DismissCountdown::progressChanged, this, &ArrivalsDesk::dismissProgressChanged);
+    connect(_countdown.get(), &DismissCountdown::finished, this, &ArrivalsDesk::_onDismissFinished);
 
     IncomingAlertDeps alertDeps;
     alertDeps.pageService = _d.pageService;
@@ -49,41 +45,28 @@ IncomingController::IncomingController(IncomingDeps deps, IncomingHooks hooks, Q
     alertDeps.touchLook = _d.touchLook;
     _alerts = std::make_unique<IncomingAlerts>(*this, std::move(alertDeps));
 
-    const IncomingBars bars(_d.messenger, _d.bars);
-    _acks = std::make_unique<IncomingAcks>(*this, _d.pageService, _d.signalStore, bars);
-    connect(_acks.get(), &IncomingAcks::ackStateChanged, this, &IncomingController::ackStateChanged);
+    _acks = std::make_unique<IncomingAcks>(*this, _d.pageService, _d.signalStore, _notes);
+    connect(_acks.get(), &IncomingAcks::ackStateChanged, this, &ArrivalsDesk::ackStateChanged);
     // Answered here, even when the backend could not be told: no later session raises it again.
     connect(_acks.get(), &IncomingAcks::ackStateChanged, this, [this](const QString& signalId) {
         if (_d.carry && _acks->stateOf(signalId)) _d.carry->answeredId(signalId);
     });
 
-    QuickReplyHooks replyHooks;
-    replyHooks.undoBarLive = _hooks.undoBarLive;
-    replyHooks.floor = _hooks.floor;
-    replyHooks.nowMs = [this] { return _nowMs(); };
-    _replies = std::make_unique<IncomingQuickReplies>(*this, *_acks, _d.pageService, bars, std::move(replyHooks));
-    connect(_replies.get(), &IncomingQuickReplies::quickRepliesChanged, this, &IncomingController::quickRepliesChanged);
+    _replies =
+        std::make_unique<IncomingQuickReplies>(*this, *_acks, _d.pageService, _notes, [this] { return _nowMs(); });
+    connect(_replies.get(), &IncomingQuickReplies::quickRepliesChanged, this, &ArrivalsDesk::quickRepliesChanged);
 
     ReadPassDeps passDeps;
     passDeps.pageService = _d.pageService;
     passDeps.timers = _d.timers;
     passDeps.replyIntents = _d.replyIntents;
     passDeps.jitter = _d.readPassJitter;
-    passDeps.mayEditQuickReplies = _hooks.mayEditQuickReplies;
+    passDeps.mayEditQuickReplies = [this] { return _mayEditQuickReplies; };
     _readPass = std::make_unique<IncomingReadPass>(*this, *_replies, std::move(passDeps));
 
-    if (_d.navigator) {
-        connect(_d.navigator, &ui::Navigator::popped, this, [this](QWidget* screen) {
-            if (screen && screen == _d.screen) _onLeftStack();
-        });
-        // The hand-over puts the screen on the stack: what its session heard before comes up.
-        connect(_d.navigator, &ui::Navigator::currentChanged, this, [this](QWidget* screen) {
-            if (screen && screen == _d.screen) _raiseHeardBeforeStart();
-        });
-    }
     if (_d.carry) {
         // A departing session heard the answer of a page handed over here.
-        connect(_d.carry, &services::EmergencyCarry::acknowledged, this, [this](const NotifySignalAcknowledged& ack) {
+        connect(_d.carry, &EmergencyCarry::acknowledged, this, [this](const NotifySignalAcknowledged& ack) {
             const QString id = ack.signalId();
             const bool ours =
                 (_incoming && _incoming->signalId() == id) || (_waiting && _waiting->page.signalId() == id);
@@ -92,39 +75,39 @@ IncomingController::IncomingController(IncomingDeps deps, IncomingHooks hooks, Q
     }
 }
 
-void IncomingController::attachViews(IncomingDesktopHooks desktop, IncomingFloorHooks floor) {
-    _hooks.desktop = std::move(desktop);
-    _replies->setFloor(std::move(floor));
+void ArrivalsDesk::setOnStack(bool onStack) {
+    _onStack = onStack;
+    // The hand-over puts the screen on the stack: what its session heard before comes up.
+    if (onStack) _raiseHeardBeforeStart();
 }
 
-IncomingController::~IncomingController() {
+void ArrivalsDesk::leftStack() { _onLeftStack(); }
+
+void ArrivalsDesk::setDesktopView(bool showsPanel, bool fullDesktop) {
+    _showsPanel = showsPanel;
+    _fullDesktop = fullDesktop;
+}
+
+ArrivalsDesk::~ArrivalsDesk() {
     _life.end();
     dispose();
 }
 
-QCoro::Task<void> IncomingController::start() {
+QCoro::Task<void> ArrivalsDesk::start() {
     const platform::LifeWatch life = _life.watch();
     // Taken before anything waits: from here on the screen hears pages itself.
     if (_d.signalStore) {
         QList<Waiting> heard;
-        for (const services::SignalStore::Heard& h : _d.signalStore->heardLive())
-            heard.append({h.page, _nowMs() - h.agoMs});
+        for (const SignalStore::Heard& h : _d.signalStore->heardLive()) heard.append({h.page, _nowMs() - h.agoMs});
         _heardBeforeStart = std::move(heard);
     }
-    if (_d.pageService && _d.subscribe) {
-        services::DeliveryCoordinator& coordinator = _d.pageService->coordinator();
-        _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::pages, this,
-                                  &IncomingController::onIncomingPage);
-        _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::acks, this,
+    if (_d.pageService) {
+        DeliveryCoordinator& coordinator = _d.pageService->coordinator();
+        _subscriptions << connect(&coordinator, &DeliveryCoordinator::pages, this, &ArrivalsDesk::onIncomingPage);
+        _subscriptions << connect(&coordinator, &DeliveryCoordinator::acks, this,
                                   [this](const NotifySignalAcknowledged& ack) {
                                       platform::startUnawaited(onIncomingAck(ack), logIncomingStepFailure);
                                   });
-        _subscriptions << connect(&_d.pageService->events(), &services::PageEvents::channelUpdates, this, [this] {
-            platform::startUnawaited(loadKnownEmergencyIds(), logIncomingStepFailure);
-        });
-        _subscriptions << connect(
-            &_d.pageService->events(), &services::PageEvents::layoutUpdates, this,
-            [this](const QString&) { platform::startUnawaited(_replies->loadQuickReplies(), logIncomingStepFailure); });
     }
     _alerts->startToasts();
     co_await loadKnownEmergencyIds();
@@ -132,14 +115,14 @@ QCoro::Task<void> IncomingController::start() {
     _heardReadable = true;
     _raiseHeardBeforeStart();
     if (!_d.prefs) co_return;
-    services::DeviceStore device(*_d.prefs);
+    DeviceStore device(*_d.prefs);
     const platform::PrefResult<QString> id = co_await device.deviceId();
     if (!life.alive()) co_return;
     if (id.ok()) _myDeviceId = id.value();
-    const models::SoundPack pack = co_await services::SoundStore(*_d.prefs).pack();
+    const models::SoundPack pack = co_await SoundStore(*_d.prefs).pack();
     if (!life.alive()) co_return;
     _alerts->setSoundPack(pack);
-    const models::ThemePack theme = co_await services::ThemeStore(*_d.prefs).pack();
+    const models::ThemePack theme = co_await ThemeStore(*_d.prefs).pack();
     if (!life.alive()) co_return;
     _replies->setThemePack(theme);
     const bool shown = co_await device.quickRepliesShown();
@@ -150,7 +133,7 @@ QCoro::Task<void> IncomingController::start() {
     _readPass->schedule();
 }
 
-void IncomingController::dispose() {
+void ArrivalsDesk::dispose() {
     if (!_mounted) return;
     _mounted = false;
     for (const auto& c : _subscriptions) disconnect(c);
@@ -159,17 +142,14 @@ void IncomingController::dispose() {
     _countdown->cancel();
     if (takeoverShowing()) _alerts->stopAlert();
     _alerts->dispose();
-    if (_backBlocked && _d.navigator && _d.screen) {
-        _d.navigator->setCanPop(_d.screen, true);
-        _d.navigator->overlayHold()->setHolding(_d.screen, false);
-    }
-    if (_lingering && _d.navigator && _d.screen) _d.navigator->overlayHold()->setLingering(_d.screen, false);
-    _backBlocked = false;
-    _lingering = false;
+    const bool held = std::exchange(_backBlocked, false);
+    const bool lingered = std::exchange(_lingering, false);
+    if (held) emit holdChanged(false);
+    if (lingered) emit lingerChanged(false);
     _waiting.reset();
 }
 
-void IncomingController::_onLeftStack() {
+void ArrivalsDesk::_onLeftStack() {
     if (_left || !_mounted) return;
     // What is carried from now on goes to a newer session, never back into this one.
     if (_d.carry && _d.pageService) _d.carry->sessionDeparts(_d.pageService);
@@ -184,17 +164,17 @@ void IncomingController::_onLeftStack() {
     dispose();
 }
 
-void IncomingController::_carryWhatStillArrives() {
+void ArrivalsDesk::_carryWhatStillArrives() {
     if (!_d.carry || !_d.pageService) return;
     // The session lives on until its disposal has drained the coordinator: every page it
     // accepted until then reaches the carry, with the judgement this screen had.
-    services::DeliveryCoordinator& coordinator = _d.pageService->coordinator();
-    const QPointer<services::EmergencyCarry> carry = _d.carry;
-    const QPointer<services::SignalRPageService> service = _d.pageService;
-    const QPointer<services::SignalStore> store = _d.signalStore;
+    DeliveryCoordinator& coordinator = _d.pageService->coordinator();
+    const QPointer<EmergencyCarry> carry = _d.carry;
+    const QPointer<SignalRPageService> service = _d.pageService;
+    const QPointer<SignalStore> store = _d.signalStore;
     const QSet<QString> known = _knownEmergencyIds;
     const QString account = _accountId();
-    connect(&coordinator, &services::DeliveryCoordinator::pages, &coordinator,
+    connect(&coordinator, &DeliveryCoordinator::pages, &coordinator,
             [carry, service, store, known, account](const NotifySignalBroadcasted& page) {
                 if (!carry || (store && store->isAcked(page.signalId()))) return;
                 const QString emergency =
@@ -204,16 +184,15 @@ void IncomingController::_carryWhatStillArrives() {
                 else
                     carry->carryWaiting(account, page);
             });
-    connect(&coordinator, &services::DeliveryCoordinator::acks, &coordinator,
-            [carry](const NotifySignalAcknowledged& ack) {
-                if (carry) carry->answered(ack);
-            });
+    connect(&coordinator, &DeliveryCoordinator::acks, &coordinator, [carry](const NotifySignalAcknowledged& ack) {
+        if (carry) carry->answered(ack);
+    });
 }
 
-void IncomingController::_raiseHeardBeforeStart() {
+void ArrivalsDesk::_raiseHeardBeforeStart() {
     if (!mounted() || !_heardReadable || !_heardBeforeStart) return;
     // Raised only once the screen is on the stack: before that it could not hold the window.
-    if (_d.navigator && !_d.navigator->contains(_d.screen)) return;
+    if (!_onStack) return;
     const QList<Waiting> heard = *std::exchange(_heardBeforeStart, std::nullopt);
     // Only the newest emergency counts, as on screen (in the order the backend received
     // them, else the order they arrived); once answered it raises nothing.
@@ -244,7 +223,7 @@ void IncomingController::_raiseHeardBeforeStart() {
     }
 }
 
-void IncomingController::_raiseOrdinaryHeard(const QList<Waiting>& heard) {
+void ArrivalsDesk::_raiseOrdinaryHeard(const QList<Waiting>& heard) {
     // The newest one comes up, sounding, if it would still show had the screen heard it.
     if (heard.isEmpty()) return;
     const Waiting& last = heard.last();
@@ -258,15 +237,15 @@ void IncomingController::_raiseOrdinaryHeard(const QList<Waiting>& heard) {
     if (_incoming && _incoming->signalId() == page.signalId()) _startDismissCountdown(page, last.arrivedAtMs);
 }
 
-QString IncomingController::_accountId() const {
+QString ArrivalsDesk::_accountId() const {
     return _d.pageService ? _d.pageService->session().accountId.value_or(QString()) : QString();
 }
 
-qint64 IncomingController::_nowMs() const { return _d.nowMs ? _d.nowMs() : QDateTime::currentMSecsSinceEpoch(); }
+qint64 ArrivalsDesk::_nowMs() const { return _d.nowMs ? _d.nowMs() : QDateTime::currentMSecsSinceEpoch(); }
 
 // ---- Arrival ---------------------------------------------------------------
 
-void IncomingController::_setIncoming(std::optional<NotifySignalBroadcasted> page) {
+void ArrivalsDesk::_setIncoming(std::optional<NotifySignalBroadcasted> page) {
     std::optional<NotifySignalBroadcasted> previous = std::exchange(_incoming, std::move(page));
     const bool replaced = previous && (!_incoming || _incoming->signalId() != previous->signalId());
     std::optional<qint64> waitedSince;
@@ -284,8 +263,7 @@ void IncomingController::_setIncoming(std::optional<NotifySignalBroadcasted> pag
                 _cameUpAfterEmergency = _incoming->signalId();
             }
         }
-        if ((!_incoming || !isEmergency(*_incoming)) && _hooks.desktop.resumeMiniAfterEmergency)
-            _hooks.desktop.resumeMiniAfterEmergency(*previous);
+        if (!_incoming || !isEmergency(*_incoming)) emit emergencyEnded(*previous);
     }
     _updateBackBlock();
     emit incomingChanged();
@@ -295,7 +273,7 @@ void IncomingController::_setIncoming(std::optional<NotifySignalBroadcasted> pag
     _alertFor(*_incoming);
 }
 
-void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
+void ArrivalsDesk::onIncomingPage(const NotifySignalBroadcasted& page) {
     if (!mounted()) return;
     // Its acknowledgement came first, by the other road: answered, it takes nothing over
     // and sounds nothing (the store shows it answered).
@@ -319,16 +297,16 @@ void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
     if (emergency) {
         _revealTakeover();
         _countdown->cancel();
-        if (_hooks.desktop.suspendMiniForEmergency) _hooks.desktop.suspendMiniForEmergency(page);
+        emit emergencyTookOver(page);
     } else if (!waits) {
         _startDismissCountdown(page);
     }
 }
 
-void IncomingController::_alertFor(const NotifySignalBroadcasted& page) {
+void ArrivalsDesk::_alertFor(const NotifySignalBroadcasted& page) {
     platform::startUnawaited(_alerts->playAlert(page), logIncomingStepFailure);
     const bool emergency = isEmergency(page);
-    const bool fullDesktop = !_hooks.desktop.fullDesktop || _hooks.desktop.fullDesktop();
+    const bool fullDesktop = _fullDesktop;
     const bool suppress = emergency && !_d.touchLook && (!fullDesktop || showsPanel());
     // No captures: a coroutine lambda's captures die at its first suspension.
     auto toastThenRaise = [](QPointer<IncomingAlerts> alerts, NotifySignalBroadcasted page,
@@ -341,7 +319,7 @@ void IncomingController::_alertFor(const NotifySignalBroadcasted& page) {
                              logIncomingStepFailure);
 }
 
-bool IncomingController::_mayTakeOver(const NotifySignalBroadcasted& page) {
+bool ArrivalsDesk::_mayTakeOver(const NotifySignalBroadcasted& page) {
     const QString id = page.signalId();
     if (_endedByTakeover(page)) {
         qCInfo(lcIncoming).noquote()
@@ -357,21 +335,21 @@ bool IncomingController::_mayTakeOver(const NotifySignalBroadcasted& page) {
     return true;
 }
 
-bool IncomingController::_endedByTakeover(const NotifySignalBroadcasted& page) const {
+bool ArrivalsDesk::_endedByTakeover(const NotifySignalBroadcasted& page) const {
     // The newest emergency wins, whatever road brought it first: one the backend received
     // before the one on screen, coming late, is ended by it as it would have been had it
     // come first. Without the backend's order, the one that arrived last is the newer.
     return takeoverShowing() && _incoming->signalId() != page.signalId() && !models::comesAfter(page, *_incoming);
 }
 
-bool IncomingController::_raisedBefore(const NotifySignalBroadcasted& page) const {
+bool ArrivalsDesk::_raisedBefore(const NotifySignalBroadcasted& page) const {
     // The same page heard again (the hub, the local network, the catch-up, a carry) takes
     // over once, on this screen or an earlier one of the run: known by its identity.
     const QString id = page.signalId();
     return (!id.isEmpty() && _tookOver.contains(id)) || (_d.carry && _d.carry->endedHere(page));
 }
 
-void IncomingController::_noteTakeover(const NotifySignalBroadcasted& page) {
+void ArrivalsDesk::_noteTakeover(const NotifySignalBroadcasted& page) {
     const QString id = page.signalId();
     if (!id.isEmpty()) {
         _tookOver.append(id);
@@ -380,11 +358,11 @@ void IncomingController::_noteTakeover(const NotifySignalBroadcasted& page) {
     if (_d.carry) _d.carry->tookOver(page);
 }
 
-std::optional<NotifySignalBroadcasted> IncomingController::waitingPage() const {
+std::optional<NotifySignalBroadcasted> ArrivalsDesk::waitingPage() const {
     return _waiting ? std::optional(_waiting->page) : std::nullopt;
 }
 
-std::optional<NotifySignalBroadcasted> IncomingController::_takeWaiting() {
+std::optional<NotifySignalBroadcasted> ArrivalsDesk::_takeWaiting() {
     const std::optional<Waiting> waiting = std::exchange(_waiting, std::nullopt);
     if (!waiting) return std::nullopt;
     const bool expired = _nowMs() - waiting->arrivedAtMs >= _dismissLength(waiting->page).count();
@@ -393,45 +371,44 @@ std::optional<NotifySignalBroadcasted> IncomingController::_takeWaiting() {
     return waiting->page;
 }
 
-bool IncomingController::ordinarySignalShowing() const { return _incoming && !isEmergency(*_incoming); }
+bool ArrivalsDesk::ordinarySignalShowing() const { return _incoming && !isEmergency(*_incoming); }
 
-QSet<QString> IncomingController::incomingStaffNames(const QStringList& staffNames) const {
+QSet<QString> ArrivalsDesk::incomingStaffNames(const QStringList& staffNames) const {
     return models::incomingStaffNames(_incoming, staffNames);
 }
 
-std::optional<QString> IncomingController::incomingRoomName(const QStringList& roomNames) const {
+std::optional<QString> ArrivalsDesk::incomingRoomName(const QStringList& roomNames) const {
     return models::incomingRoomName(_incoming, roomNames);
 }
 
 // ---- Countdown and taking down ----------------------------------------------
 
-std::chrono::milliseconds IncomingController::_dismissLength(const NotifySignalBroadcasted& page) const {
-    if (!_d.pageService) return services::DismissCountdown::kDefaultLength;
+std::chrono::milliseconds ArrivalsDesk::_dismissLength(const NotifySignalBroadcasted& page) const {
+    if (!_d.pageService) return DismissCountdown::kDefaultLength;
     return models::dismissDurationFor(_d.pageService->channels().channelExpiryMinutes(),
                                       _d.pageService->session().selectionSet(), page.channels());
 }
 
-void IncomingController::_startDismissCountdown(const NotifySignalBroadcasted& page,
-                                                std::optional<qint64> startedAtMs) {
+void ArrivalsDesk::_startDismissCountdown(const NotifySignalBroadcasted& page, std::optional<qint64> startedAtMs) {
     _countdown->start(_dismissLength(page), startedAtMs);
 }
 
-double IncomingController::dismissProgress() const { return _countdown->progress(); }
+double ArrivalsDesk::dismissProgress() const { return _countdown->progress(); }
 
-std::chrono::milliseconds IncomingController::dismissAfter() const { return _countdown->length(); }
+std::chrono::milliseconds ArrivalsDesk::dismissAfter() const { return _countdown->length(); }
 
-void IncomingController::_onDismissFinished() {
+void ArrivalsDesk::_onDismissFinished() {
     if (!_mounted) return;
     if (_incoming && !isEmergency(*_incoming)) dismissIncoming();
 }
 
-void IncomingController::dismissIncoming() {
+void ArrivalsDesk::dismissIncoming() {
     _countdown->cancel();
     _alerts->cancelAlertRepeat();
     if (_incoming) _setIncoming(std::nullopt);
 }
 
-void IncomingController::takeDown(const NotifySignalBroadcasted& page) {
+void ArrivalsDesk::takeDown(const NotifySignalBroadcasted& page) {
     if (!_incoming || _incoming->signalId() != page.signalId()) return;
     _alerts->stopAlert();
     _countdown->cancel();
@@ -441,46 +418,45 @@ void IncomingController::takeDown(const NotifySignalBroadcasted& page) {
 
 // ---- Acknowledgements --------------------------------------------------------
 
-QCoro::Task<void> IncomingController::onIncomingAck(NotifySignalAcknowledged ack) {
+QCoro::Task<void> ArrivalsDesk::onIncomingAck(NotifySignalAcknowledged ack) {
     if (!_mounted) co_return;
     const QString signalId = ack.signalId();
     _acks->echoArrived(signalId);
     if (_waiting && _waiting->page.signalId() == signalId) _waiting.reset();
     if (_incoming && _incoming->signalId() == signalId) takeDown(*_incoming);
     if (!showsPanel())
-        IncomingBars(_d.messenger, _d.bars)
-            .show(models::acknowledgedByText(ack), std::chrono::seconds(2), ui::sharedMarks().acknowledged);
+        _notes->show(models::acknowledgedByText(ack), std::chrono::seconds(2), ArrivalNote::Tone::acknowledged);
 }
 
-bool IncomingController::acking() const { return _incoming && _acks->ackBlocked(*_incoming); }
+bool ArrivalsDesk::acking() const { return _incoming && _acks->ackBlocked(*_incoming); }
 
-QCoro::Task<void> IncomingController::acknowledge() {
+QCoro::Task<void> ArrivalsDesk::acknowledge() {
     if (!_incoming || _acks->ackBlocked(*_incoming)) co_return;
     const NotifySignalBroadcasted page = *_incoming;
     co_await _acks->acknowledgeSignal(page);
 }
 
-bool IncomingController::acknowledgeInsteadOfReplies() const {
+bool ArrivalsDesk::acknowledgeInsteadOfReplies() const {
     return ordinarySignalShowing() && !_replies->repliesOffered();
 }
 
-bool IncomingController::quickReplyMode() const {
+bool ArrivalsDesk::quickReplyMode() const {
     return ordinarySignalShowing() && _replies->repliesOffered() && !_replies->isReplyPage(*_incoming);
 }
 
 // ---- Emergencies ------------------------------------------------------------
 
-bool IncomingController::isEmergency(const NotifySignalBroadcasted& page) const {
+bool ArrivalsDesk::isEmergency(const NotifySignalBroadcasted& page) const {
     const QString emergency =
         _d.pageService ? _d.pageService->session().emergencyChannelId.value_or(QString()) : QString();
     return models::isEmergencySignal(page, emergency, _knownEmergencyIds);
 }
 
-bool IncomingController::takeoverShowing() const { return _incoming && isEmergency(*_incoming); }
+bool ArrivalsDesk::takeoverShowing() const { return _incoming && isEmergency(*_incoming); }
 
-QCoro::Task<void> IncomingController::loadKnownEmergencyIds() {
+QCoro::Task<void> ArrivalsDesk::loadKnownEmergencyIds() {
     if (!_d.prefs) co_return;
-    const QSet<QString> read = services::KnownEmergencyIdsStore(*_d.prefs).read();
+    const QSet<QString> read = KnownEmergencyIdsStore(*_d.prefs).read();
     if (!_mounted) co_return;
     if (read == _knownEmergencyIds) co_return;
     _knownEmergencyIds = read;
@@ -488,27 +464,21 @@ QCoro::Task<void> IncomingController::loadKnownEmergencyIds() {
     emit emergencyIdsChanged();
 }
 
-void IncomingController::_revealTakeover() {
-    if (!_d.navigator || !_d.screen || !_d.navigator->contains(_d.screen)) return;
-    // Also closes the popups, dialogs and sheets above the screen, which are no routes of the navigator.
-    _d.navigator->revealScreen(_d.screen);
-}
+void ArrivalsDesk::_revealTakeover() { emit revealWanted(); }
 
-void IncomingController::_updateBackBlock() {
+void ArrivalsDesk::_updateBackBlock() {
     if (!_incoming || _incoming->signalId() != _cameUpAfterEmergency) _cameUpAfterEmergency.clear();
     // Before the hold goes, so a route change that waited for the answer waits on for it.
     const bool linger = mounted() && !_cameUpAfterEmergency.isEmpty();
     if (linger != _lingering) {
         _lingering = linger;
-        if (_d.navigator && _d.screen) _d.navigator->overlayHold()->setLingering(_d.screen, linger);
+        emit lingerChanged(linger);
     }
     const bool block = mounted() && takeoverShowing();
     if (block == _backBlocked) return;
     _backBlocked = block;
-    if (!_d.navigator || !_d.screen) return;
-    _d.navigator->setCanPop(_d.screen, !block);
     // Nothing opens over the takeover, whatever started it and whenever its answer comes.
-    _d.navigator->overlayHold()->setHolding(_d.screen, block);
+    emit holdChanged(block);
 }
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

@@ -6,7 +6,6 @@
 #include "models/signals/ack_attempts.h"
 #include "models/signals/signal_notification.h"
 #include "platform/life_token.h"
-#include "screens/main/incoming/incoming_bars.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,11 +18,12 @@
 
 namespace corvane::services {
 class AckPoster;
+class ArrivalNotes;
 class SignalRPageService;
 class SignalStore;
 }  // namespace corvane::services
 
-namespace corvane::screens {
+namespace corvane::services {
 
 class IncomingPageSource;
 
@@ -35,8 +35,8 @@ public:
     static inline const QString kSessionEndedText = QStringLiteral("Acknowledge not recorded: the session ended");
     static constexpr std::chrono::seconds kSessionEndedNote{6};
 
-    IncomingAcks(IncomingPageSource& pages, services::SignalRPageService* pageService,
-                 services::SignalStore* signalStore, IncomingBars bars, QObject* parent = nullptr);
+    IncomingAcks(IncomingPageSource& pages, SignalRPageService* pageService, SignalStore* signalStore,
+                 std::shared_ptr<ArrivalNotes> notes, QObject* parent = nullptr);
     ~IncomingAcks() override;
 
     bool ackBlocked(const models::NotifySignalBroadcasted& signal) const;
@@ -55,14 +55,14 @@ signals:
 
 private:
     IncomingPageSource& _pages;
-    services::SignalRPageService* _pageService;
-    services::SignalStore* _signalStore;
-    IncomingBars _bars;
-    std::unique_ptr<services::AckPoster> _poster;
+    SignalRPageService* _pageService;
+    SignalStore* _signalStore;
+    std::shared_ptr<ArrivalNotes> _notes;
+    std::unique_ptr<AckPoster> _poster;
     // The session expired: a failed post cannot be retried in it. Shared with the posts
     // under way, whose answer may come after this screen went.
     std::shared_ptr<bool> _sessionEnded = std::make_shared<bool>(false);
     platform::LifeToken _life;
 };
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

@@ -1,10 +1,10 @@
-#include "screens/main/incoming/incoming_read_pass.h"
+#include "services/incoming/incoming_read_pass.h"
 
 #include "platform/unawaited_task.h"
-#include "screens/main/incoming/incoming_log.h"
-#include "screens/main/incoming/incoming_page_source.h"
-#include "screens/main/incoming/incoming_quick_replies.h"
 #include "services/alerts/alert_errors.h"
+#include "services/incoming/incoming_log.h"
+#include "services/incoming/incoming_page_source.h"
+#include "services/incoming/incoming_quick_replies.h"
 #include "services/page/page_service.h"
 
 #include <QPointer>
@@ -12,20 +12,19 @@
 
 #include <algorithm>
 
-namespace corvane::screens {
+namespace corvane::services {
 
 namespace {
 
 // The meanings read, written for everybody: counted from the write's own read, so a quit
 // lets it end or names it. A plain function: a coroutine lambda's captures die at its
 // first suspension.
-QCoro::Task<bool> writeRepliesRead(QPointer<services::SignalRPageService> service,
-                                   services::SettingsLayouts::QuickReplyChange change) {
+QCoro::Task<bool> writeRepliesRead(QPointer<SignalRPageService> service, SettingsLayouts::QuickReplyChange change) {
     if (!service) co_return false;
-    services::UserAction counted = service->userActions().start(QStringLiteral("Quick replies: their meanings read"));
+    UserAction counted = service->userActions().start(QStringLiteral("Quick replies: their meanings read"));
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> writing = service->settingsLayouts().changeQuickReplies(counted.pass(), std::move(change));
-    const bool written = co_await services::UserActions::finish(std::move(counted), std::move(writing));
+    const bool written = co_await UserActions::finish(std::move(counted), std::move(writing));
     co_return written;
 }
 
@@ -64,19 +63,19 @@ QCoro::Task<void> IncomingReadPass::run() {
     _ran = true;
     if (!_pages.mounted() || !_d.pageService || !_d.replyIntents) co_return;
     if (!_d.mayEditQuickReplies || !_d.mayEditQuickReplies()) co_return;
-    if (services::ReplyReadPass::candidates(_replies.quickReplies()).isEmpty()) co_return;
+    if (ReplyReadPass::candidates(_replies.quickReplies()).isEmpty()) co_return;
     const platform::LifeWatch life = _life.watch();
-    services::SignalRPageService* service = _d.pageService;
+    SignalRPageService* service = _d.pageService;
     std::exception_ptr failure;
     try {
-        services::ReplyReadPass::Access access;
+        ReplyReadPass::Access access;
         // Only an answer of the backend counts: a cached set saved back could undo edits made elsewhere.
         access.load = [service] { return service->settingsLayouts().quickReplySetChecked(); };
         // Applied onto the replies read as the write starts: nothing another computer saved is undone.
-        access.change = [service](services::ReplyReadPass::Change change) {
-            return writeRepliesRead(QPointer<services::SignalRPageService>(service), std::move(change));
+        access.change = [service](ReplyReadPass::Change change) {
+            return writeRepliesRead(QPointer<SignalRPageService>(service), std::move(change));
         };
-        services::ReplyReadPass pass(std::move(access), _d.replyIntents);
+        ReplyReadPass pass(std::move(access), _d.replyIntents);
         const bool done = co_await pass.run();
         (void)done;
         if (!life.alive() || !_pages.mounted()) co_return;
@@ -89,7 +88,7 @@ QCoro::Task<void> IncomingReadPass::run() {
     }
     if (failure)
         qCInfo(lcIncoming).noquote()
-            << QStringLiteral("[ReplyReadPass] skipped (%1)").arg(services::describeAlertError(failure).type);
+            << QStringLiteral("[ReplyReadPass] skipped (%1)").arg(describeAlertError(failure).type);
 }
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

@@ -28,17 +28,17 @@ class SignalRPageService;
 class WindowService;
 }  // namespace corvane::services
 
-namespace corvane::screens {
+namespace corvane::services {
 
 class IncomingPageSource;
 
 struct IncomingAlertDeps {
-    services::SignalRPageService* pageService = nullptr;
+    SignalRPageService* pageService = nullptr;
     platform::PreferenceStore* prefs = nullptr;
     platform::AlertPlayer* player = nullptr;
-    services::AudioPrimer* primer = nullptr;
+    AudioPrimer* primer = nullptr;
     std::unique_ptr<platform::ToastOps> toastOps;
-    services::WindowService* window = nullptr;
+    WindowService* window = nullptr;
     std::shared_ptr<platform::TimerSource> timers;
     bool touchLook = false;
 };
@@ -68,7 +68,7 @@ public:
     QCoro::Task<void> maybeShowToast(models::NotifySignalBroadcasted page);
     QCoro::Task<void> maybeBringToFront(models::NotifySignalBroadcasted page, bool suppress);
     QCoro::Task<void> restoreWindowFromToast();
-    services::DesktopToastService* toasts() const { return _toasts.get(); }
+    DesktopToastService* toasts() const { return _toasts.get(); }
 
 private:
     // A sound file that is missing or does not decode: an emergency plays the program's own
@@ -78,10 +78,10 @@ private:
 
     const IncomingPageSource& _pages;
     IncomingAlertDeps _d;
-    std::unique_ptr<services::AlertRepeat> _repeat;
-    std::unique_ptr<services::DesktopToastService> _toasts;
+    std::unique_ptr<AlertRepeat> _repeat;
+    std::unique_ptr<DesktopToastService> _toasts;
     models::SoundPack _soundPack = models::SoundPack::classic;
     platform::LifeToken _life;
 };
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

@@ -1,4 +1,4 @@
-#include "screens/main/incoming/incoming_alerts.h"
+#include "services/incoming/incoming_alerts.h"
 
 #include "models/core/sound_ids.h"
 #include "models/signals/channel_item.h"
@@ -8,20 +8,20 @@
 #include "platform/preferences/preference_store.h"
 #include "platform/unawaited_task.h"
 #include "platform/window_ops.h"
-#include "screens/main/incoming/incoming_log.h"
-#include "screens/main/incoming/incoming_page_source.h"
 #include "services/alerts/alert_repeat.h"
 #include "services/alerts/audio_primer.h"
 #include "services/alerts/desktop_toast_service.h"
 #include "services/device/device_store.h"
 #include "services/device/pack_stores.h"
+#include "services/incoming/incoming_log.h"
+#include "services/incoming/incoming_page_source.h"
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
 #include "services/window/window_service.h"
 
 #include <QPointer>
 
-namespace corvane::screens {
+namespace corvane::services {
 
 using models::NotifySignalBroadcasted;
 
@@ -31,13 +31,13 @@ IncomingAlerts::IncomingAlerts(const IncomingPageSource& pages, IncomingAlertDep
     // The alarm starts from memory whenever an emergency comes; a file that fails is known now
     // and then gives the built-in tone at once.
     if (_d.player) _d.player->keepReady(kEmergencySound);
-    _repeat = std::make_unique<services::AlertRepeat>(
+    _repeat = std::make_unique<AlertRepeat>(
         [this](const QString& signalId) {
             const auto& incoming = _pages.incoming();
             return _pages.mounted() && incoming && incoming->signalId() == signalId && !_pages.isEmergency(*incoming);
         },
         _d.timers);
-    connect(_repeat.get(), &services::AlertRepeat::repeatDue, this, [this](const QString&) {
+    connect(_repeat.get(), &AlertRepeat::repeatDue, this, [this](const QString&) {
         if (!_pages.incoming()) return;
         platform::startUnawaited(playAlert(*_pages.incoming(), true), logIncomingStepFailure);
     });
@@ -53,7 +53,7 @@ void IncomingAlerts::dispose() {
     if (_toasts && _toasts->ready()) {
         // The clear outlives this object: the service is handed to it.
         // No captures: a coroutine lambda's captures die at its first suspension.
-        auto clearing = [](std::unique_ptr<services::DesktopToastService> toasts) -> QCoro::Task<void> {
+        auto clearing = [](std::unique_ptr<DesktopToastService> toasts) -> QCoro::Task<void> {
             co_await toasts->clearAll();
         };
         platform::startUnawaited(clearing(std::move(_toasts)), QStringLiteral("incoming alerts: clearing"));
@@ -71,7 +71,7 @@ QString IncomingAlerts::_alertAssetFor(const NotifySignalBroadcasted& page, bool
         if (buttonSoundsOnly || !_d.pageService) {
             soundId = 1;
         } else {
-            const services::Session& session = _d.pageService->session();
+            const Session& session = _d.pageService->session();
             soundId = models::toneForSignal(_d.pageService->channels().channelSounds(), session.emergencyChannelId,
                                             session.selectionSet(), page.channels());
         }
@@ -97,7 +97,7 @@ QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool i
     try {
         double volume = 1.0;
         if (!emergency) {
-            services::AlertStore alerts(*_d.prefs);
+            AlertStore alerts(*_d.prefs);
             const bool buttonOnly = co_await alerts.buttonSoundsOnly();
             if (!life.alive()) co_return;
             asset = _alertAssetFor(page, buttonOnly);
@@ -176,10 +176,10 @@ QCoro::Task<bool> IncomingAlerts::silencedHere(NotifySignalBroadcasted page, boo
     if (emergency || !_d.prefs) co_return false;
     // Guarded: a quit may take the run's preferences during the first read.
     const QPointer<platform::PreferenceStore> prefs(_d.prefs);
-    const bool muted = co_await services::AlertStore(*prefs).alertSoundMuted();
+    const bool muted = co_await AlertStore(*prefs).alertSoundMuted();
     QSet<QString> mutedChannels;
     if (!muted && !page.channels().isEmpty() && prefs) {
-        const auto read = co_await services::ChannelChoiceStore(*prefs).mutedChannels();
+        const auto read = co_await ChannelChoiceStore(*prefs).mutedChannels();
         if (read.ok()) mutedChannels = read.value();
     }
     co_return models::signalSilencedHere(page.channels(), muted, mutedChannels);
@@ -189,14 +189,14 @@ QCoro::Task<bool> IncomingAlerts::silencedHere(NotifySignalBroadcasted page, boo
 
 void IncomingAlerts::startToasts() {
     if (_d.touchLook || !_d.toastOps || _toasts) return;
-    _toasts = std::make_unique<services::DesktopToastService>(std::move(_d.toastOps));
+    _toasts = std::make_unique<DesktopToastService>(std::move(_d.toastOps));
     const platform::LifeWatch life = _life.watch();
     _toasts->onTap = [life, this] {
         if (life.alive()) platform::startUnawaited(restoreWindowFromToast(), logIncomingStepFailure);
     };
     // No captures: a coroutine lambda's captures die at its first suspension.
     auto starting = [](platform::LifeWatch life, IncomingAlerts* alerts,
-                       services::DesktopToastService* toasts) -> QCoro::Task<void> {
+                       DesktopToastService* toasts) -> QCoro::Task<void> {
         const bool ready = co_await toasts->init();
         if (ready && life.alive() && alerts->_toasts.get() == toasts) co_await toasts->clearAll();
     };
@@ -230,7 +230,7 @@ QCoro::Task<void> IncomingAlerts::maybeShowToast(NotifySignalBroadcasted page) {
             if (!life.alive()) co_return;
         }
         if (!minimised && (focused || panel)) co_return;
-        services::DeviceStore device(*_d.prefs);
+        DeviceStore device(*_d.prefs);
         const auto names = co_await device.channelNames();
         if (!life.alive()) co_return;
         const bool withMessage = co_await device.notificationShowMessage();
@@ -250,7 +250,7 @@ QCoro::Task<void> IncomingAlerts::maybeBringToFront(NotifySignalBroadcasted page
     const platform::LifeWatch life = _life.watch();
     std::exception_ptr failure;
     try {
-        services::DeviceStore device(*_d.prefs);
+        DeviceStore device(*_d.prefs);
         const bool bring = co_await device.bringToFrontOnSignal();
         if (!life.alive() || !bring) co_return;
         const auto id = co_await device.deviceId();
@@ -271,4 +271,4 @@ QCoro::Task<void> IncomingAlerts::maybeBringToFront(NotifySignalBroadcasted page
     if (failure && life.alive()) logIncomingFailure("bring to front", failure, false);
 }
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

@@ -2,53 +2,43 @@
 
 // The quick replies an incoming page can be answered with: the account's set and
 // when it is offered, sending one (which acknowledges the page at the same time),
-// carrying out a going answer on the floor, and the page a typed answer may complete.
+// asking the floor to carry out a going answer, and the page a typed answer may complete.
 
 #include "models/board/quick_reply_set.h"
 #include "models/layout/packs.h"
 #include "models/signals/signal_notification.h"
 #include "platform/life_token.h"
-#include "screens/main/incoming/incoming_bars.h"
-#include "screens/main/incoming/incoming_hooks.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::services {
 class SignalRPageService;
 }  // namespace corvane::services
 
-namespace corvane::screens {
+namespace corvane::services {
 
+class ArrivalNotes;
 class IncomingAcks;
 class IncomingPageSource;
-
-// What the rest of the screen does for answers; each may be left empty.
-struct QuickReplyHooks {
-    // The patient undo bar is live (then a sent quick reply shows nothing).
-    std::function<bool()> undoBarLive;
-    IncomingFloorHooks floor;
-    // Local wall clock, epoch milliseconds.
-    std::function<qint64()> nowMs;
-};
 
 class IncomingQuickReplies final : public QObject {
     Q_OBJECT
 
 public:
-    IncomingQuickReplies(IncomingPageSource& pages, IncomingAcks& acks, services::SignalRPageService* pageService,
-                         IncomingBars bars, QuickReplyHooks hooks, QObject* parent = nullptr);
+    // `nowMs`: local wall clock, epoch milliseconds; the system clock when empty.
+    IncomingQuickReplies(IncomingPageSource& pages, IncomingAcks& acks, SignalRPageService* pageService,
+                         std::shared_ptr<ArrivalNotes> notes, std::function<qint64()> nowMs, QObject* parent = nullptr);
     ~IncomingQuickReplies() override;
 
     void setThemePack(models::ThemePack pack);
     void setQuickRepliesShown(bool shown);
     void setOfferReplies(bool offer);
-    // The floor's parts are made after the incoming part: they hand their hooks in then.
-    void setFloor(IncomingFloorHooks floor) { _hooks.floor = std::move(floor); }
 
     QCoro::Task<void> loadQuickReplies();
     const models::QuickReplySet& quickReplies() const { return _quickReplies; }
@@ -60,22 +50,28 @@ public:
 
     QCoro::Task<void> sendQuickReply(QString reply, std::optional<models::NotifySignalBroadcasted> ackFor = {},
                                      bool retry = false, bool send = true);
+    // A going answer: the floor is asked to follow the page (`followWanted`).
     QCoro::Task<void> followPage(models::NotifySignalBroadcasted page, QString reply);
 
     // A page arrived: an ordinary page of another computer may be completed by a typed answer.
     void noteArrival(const models::NotifySignalBroadcasted& page, bool answerable);
+    // The page a typed answer may complete, while its window is open; the floor says
+    // whether it names whom and where to follow.
     std::optional<models::NotifySignalBroadcasted> typedAnswerTarget() const;
     void clearTypedAnswerPage() { _typedAnswerPage.reset(); }
 
 signals:
     void quickRepliesChanged();
+    // A going answer to the page: the floor picks up, moves the paged staff member to
+    // the paged room and marks them in.
+    void followWanted(const corvane::models::NotifySignalBroadcasted& page);
 
 private:
     IncomingPageSource& _pages;
     IncomingAcks& _acks;
-    services::SignalRPageService* _pageService;
-    IncomingBars _bars;
-    QuickReplyHooks _hooks;
+    SignalRPageService* _pageService;
+    std::shared_ptr<ArrivalNotes> _notes;
+    std::function<qint64()> _nowMs;
 
     models::QuickReplySet _quickReplies;
     int _generation = 0;
@@ -87,4 +83,4 @@ private:
     platform::LifeToken _life;
 };
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

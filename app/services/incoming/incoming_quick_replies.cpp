@@ -1,15 +1,16 @@
-#include "screens/main/incoming/incoming_quick_replies.h"
+#include "services/incoming/incoming_quick_replies.h"
 
 #include "models/signals/incoming_rules.h"
 #include "platform/unawaited_task.h"
-#include "screens/main/incoming/incoming_acks.h"
-#include "screens/main/incoming/incoming_log.h"
-#include "screens/main/incoming/incoming_page_source.h"
+#include "services/incoming/arrival_notes.h"
+#include "services/incoming/incoming_acks.h"
+#include "services/incoming/incoming_log.h"
+#include "services/incoming/incoming_page_source.h"
 #include "services/page/page_service.h"
 
 #include <QDateTime>
 
-namespace corvane::screens {
+namespace corvane::services {
 
 using models::NotifySignalBroadcasted;
 
@@ -17,7 +18,7 @@ namespace {
 
 QCoro::Task<bool> alreadyTrue() { co_return true; }
 
-void logGone() {
+void logReplyGone() {
     qCInfo(lcIncoming).noquote() << "[MainScreen] quick reply ignored: this screen is gone. A failure bar "
                                     "outlived its session and its RETRY was pressed.";
 }
@@ -25,10 +26,15 @@ void logGone() {
 }  // namespace
 
 IncomingQuickReplies::IncomingQuickReplies(IncomingPageSource& pages, IncomingAcks& acks,
-                                           services::SignalRPageService* pageService, IncomingBars bars,
-                                           QuickReplyHooks hooks, QObject* parent)
-    : QObject(parent), _pages(pages), _acks(acks), _pageService(pageService), _bars(bars), _hooks(std::move(hooks)) {
-    if (!_hooks.nowMs) _hooks.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+                                           SignalRPageService* pageService, std::shared_ptr<ArrivalNotes> notes,
+                                           std::function<qint64()> nowMs, QObject* parent)
+    : QObject(parent),
+      _pages(pages),
+      _acks(acks),
+      _pageService(pageService),
+      _notes(std::move(notes)),
+      _nowMs(std::move(nowMs)) {
+    if (!_nowMs) _nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
 IncomingQuickReplies::~IncomingQuickReplies() { _life.end(); }
@@ -79,7 +85,7 @@ bool IncomingQuickReplies::isReplyPage(const NotifySignalBroadcasted& page) cons
 QCoro::Task<void> IncomingQuickReplies::sendQuickReply(QString reply, std::optional<NotifySignalBroadcasted> ackFor,
                                                        bool retry, bool send) {
     if (!_pages.mounted()) {
-        logGone();
+        logReplyGone();
         co_return;
     }
     const platform::LifeWatch life = _life.watch();
@@ -99,23 +105,28 @@ QCoro::Task<void> IncomingQuickReplies::sendQuickReply(QString reply, std::optio
     }
     const bool acknowledged = co_await std::move(acking);
     if (!life.alive() || !_pages.mounted()) co_return;
-    const bool undoBar = _hooks.undoBarLive && _hooks.undoBarLive();
     const bool panel = _pages.showsPanel();
+    // The undo bar is the screen's: a note it would hide says so, and the screen decides.
     const std::optional<models::QuickReplyNotice> notice =
-        models::quickReplyNotice(reply, sent, acknowledged, panel, undoBar);
+        models::quickReplyNotice(reply, sent, acknowledged, panel, false);
     if (!notice) co_return;
-    _bars.hide();
     if (!notice->failure) {
-        _bars.show(notice->text, std::chrono::seconds(2));
+        ArrivalNote note;
+        note.text = notice->text;
+        note.duration = std::chrono::seconds(2);
+        note.hideFirst = true;
+        note.yieldsToUndoBar = !models::quickReplyNotice(reply, sent, acknowledged, panel, true);
+        _notes->say(std::move(note));
         co_return;
     }
+    _notes->hide();
     const models::QuickReplyRetry again = models::quickReplyRetry(sent, acknowledged);
     const std::optional<NotifySignalBroadcasted> retryTarget = again.acknowledge ? target : std::nullopt;
-    _bars.showFailure(
+    _notes->showFailure(
         notice->text,
         [life, this, reply, retryTarget, again] {
             if (!life.alive() || !_pages.mounted()) {
-                logGone();
+                logReplyGone();
                 return;
             }
             platform::startUnawaited(sendQuickReply(reply, retryTarget, true, again.send), logIncomingStepFailure);
@@ -125,21 +136,19 @@ QCoro::Task<void> IncomingQuickReplies::sendQuickReply(QString reply, std::optio
 
 QCoro::Task<void> IncomingQuickReplies::followPage(NotifySignalBroadcasted page, QString reply) {
     if (!_pages.mounted() || !_quickReplies.meansGoing(reply)) co_return;
-    if (!_hooks.floor.followTarget) co_return;
-    co_await _hooks.floor.followTarget(page);
+    emit followWanted(page);
 }
 
 void IncomingQuickReplies::noteArrival(const NotifySignalBroadcasted& page, bool answerable) {
     if (!answerable || isReplyPage(page)) return;
     _typedAnswerPage = page;
-    _typedAnswerPageAt = _hooks.nowMs();
+    _typedAnswerPageAt = _nowMs();
 }
 
 std::optional<NotifySignalBroadcasted> IncomingQuickReplies::typedAnswerTarget() const {
     if (!_typedAnswerPage || !_typedAnswerPageAt) return std::nullopt;
-    if (!models::typedAnswerOpen(*_typedAnswerPageAt, _hooks.nowMs())) return std::nullopt;
-    if (!_hooks.floor.hasPagedTarget || !_hooks.floor.hasPagedTarget(*_typedAnswerPage)) return std::nullopt;
+    if (!models::typedAnswerOpen(*_typedAnswerPageAt, _nowMs())) return std::nullopt;
     return _typedAnswerPage;
 }
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

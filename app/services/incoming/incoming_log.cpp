@@ -1,18 +1,18 @@
-#include "screens/main/incoming/incoming_log.h"
+#include "services/incoming/incoming_log.h"
 
 #include "services/alerts/alert_errors.h"
 
-namespace corvane::screens {
+namespace corvane::services {
 
 Q_LOGGING_CATEGORY(lcIncoming, "corvane.incoming")
 
 void logIncomingStepFailure(std::exception_ptr error) {
     qCWarning(lcIncoming).noquote() << QStringLiteral("Corvane: incoming step failed: ") +
-                                           services::describeAlertError(std::move(error)).message;
+                                           describeAlertError(std::move(error)).message;
 }
 
 void logIncomingFailure(const char* what, std::exception_ptr error, bool withText) {
-    const services::AlertErrorText text = services::describeAlertError(std::move(error));
+    const AlertErrorText text = describeAlertError(std::move(error));
     if (withText)
         qCWarning(lcIncoming).noquote()
             << QStringLiteral("Corvane: %1 failed (%2): %3").arg(QLatin1String(what), text.type, text.message);
@@ -21,4 +21,4 @@ void logIncomingFailure(const char* what, std::exception_ptr error, bool withTex
             << QStringLiteral("Corvane: %1 failed (%2)").arg(QLatin1String(what), text.type);
 }
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

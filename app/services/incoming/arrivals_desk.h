@@ -1,11 +1,14 @@
 #pragma once
 
-// What the main screen does when a page or an acknowledgement reaches it: the
-// page becomes the incoming page, its alerts start, and a countdown takes an
-// ordinary page down by itself; an emergency stays until acknowledged. The
-// concerns live in their own parts (alerts, acknowledgements, quick replies,
-// the read pass), which ask this controller about the page through
-// `IncomingPageSource`; the banner, the takeover and the grid only draw what it says.
+// The session's arrivals desk: it hears the coordinator's pages and acknowledgements
+// and decides what each does. The page becomes the incoming page, its alerts start,
+// and a countdown takes an ordinary page down by itself; an emergency stays until
+// acknowledged. The concerns live in their own parts (alerts, acknowledgements, quick
+// replies, the read pass), which ask the desk about the page through
+// `IncomingPageSource`. The main screen and the compact panel only show what it
+// decides: the desk emits its decisions (the incoming page, the hold over the screen,
+// the takeover's reveal, the notes, the compact panel left and returned to) and is told
+// what the screen knows (on the navigator's stack or gone, the panel showing).
 //
 // Only an acknowledgement (here or from another computer) or a newer emergency ends
 // an emergency (newer in the order the backend received them, else the order they arrived
@@ -26,9 +29,8 @@
 #include "platform/life_token.h"
 #include "platform/notify/toast_ops.h"
 #include "platform/timers/timer_source.h"
-#include "screens/main/incoming/incoming_hooks.h"
-#include "screens/main/incoming/incoming_page_source.h"
 #include "services/assistant/reply_read_pass.h"
+#include "services/incoming/incoming_page_source.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -41,86 +43,78 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
-
 namespace corvane::platform {
 class AlertPlayer;
 class PreferenceStore;
 }  // namespace corvane::platform
 namespace corvane::services {
+
+class ArrivalNotes;
 class AudioPrimer;
 class DismissCountdown;
 class EmergencyCarry;
 class SignalRPageService;
 class SignalStore;
 class WindowService;
-}  // namespace corvane::services
-namespace corvane::ui {
-class BottomBars;
-class Navigator;
-class SnackBarMessenger;
-}  // namespace corvane::ui
-
-namespace corvane::screens {
-
 class IncomingAcks;
 class IncomingAlerts;
 class IncomingQuickReplies;
 class IncomingReadPass;
 
-struct IncomingDeps {
-    services::SignalRPageService* pageService = nullptr;
-    services::SignalStore* signalStore = nullptr;
+struct ArrivalsDeskDeps {
+    SignalRPageService* pageService = nullptr;
+    SignalStore* signalStore = nullptr;
     platform::PreferenceStore* prefs = nullptr;
     platform::AlertPlayer* player = nullptr;
     // Told whether alerts play; may be null.
-    services::AudioPrimer* primer = nullptr;
+    AudioPrimer* primer = nullptr;
     // The notification facility; null in the touch look or without one.
     std::unique_ptr<platform::ToastOps> toastOps;
     // May be null (no raise, no window questions).
-    services::WindowService* window = nullptr;
-    // The navigator and the screen it shows, for the takeover; may be null.
-    ui::Navigator* navigator = nullptr;
-    QPointer<QWidget> screen;
-    ui::SnackBarMessenger* messenger = nullptr;
-    // The screen's bar queue: failure bars go there so undo bars wait behind them; may be null.
-    ui::BottomBars* bars = nullptr;
+    WindowService* window = nullptr;
     std::shared_ptr<platform::TimerSource> timers;
     // Local wall clock, epoch milliseconds; the system clock when empty.
     std::function<qint64()> nowMs;
     bool touchLook = false;
-    // Listens to the coordinator and the page service itself; off when the
-    // screen forwards its own streams to the controller.
-    bool subscribe = true;
     // The reply classifier of the read pass; no pass runs without one.
-    services::ReplyReadPass::Factory replyIntents;
+    ReplyReadPass::Factory replyIntents;
     // Whole seconds 0 to 60 added to the read pass's 30 s; random when empty.
     std::function<int()> readPassJitter;
     // What an unanswered emergency leaves for the next session; null: nothing carried.
     // Guarded: the application's root keeps it, and may go before a screen it made.
-    QPointer<services::EmergencyCarry> carry;
+    QPointer<EmergencyCarry> carry;
 };
 
-class IncomingController final : public QObject, public IncomingPageSource {
+class ArrivalsDesk final : public QObject, public IncomingPageSource {
     Q_OBJECT
 
 public:
-    IncomingController(IncomingDeps deps, IncomingHooks hooks = {}, QObject* parent = nullptr);
-    ~IncomingController() override;
+    explicit ArrivalsDesk(ArrivalsDeskDeps deps, QObject* parent = nullptr);
+    ~ArrivalsDesk() override;
 
     // Subscribes to the coordinator, starts the toasts, reads the known
     // emergency channels, this device's id and sounds and the quick replies,
     // and schedules the read pass. Whether the account offers replies is
-    // told by the owner (`replies().setOfferReplies`), which reads it checked.
+    // told by the owner (`replies().setOfferReplies`), which reads it checked;
+    // the channel and layout changes the screen forwards when it is shown.
     QCoro::Task<void> start();
     // The screen is going: timers stop, toasts are cleared, nothing acts any more.
     void dispose();
     // Taking pages: not disposed, and its screen has not left the navigator's stack.
     bool mounted() const override { return _mounted && !_left; }
 
-    // The desktop window's and the floor's parts, made after this one, hand in
-    // what they do for incoming pages; until then pages act as in the full window.
-    void attachViews(IncomingDesktopHooks desktop, IncomingFloorHooks floor);
+    // What the screen tells: whether it is on the navigator's stack (a page heard before
+    // it was comes up once it is), that it left the stack (what its session still hears
+    // of an emergency goes to the carry), and the desktop window's state (until told,
+    // pages act as in the full window).
+    void setOnStack(bool onStack);
+    void leftStack();
+    void setDesktopView(bool showsPanel, bool fullDesktop);
+    // Whether the signed-in role may edit quick replies (the read pass needs it).
+    void setMayEditQuickReplies(bool may) { _mayEditQuickReplies = may; }
+    bool mayEditQuickReplies() const { return _mayEditQuickReplies; }
+    // What the desk asks the screen to say; shared with the posts under way.
+    ArrivalNotes& notes() const { return *_notes; }
 
     IncomingAlerts& alerts() const { return *_alerts; }
     IncomingAcks& acks() const { return *_acks; }
@@ -156,7 +150,7 @@ public:
     QCoro::Task<void> acknowledge();
     bool acknowledgeInsteadOfReplies() const;
     bool quickReplyMode() const;
-    bool showsPanel() const override { return _hooks.desktop.showsPanel && _hooks.desktop.showsPanel(); }
+    bool showsPanel() const override { return _showsPanel; }
 
 signals:
     // The incoming page was set, replaced or cleared.
@@ -169,6 +163,16 @@ signals:
     void quickRepliesChanged();
     // The known emergency channels changed.
     void emergencyIdsChanged();
+    // Nothing may leave or open over the screen while the takeover shows (`hold`); the
+    // page that came up when an emergency ended lingers while it shows.
+    void holdChanged(bool hold);
+    void lingerChanged(bool linger);
+    // The takeover came up: whatever is open above the screen closes.
+    void revealWanted();
+    // An emergency took over: the compact panel makes way; it ended, and no other
+    // emergency took its place: the panel may come back.
+    void emergencyTookOver(const corvane::models::NotifySignalBroadcasted& page);
+    void emergencyEnded(const corvane::models::NotifySignalBroadcasted& page);
 
 private:
     void _setIncoming(std::optional<models::NotifySignalBroadcasted> page);
@@ -198,14 +202,18 @@ private:
     void _noteTakeover(const models::NotifySignalBroadcasted& page);
     QString _accountId() const;
 
-    IncomingDeps _d;
-    IncomingHooks _hooks;
+    ArrivalsDeskDeps _d;
+    std::shared_ptr<ArrivalNotes> _notes;
     bool _mounted = true;
     bool _left = false;
+    bool _onStack = true;
+    bool _showsPanel = false;
+    bool _fullDesktop = true;
+    bool _mayEditQuickReplies = false;
     QList<QMetaObject::Connection> _subscriptions;
 
     std::optional<models::NotifySignalBroadcasted> _incoming;
-    std::unique_ptr<services::DismissCountdown> _countdown;
+    std::unique_ptr<DismissCountdown> _countdown;
     std::unique_ptr<IncomingAlerts> _alerts;
     std::unique_ptr<IncomingAcks> _acks;
     std::unique_ptr<IncomingQuickReplies> _replies;
@@ -233,4 +241,4 @@ private:
     platform::LifeToken _life;
 };
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

@@ -1,30 +1,29 @@
-#include "screens/main/incoming/incoming_acks.h"
+#include "services/incoming/incoming_acks.h"
+#include "services/incoming/arrival_notes.h"
 
 #include "platform/unawaited_task.h"
-#include "screens/main/incoming/incoming_log.h"
-#include "screens/main/incoming/incoming_page_source.h"
 #include "services/alerts/ack_poster.h"
 #include "services/delivery/signal_store.h"
+#include "services/incoming/incoming_log.h"
+#include "services/incoming/incoming_page_source.h"
 #include "services/page/page_events.h"
 #include "services/page/page_service.h"
-#include "ui/snack_bar_messenger.h"
-#include "ui/theme/app_theme.h"
 
 #include <QPointer>
 
-namespace corvane::screens {
+namespace corvane::services {
 
 using models::NotifySignalBroadcasted;
 
 namespace {
 
-void logGone() {
+void logAckGone() {
     qCInfo(lcIncoming).noquote() << "[MainScreen] acknowledgement ignored: this screen is gone. A failure bar "
                                     "outlived its session and its RETRY was pressed.";
 }
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<bool> acknowledgeVia(services::SignalRPageService* service, models::AckCommand command) {
+QCoro::Task<bool> acknowledgeVia(SignalRPageService* service, models::AckCommand command) {
     if (!service) co_return false;
     const bool ok = co_await service->acknowledge(command.channelId, command.signalId, command.expectedVersion);
     co_return ok;
@@ -32,18 +31,18 @@ QCoro::Task<bool> acknowledgeVia(services::SignalRPageService* service, models::
 
 }  // namespace
 
-IncomingAcks::IncomingAcks(IncomingPageSource& pages, services::SignalRPageService* pageService,
-                           services::SignalStore* signalStore, IncomingBars bars, QObject* parent)
-    : QObject(parent), _pages(pages), _pageService(pageService), _signalStore(signalStore), _bars(bars) {
-    services::SignalRPageService* service = pageService;
-    services::SignalStore* store = signalStore;
-    _poster = std::make_unique<services::AckPoster>(
+IncomingAcks::IncomingAcks(IncomingPageSource& pages, SignalRPageService* pageService, SignalStore* signalStore,
+                           std::shared_ptr<ArrivalNotes> notes, QObject* parent)
+    : QObject(parent), _pages(pages), _pageService(pageService), _signalStore(signalStore), _notes(std::move(notes)) {
+    SignalRPageService* service = pageService;
+    SignalStore* store = signalStore;
+    _poster = std::make_unique<AckPoster>(
         [service](models::AckCommand command) { return acknowledgeVia(service, std::move(command)); },
         [store](const QString& signalId) { return store && store->isAcked(signalId); });
-    connect(_poster.get(), &services::AckPoster::attemptChanged, this, &IncomingAcks::ackStateChanged);
+    connect(_poster.get(), &AckPoster::attemptChanged, this, &IncomingAcks::ackStateChanged);
     // Told once; the sign-out that follows waits for an emergency on screen to be answered.
     if (pageService)
-        connect(&pageService->events(), &services::PageEvents::sessionExpired, this, [this] { *_sessionEnded = true; });
+        connect(&pageService->events(), &PageEvents::sessionExpired, this, [this] { *_sessionEnded = true; });
 }
 
 IncomingAcks::~IncomingAcks() { _life.end(); }
@@ -62,33 +61,33 @@ void IncomingAcks::echoArrived(const QString& signalId) { _poster->echoArrived(s
 
 QCoro::Task<void> IncomingAcks::acknowledgeSignal(NotifySignalBroadcasted signal) {
     if (!_pages.mounted()) {
-        logGone();
+        logAckGone();
         co_return;
     }
     if (ackBlocked(signal)) co_return;
-    _bars.hide();
+    _notes->hide();
     const platform::LifeWatch life = _life.watch();
-    // The window's bars and the session's end outlive this screen: the sign-out that
-    // followed an expiry may have replaced it before the post's answer came.
-    const QPointer<ui::SnackBarMessenger> windowBars = _bars.messenger();
+    // The notes and the session's end outlive this desk: the sign-out that followed an
+    // expiry may have replaced the screen before the post's answer came.
+    const std::shared_ptr<ArrivalNotes> windowNotes = _notes;
     const std::shared_ptr<bool> sessionEnded = _sessionEnded;
     const bool ok = co_await ackPost(signal);
     const bool here = life.alive() && _pages.mounted();
     if (!ok && *sessionEnded) {
         // A retry could only fail: the note says so on whatever screen is up (the compact
         // panel's row shows the attempt itself).
-        if (windowBars && !(here && _pages.showsPanel()))
-            IncomingBars(windowBars, nullptr).show(kSessionEndedText, kSessionEndedNote, ui::sharedMarks().failure);
+        if (!(here && _pages.showsPanel()))
+            windowNotes->show(kSessionEndedText, kSessionEndedNote, ArrivalNote::Tone::failure);
         co_return;
     }
     if (!here || _pages.showsPanel()) co_return;
     if (ok) {
-        _bars.show(QStringLiteral("Acknowledged"), std::chrono::seconds(1));
+        _notes->show(QStringLiteral("Acknowledged"), std::chrono::seconds(1));
         co_return;
     }
-    _bars.showFailure(QStringLiteral("Acknowledge failed. Not recorded on the server"), [life, this, signal] {
+    _notes->showFailure(QStringLiteral("Acknowledge failed. Not recorded on the server"), [life, this, signal] {
         if (!life.alive() || !_pages.mounted()) {
-            logGone();
+            logAckGone();
             return;
         }
         platform::startUnawaited(acknowledgeSignal(signal), logIncomingStepFailure);
@@ -111,4 +110,4 @@ QCoro::Task<bool> IncomingAcks::ackPost(NotifySignalBroadcasted signal, bool tak
     co_return ok;
 }
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

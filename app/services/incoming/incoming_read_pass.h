@@ -18,16 +18,16 @@ namespace corvane::services {
 class SignalRPageService;
 }  // namespace corvane::services
 
-namespace corvane::screens {
+namespace corvane::services {
 
 class IncomingPageSource;
 class IncomingQuickReplies;
 
 struct ReadPassDeps {
-    services::SignalRPageService* pageService = nullptr;
+    SignalRPageService* pageService = nullptr;
     std::shared_ptr<platform::TimerSource> timers;
     // The reply classifier; no pass runs without one.
-    services::ReplyReadPass::Factory replyIntents;
+    ReplyReadPass::Factory replyIntents;
     // Whole seconds 0 to 60 added to the pass's delay; random when empty.
     std::function<int()> jitter;
     // The signed-in role may edit quick replies.
@@ -58,4 +58,4 @@ private:
     platform::LifeToken _life;
 };
 
-}  // namespace corvane::screens
+}  // namespace corvane::services

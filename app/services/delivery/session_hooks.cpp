@@ -1,13 +1,13 @@
-#include "screens/session/session_hooks.h"
+#include "services/delivery/session_hooks.h"
 
-#include "screens/session/session_log.h"
 #include "services/delivery/delivery_coordinator.h"
+#include "services/delivery/delivery_log.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
 
 #include <QLoggingCategory>
 
-namespace corvane::screens {
+namespace corvane::services {
 
 void SessionHookState::sendToPeers(const models::NotifySignalBroadcasted& signal) const {
     if (transport) transport->sendToPeers(signal);
@@ -19,8 +19,8 @@ void SessionHookState::sendAckToPeers(const models::NotifySignalAcknowledged& ac
 
 void SessionHookState::deliverFromLan(const models::NotifySignalBroadcasted& signal) const {
     if (!coordinator) {
-        qCInfo(lcSession).noquote() << _tag + QStringLiteral(" LAN signal dropped: no coordinator yet signalId=") +
-                                           signal.signalId();
+        qCInfo(lcDelivery).noquote() << _tag + QStringLiteral(" LAN signal dropped: no coordinator yet signalId=") +
+                                            signal.signalId();
         return;
     }
     coordinator->deliverSignal(signal);
@@ -28,8 +28,8 @@ void SessionHookState::deliverFromLan(const models::NotifySignalBroadcasted& sig
 
 void SessionHookState::deliverAckFromLan(const models::NotifySignalAcknowledged& ack) const {
     if (!coordinator) {
-        qCInfo(lcSession).noquote() << _tag + QStringLiteral(" LAN ack dropped: no coordinator yet signalId=") +
-                                           ack.signalId();
+        qCInfo(lcDelivery).noquote() << _tag + QStringLiteral(" LAN ack dropped: no coordinator yet signalId=") +
+                                            ack.signalId();
         return;
     }
     coordinator->deliverAck(ack);
@@ -37,7 +37,7 @@ void SessionHookState::deliverAckFromLan(const models::NotifySignalAcknowledged&
 
 QString SessionHookState::accountIdNow() const {
     if (!pageService) return QString();
-    const services::Session& session = pageService->session();
+    const Session& session = pageService->session();
     if (session.serverAccountId && !session.serverAccountId->isEmpty()) return *session.serverAccountId;
     return session.accountId.value_or(QString());
 }
@@ -64,4 +64,4 @@ SessionHooks SessionHooks::bind(const std::shared_ptr<SessionHookState>& state) 
     return hooks;
 }
 
-}  // namespace corvane::screens
+}  // namespace corvane::services
