@@ -213,6 +213,8 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     connect(&_state, &MainScreenState::deviceOptionsChanged, this, &MainScreen::refreshFrame);
     connect(&_incoming->controller(), &IncomingController::incomingChanged, this, &MainScreen::refreshFrame);
     connect(&_incoming->controller(), &IncomingController::incomingChanged, _header, &MainHeader::refreshContext);
+    connect(&_incoming->controller(), &IncomingController::incomingChanged, _cloudProbe,
+            [this] { _cloudProbe->takeoverChanged(_incoming->controller().takeoverShowing()); });
     connect(&_rooms->actions(), &RoomStateActions::pickChanged, this, &MainScreen::refreshFrame);
     refreshFrame();
     _initialise();

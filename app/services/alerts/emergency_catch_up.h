@@ -75,6 +75,9 @@ private:
     void _onConnectionState(PageConnectionState state);
     void _onPage(const models::NotifySignalBroadcasted& page);
     void _askIfOwed();
+    // The ordinary pages carried without an emergency, each in the order heard.
+    void _deliverPages(const EmergencyCarry::Carried& carried);
+    void _takeCarriedPages();
     QCoro::Task<void> _ask();
     // How far back the question reaches: the window, and the emergencies this run took over
     // and still holds unanswered, whose answer it may learn.

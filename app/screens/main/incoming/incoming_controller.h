@@ -26,6 +26,7 @@
 #include "platform/life_token.h"
 #include "platform/notify/toast_ops.h"
 #include "platform/timers/timer_source.h"
+#include "screens/main/incoming/heard_pages_in_turn.h"
 #include "screens/main/incoming/incoming_hooks.h"
 #include "screens/main/incoming/incoming_page_source.h"
 #include "services/assistant/reply_read_pass.h"
@@ -221,8 +222,11 @@ private:
         qint64 arrivedAtMs = 0;
     };
     std::optional<Waiting> _waiting;
-    // With no emergency among them, the newest ordinary page heard before the screen listened.
+    // With no emergency among them, the ordinary pages heard before the screen listened, in turn.
     void _raiseOrdinaryHeard(const QList<Waiting>& heard);
+    bool _raiseHeardPage(const HeardPagesInTurn::Page& heard);
+    std::unique_ptr<HeardPagesInTurn> _inTurn;
+    bool _raisingInTurn = false;
     // What the session heard before `start`, with its arrival on this screen's clock;
     // raised once the emergency channels are read.
     std::optional<QList<Waiting>> _heardBeforeStart;
