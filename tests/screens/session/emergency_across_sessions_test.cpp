@@ -195,7 +195,9 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         EXPECT_EQ(c.nav()->overlayHold()->holds(), holdsBefore) << "it took no hold";
         EXPECT_EQ(alarmsWhileLeaving, 0) << "and sounded no alarm";
         const bool heardByTheDeparting = row.when != When::mounting;
-        if (!heardByTheDeparting) EXPECT_NE(qobject_cast<screens::BootScreen*>(c.current()), nullptr);
+        if (!heardByTheDeparting) {
+            EXPECT_NE(qobject_cast<screens::BootScreen*>(c.current()), nullptr);
+        }
 
         if (heardByTheDeparting) {
             MainScreen* second = nullptr;
