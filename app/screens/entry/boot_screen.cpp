@@ -402,6 +402,11 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
             const QString id = deviceId.value();
             const QString email = services::AuthService::extractEmail(token).value_or(QString());
             const QString fallback = last.value().value_or(QString());
+            // Cut short meanwhile for an emergency: no connect starts, the resumed session takes over.
+            if (!life.alive() || _cutShort) {
+                co_await disposeSessionServices(std::move(set));
+                co_return;
+            }
             // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<void> connecting = set->pageService->connect(id, email, fallback, token);
             _connecting = set->pageService.get();
