@@ -115,79 +115,89 @@ TEST(EmergencyOrder, TheSendersClocksDecideNothingLive) {
     }
 }
 
+namespace {
+
 // Two emergencies sent as the route back begins, the second a gap later, each on a fresh
 // computer: the second takes over with its alarm (the first may show before it comes, never
 // after), and once it is answered a third one, stamped by the first one's clock, still shows.
-TEST(EmergencyOrder, TheSendersClocksDecideNothingAcrossTheRouteBack) {
+void clocksAcrossTheRouteBack(bool withLan) {
     const qint64 gaps[] = {300, 1000};
     int row = 0;
-    for (const bool withLan : {false, true}) {
-        for (const qint64 gap : gaps) {
-            for (const auto& [first, second] : clockPairs()) {
-                SCOPED_TRACE(QStringLiteral("%1, %2 ms apart, clocks %3 ms and %4 ms")
-                                 .arg(withLan ? QStringLiteral("backend and LAN") : QStringLiteral("backend alone"))
-                                 .arg(gap)
-                                 .arg(first)
-                                 .arg(second)
-                                 .toStdString());
-                const QString number = QStringLiteral("%1").arg(row, 2, 10, QLatin1Char('0'));
-                const QString a = QStringLiteral("sos-first-r") + number;
-                const QString b = QStringLiteral("sos-second-r") + number;
-                const QString c = QStringLiteral("sos-third-r") + number;
-                ++row;
-                ct::SweepComputer s;
-                ASSERT_TRUE(s.setUp(withLan, ct::SweepStart::cloudDown));
-                BackendClock clock;
-                clock.drive(*s.backend);
-                ASSERT_TRUE(readyToRouteBack(s));
-                bool secondSent = false;
-                platform::startUnawaited(s.mainScreen()->cloudProbe()->probe(), QStringLiteral("test: cloud probe"));
+    for (const qint64 gap : gaps) {
+        for (const auto& [first, second] : clockPairs()) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 ms apart, clocks %3 ms and %4 ms")
+                             .arg(withLan ? QStringLiteral("backend and LAN") : QStringLiteral("backend alone"))
+                             .arg(gap)
+                             .arg(first)
+                             .arg(second)
+                             .toStdString());
+            const QString number = QStringLiteral("%1").arg(row, 2, 10, QLatin1Char('0'));
+            const QString a = QStringLiteral("sos-first-r") + number;
+            const QString b = QStringLiteral("sos-second-r") + number;
+            const QString c = QStringLiteral("sos-third-r") + number;
+            ++row;
+            ct::SweepComputer s;
+            ASSERT_TRUE(s.setUp(withLan, ct::SweepStart::cloudDown));
+            BackendClock clock;
+            clock.drive(*s.backend);
+            ASSERT_TRUE(readyToRouteBack(s));
+            bool secondSent = false;
+            platform::startUnawaited(s.mainScreen()->cloudProbe()->probe(), QStringLiteral("test: cloud probe"));
+            clock.step(gap);
+            s.other->sendEmergency(a, QStringLiteral("EMERGENCY: Room 1"), std::chrono::milliseconds(first));
+            QTimer::singleShot(std::chrono::milliseconds(gap), &s.follower, [&, second = second] {
                 clock.step(gap);
-                s.other->sendEmergency(a, QStringLiteral("EMERGENCY: Room 1"), std::chrono::milliseconds(first));
-                QTimer::singleShot(std::chrono::milliseconds(gap), &s.follower, [&, second = second] {
-                    clock.step(gap);
-                    s.other->sendEmergency(b, QStringLiteral("EMERGENCY: Room 2"), std::chrono::milliseconds(second));
-                    secondSent = true;
-                });
-                // The user answers whatever takes over, until the second one was answered.
-                for (;;) {
-                    ASSERT_TRUE(ct::waitUntil(
-                        [&] {
-                            if (!secondSent) return false;
-                            if (!s.takeover().isEmpty()) return s.alarmSounds();
-                            return s.settledOn(true) && s.acknowledgementsPostedHere(b) == 1;
-                        },
-                        kRouteBackBound))
-                        << "shown: " << s.takeover().toStdString()
-                        << " alarms: " << s.alarms->started.join(',').toStdString();
-                    const QString shown = s.takeover();
-                    if (shown.isEmpty()) break;
-                    ASSERT_TRUE(shown == a || shown == b) << shown.toStdString();
-                    // The second may replace the first as the user answers it.
-                    ASSERT_TRUE(s.clickAcknowledge());
-                    ASSERT_TRUE(ct::waitUntil([&] {
-                        return s.takeover() != shown &&
-                               (s.acknowledgementsPostedHere(shown) == 1 || s.acknowledgementsPostedHere(b) == 1);
-                    }));
-                }
-                clock.step(gap);
-                s.other->sendEmergency(c, QStringLiteral("EMERGENCY: Room 3"), std::chrono::milliseconds(first));
-                ASSERT_TRUE(showsWithAlarm(s, c)) << "shown: " << s.takeover().toStdString();
-                ASSERT_TRUE(answerHere(s, c));
-                ASSERT_TRUE(ct::settle());
-                EXPECT_EQ(s.takeover(), QString());
-                const QStringList& started = s.alarms->started;
-                EXPECT_LE(s.alarms->count(a), 1);
-                EXPECT_TRUE(!started.contains(a) || started.indexOf(a) < started.indexOf(b))
-                    << started.join(',').toStdString();
-                EXPECT_EQ(s.alarms->count(b), 1);
-                EXPECT_EQ(s.alarms->count(c), 1);
-                EXPECT_LE(s.acknowledgementsPostedHere(a), s.alarms->count(a)) << "answered only if it showed";
-                EXPECT_EQ(s.other->refused(), 0);
-                s.close();
+                s.other->sendEmergency(b, QStringLiteral("EMERGENCY: Room 2"), std::chrono::milliseconds(second));
+                secondSent = true;
+            });
+            // The user answers whatever takes over, until the second one was answered.
+            for (;;) {
+                ASSERT_TRUE(ct::waitUntil(
+                    [&] {
+                        if (!secondSent) return false;
+                        if (!s.takeover().isEmpty()) return s.alarmSounds();
+                        return s.settledOn(true) && s.acknowledgementsPostedHere(b) == 1;
+                    },
+                    kRouteBackBound))
+                    << "shown: " << s.takeover().toStdString()
+                    << " alarms: " << s.alarms->started.join(',').toStdString();
+                const QString shown = s.takeover();
+                if (shown.isEmpty()) break;
+                ASSERT_TRUE(shown == a || shown == b) << shown.toStdString();
+                // The second may replace the first as the user answers it.
+                ASSERT_TRUE(s.clickAcknowledge());
+                ASSERT_TRUE(ct::waitUntil([&] {
+                    return s.takeover() != shown &&
+                           (s.acknowledgementsPostedHere(shown) == 1 || s.acknowledgementsPostedHere(b) == 1);
+                }));
             }
+            clock.step(gap);
+            s.other->sendEmergency(c, QStringLiteral("EMERGENCY: Room 3"), std::chrono::milliseconds(first));
+            ASSERT_TRUE(showsWithAlarm(s, c)) << "shown: " << s.takeover().toStdString();
+            ASSERT_TRUE(answerHere(s, c));
+            ASSERT_TRUE(ct::settle());
+            EXPECT_EQ(s.takeover(), QString());
+            const QStringList& started = s.alarms->started;
+            EXPECT_LE(s.alarms->count(a), 1);
+            EXPECT_TRUE(!started.contains(a) || started.indexOf(a) < started.indexOf(b))
+                << started.join(',').toStdString();
+            EXPECT_EQ(s.alarms->count(b), 1);
+            EXPECT_EQ(s.alarms->count(c), 1);
+            EXPECT_LE(s.acknowledgementsPostedHere(a), s.alarms->count(a)) << "answered only if it showed";
+            EXPECT_EQ(s.other->refused(), 0);
+            s.close();
         }
     }
+}
+
+}  // namespace
+
+TEST(EmergencyOrder, TheSendersClocksDecideNothingAcrossTheRouteBackByTheBackendAlone) {
+    clocksAcrossTheRouteBack(false);
+}
+
+TEST(EmergencyOrder, TheSendersClocksDecideNothingAcrossTheRouteBackByTheBackendAndTheLocalNetwork) {
+    clocksAcrossTheRouteBack(true);
 }
 
 TEST(EmergencyOrder, AnAnswerGivenElsewhereWhileTheHubWasAwayTakesTheTakeoverDown) {
