@@ -49,6 +49,13 @@ EmergencyCatchUp::EmergencyCatchUp(SignalRPageService& service, SignalStore* sto
     // The emergency channel becomes known (the device's echo, the channel list).
     connect(&service.events(), &PageEvents::channelUpdates, this, &EmergencyCatchUp::_askIfOwed);
     connect(&service.coordinator(), &DeliveryCoordinator::pages, this, &EmergencyCatchUp::_onPage);
+    // The first page this session's roads offer (its hub may bring one before it counts as
+    // hearing): the ordinary pages carried go through first, as they came before it.
+    connect(&service.coordinator(), &DeliveryCoordinator::signalOffered, this, [this] {
+        if (_left) return;
+        _pagesFlow = true;
+        _takeCarriedPages();
+    });
     // What this session hears answered, no later session raises again.
     connect(&service.coordinator(), &DeliveryCoordinator::acks, this,
             [this](const models::NotifySignalAcknowledged& ack) {
@@ -267,7 +274,7 @@ void EmergencyCatchUp::_takeCarriedPages() {
 }
 
 void EmergencyCatchUp::_onCarried() {
-    if (_hearing && !_left && _carry && !_carry->holdsEmergency()) {
+    if ((_hearing || _pagesFlow) && !_left && _carry && !_carry->holdsEmergency()) {
         _takeCarriedPages();
         return;
     }

@@ -106,6 +106,8 @@ private:
     bool _hearing = false;
     // The session's screen left the navigator's stack: nothing more is owed to it.
     bool _left = false;
+    // A page was offered to this session: carried ordinary pages go straight through.
+    bool _pagesFlow = false;
     bool _asking = false;
     bool _carryLooked = false;
     // Since when (on the carry's clock) this session owes itself the window; kept until a
