@@ -135,8 +135,7 @@ QCoro::Task<void> clearTokens(platform::CredentialStore* credentials, platform::
 BootScreen::BootScreen(StartupServices services, QWidget* parent, bool start)
     : QWidget(parent),
       _services(std::move(services)),
-      _state(std::make_shared<services::SessionHookState>(QStringLiteral("[BootScreen]"))),
-      _timers(platform::timerSourceOr(_services.bootTimers)) {
+      _state(std::make_shared<services::SessionHookState>(QStringLiteral("[BootScreen]"))) {
     setObjectName(QStringLiteral("boot-screen"));
     _buildViews();
     _refresh();
@@ -384,15 +383,7 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
     platform::CredentialStore* const credentials = services.session.credentials;
 
     _hubAnswered = false;
-    _hubSlow = false;
     _cutShort = false;
-    // Only a route back has a departing session whose emergencies could wait on the hub.
-    if (services.session.emergencyCarry && services.session.emergencyCarry->departing()) {
-        _slowHubTimer.startOnce(*_timers, services.connect.slowHubAfter, [this] {
-            _hubSlow = true;
-            _cutShortIfEmergency();
-        });
-    }
     for (;; ++attempt) {
         if (attempt > services.connect.maxAttempts || !life.alive() || !_stillShown() || _cutShort) co_return;
         showProgress(attempt);
@@ -411,16 +402,20 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
             const QString id = deviceId.value();
             const QString email = services::AuthService::extractEmail(token).value_or(QString());
             const QString fallback = last.value().value_or(QString());
-            // The screen may have gone while the stores answered.
-            if (!life.alive()) co_return;
+            // Cut short meanwhile for an emergency: no connect starts, the resumed session takes over.
+            if (!life.alive() || _cutShort) {
+                co_await disposeSessionServices(std::move(set));
+                co_return;
+            }
             QCoro::Task<void> connecting = set->pageService->connect(id, email, fallback, token);
             _connecting = set->pageService.get();
+            // The departing session heard an emergency before this connect began: it waits no longer.
+            _cutShortIfEmergency();
             co_await platform::boundedOn(services.bootTimers, std::move(connecting), services.connect.attemptTimeout,
                                          QStringLiteral("connect"));
             if (life.alive() && !_cutShort) {
                 _hubAnswered = true;
                 _connecting = nullptr;
-                _slowHubTimer.cancel();
             }
             const QString accountId = services::AuthService::extractAccountUid(token).value_or(QString());
             const std::optional<QString> recorded =
@@ -479,7 +474,6 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
         }
         if (!life.alive() || !_stillShown() || _cutShort) co_return;
         if (attempt >= services.connect.maxAttempts) {
-            _slowHubTimer.cancel();
             _cutShort = true;
             const bool handed = co_await _resumeFromCache(token);
             if (handed || !life.alive()) co_return;
@@ -493,15 +487,21 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
 
 void BootScreen::_cutShortIfEmergency() {
     services::EmergencyCarry* carry = _services.session.emergencyCarry;
-    // Only a route back (a departing session still hears) whose hub is slow and has not
-    // answered; the first start and a quick route back take the carried emergency as usual.
+    // Only a route back (a departing session still hears) whose hub has not answered yet: a
+    // hub that answers hands the emergency over itself, one that hangs never would. The
+    // first start takes the carried emergency as usual.
     if (!carry || !carry->departing() || !carry->holdsEmergency()) return;
-    if (!_hubSlow || _hubAnswered || _cutShort || _handedOver || !_resuming || !_token || !_setBuilt) return;
+    if (_hubAnswered || _cutShort || _handedOver || !_resuming || !_token || !_setBuilt) return;
     if (!_stillShown()) return;
     _cutShort = true;
-    _slowHubTimer.cancel();
-    qCInfo(lcBoot).noquote() << "[BootScreen] the hub is slow and the departing session heard an emergency: "
-                                "resuming without the cloud now.";
+    qCInfo(lcBoot).noquote() << "[BootScreen] the departing session heard an emergency before the hub answered: "
+                                "resuming without the cloud now, and routing back once it is answered.";
+    // The main screen resumed routes back again as soon as the emergency is answered: the
+    // connect cut here ends now, so it needs no spacing.
+    if (const std::shared_ptr<CloudRouteBackGate> gate = _services.routeBackGate) {
+        gate->lastRouteBackAt.reset();
+        gate->routeBackOnceAnswered = true;
+    }
     // The connect waits no longer: its set goes now rather than when its bound runs out.
     if (const QPointer<services::SignalRPageService> connecting = std::exchange(_connecting, nullptr))
         platform::startUnawaited(connecting->hubWiring().hub().disconnect(), QStringLiteral("Boot: connect cut short"));

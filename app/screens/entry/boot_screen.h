@@ -2,7 +2,6 @@
 
 #include "platform/connect_failure.h"
 #include "platform/life_token.h"
-#include "platform/timers/timer_handle.h"
 #include "screens/session/startup_services.h"
 
 #include <QCoroTask>
@@ -92,8 +91,8 @@ private:
     void _goLogin(std::optional<QString> message, std::optional<QString> initialEmail = std::nullopt);
     QCoro::Task<void> _connect(QString token, int attempt);
     QCoro::Task<bool> _resumeFromCache(QString token);
-    // A route back whose hub is slow while its departing session heard an emergency: the
-    // session resumes without the cloud at once, so the emergency takes over now.
+    // A route back whose hub has not answered while its departing session heard an emergency:
+    // the session resumes without the cloud at once, so the emergency takes over now.
     void _cutShortIfEmergency();
     QCoro::Task<void> _resumeForEmergency(QString token);
     QCoro::Task<bool> _handOverToMainScreen(std::unique_ptr<SessionServices> set, bool startedWithoutCloud);
@@ -101,7 +100,6 @@ private:
 
     StartupServices _services;
     std::shared_ptr<services::SessionHookState> _state;
-    std::shared_ptr<platform::TimerSource> _timers;
     bool _resuming = true;
     std::optional<QString> _errorText;
     std::optional<platform::ConnectFailure> _failure;
@@ -115,11 +113,9 @@ private:
     // A connect attempt built a set (the resume needs one to have been tried).
     bool _setBuilt = false;
     bool _busy = false;
-    // The connect's hub answered; the slow-hub grace ran out; the connect was cut short.
+    // The connect's hub answered; the connect was cut short.
     bool _hubAnswered = false;
-    bool _hubSlow = false;
     bool _cutShort = false;
-    platform::TimerHandle _slowHubTimer;
     // The page service of the connect under way.
     QPointer<services::SignalRPageService> _connecting;
 

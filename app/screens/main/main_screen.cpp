@@ -215,6 +215,8 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     connect(&_state, &MainScreenState::deviceOptionsChanged, this, &MainScreen::refreshFrame);
     connect(_desk.get(), &services::ArrivalsDesk::incomingChanged, this, &MainScreen::refreshFrame);
     connect(_desk.get(), &services::ArrivalsDesk::incomingChanged, _header, &MainHeader::refreshContext);
+    connect(_desk.get(), &services::ArrivalsDesk::incomingChanged, _cloudProbe,
+            [this] { _cloudProbe->takeoverChanged(_desk->takeoverShowing()); });
     connect(&_rooms->actions(), &RoomStateActions::pickChanged, this, &MainScreen::refreshFrame);
     refreshFrame();
     _initialise();

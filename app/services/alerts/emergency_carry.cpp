@@ -5,6 +5,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <utility>
 
 namespace corvane::services {
@@ -48,8 +49,11 @@ void EmergencyCarry::carryEmergency(const QString& accountId, const NotifySignal
     // it, as on screen; otherwise the one heard last is the newer.
     if (_carried.emergency && _carried.accountId == accountId && !models::comesAfter(page, *_carried.emergency)) return;
     if (_carried.accountId != accountId) _carried = Carried{};
-    // An ordinary page heard before any emergency is replaced by it, as on screen.
-    if (!_carried.emergency) _carried.waiting.reset();
+    // Ordinary pages heard before any emergency are replaced by it, as on screen.
+    if (!_carried.emergency) {
+        _carried.waiting.reset();
+        _carried.earlier.clear();
+    }
     _carried.accountId = accountId;
     _carried.emergency = page;
     // A screen taken away while it showed it: it is still unanswered, and may come up again.
@@ -68,6 +72,17 @@ void EmergencyCarry::carryWaiting(const QString& accountId, const NotifySignalBr
     if (isAnswered(page.signalId())) return;
     if (_carried.accountId != accountId) _carried = Carried{};
     _carried.accountId = accountId;
+    const QString id = page.signalId();
+    if (_carried.waiting && _carried.waiting->signalId() == id) return;
+    if (std::any_of(_carried.earlier.cbegin(), _carried.earlier.cend(),
+                    [&](const HeardPage& h) { return h.page.signalId() == id; }))
+        return;
+    // Without an emergency each page comes up in turn, as on a screen that listened; behind
+    // one only the newest waits, as on screen.
+    if (!_carried.emergency && _carried.waiting) {
+        _carried.earlier.append({*_carried.waiting, _carried.waitingHeardAtMs});
+        if (_carried.earlier.size() > kPagesKept) _carried.earlier.removeFirst();
+    }
     _carried.waiting = page;
     _carried.waitingHeardAtMs = nowMs();
     qCInfo(lcCarry).noquote()
@@ -83,6 +98,7 @@ void EmergencyCarry::_rememberAnswered(const QString& id) {
     }
     if (_carried.emergency && _carried.emergency->signalId() == id) _carried.emergency.reset();
     if (_carried.waiting && _carried.waiting->signalId() == id) _carried.waiting.reset();
+    _carried.earlier.removeIf([&](const HeardPage& h) { return h.page.signalId() == id; });
 }
 
 void EmergencyCarry::answered(const NotifySignalAcknowledged& ack) {
@@ -134,10 +150,10 @@ std::optional<EmergencyCarry::Carried> EmergencyCarry::take(const QString& accou
         return std::nullopt;
     }
     // Alone, an ordinary page that would have gone from a screen by now is not shown late.
-    if (taken.waiting && !taken.emergency &&
-        nowMs() - taken.waitingHeardAtMs > std::chrono::milliseconds(kWaitingReach).count())
-        taken.waiting.reset();
-    if (!taken.emergency && !taken.waiting) return std::nullopt;
+    const qint64 reach = std::chrono::milliseconds(kWaitingReach).count();
+    if (taken.waiting && !taken.emergency && nowMs() - taken.waitingHeardAtMs > reach) taken.waiting.reset();
+    taken.earlier.removeIf([&](const HeardPage& h) { return nowMs() - h.heardAtMs > reach; });
+    if (!taken.emergency && !taken.waiting && taken.earlier.isEmpty()) return std::nullopt;
     if (taken.emergency && nowMs() - taken.heardAtMs > std::chrono::milliseconds(kReach).count()) {
         qCInfo(lcCarry).noquote() << QStringLiteral("[EmergencyCarry] dropped: heard too long ago, signalId=%1")
                                          .arg(taken.emergency->signalId());

@@ -36,17 +36,28 @@ public:
     static constexpr std::chrono::minutes kReach{10};
     // How long an ordinary page carried without an emergency stays worth showing.
     static constexpr std::chrono::seconds kWaitingReach{60};
+    // Ordinary pages kept without an emergency, each shown in turn; the oldest go first.
+    static constexpr int kPagesKept = 20;
     // Milliseconds of a clock that only moves forward.
     using MonotonicMs = std::function<qint64()>;
 
+    struct HeardPage {
+        models::NotifySignalBroadcasted page;
+        // On the carry's clock.
+        qint64 heardAtMs = 0;
+    };
+
     struct Carried {
         QString accountId;
-        // The newest unanswered emergency, and the ordinary page that came behind it.
+        // The newest unanswered emergency, and the ordinary page that came behind it (the
+        // newest ordinary page when there is no emergency).
         std::optional<models::NotifySignalBroadcasted> emergency;
         std::optional<models::NotifySignalBroadcasted> waiting;
         // When the emergency and the ordinary page were heard, on the carry's clock.
         qint64 heardAtMs = 0;
         qint64 waitingHeardAtMs = 0;
+        // Without an emergency: the ordinary pages heard before `waiting`, oldest first.
+        QList<HeardPage> earlier;
     };
 
     // The roads of one session routed away: open until a newer session hears (or is
@@ -72,8 +83,9 @@ public:
     // replaces an older one (a newer emergency ends an older one on screen too).
     void carryEmergency(const QString& accountId, const models::NotifySignalBroadcasted& page);
     // An ordinary page the departing session heard: behind a carried emergency it waits for
-    // it; without one it is kept for a while (as long as a page shows) so the next
-    // session's screen shows it once it listens.
+    // it (the newest only, as on screen); without one it is kept for a while (as long as a
+    // page shows) with those heard before it, so the next session's screen shows each in
+    // turn once it listens.
     void carryWaiting(const QString& accountId, const models::NotifySignalBroadcasted& page);
     // An acknowledgement a departing session heard: what it answers is not carried.
     void answered(const models::NotifySignalAcknowledged& ack);
@@ -93,7 +105,7 @@ public:
     // answered here did so: a question reaching back to it learns its answer.
     std::optional<qint64> oldestUnansweredTakeoverMs() const;
 
-    bool holds() const { return _carried.emergency || _carried.waiting; }
+    bool holds() const { return _carried.emergency || _carried.waiting || !_carried.earlier.isEmpty(); }
     bool holdsEmergency() const { return _carried.emergency.has_value(); }
     // What is carried for the account, handed over once; nothing for another account,
     // whose session never sees it, and no emergency heard longer ago than the reach

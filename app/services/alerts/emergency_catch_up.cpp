@@ -49,6 +49,13 @@ EmergencyCatchUp::EmergencyCatchUp(SignalRPageService& service, SignalStore* sto
     // The emergency channel becomes known (the device's echo, the channel list).
     connect(&service.events(), &PageEvents::channelUpdates, this, &EmergencyCatchUp::_askIfOwed);
     connect(&service.coordinator(), &DeliveryCoordinator::pages, this, &EmergencyCatchUp::_onPage);
+    // The first page this session's roads offer (its hub may bring one before it counts as
+    // hearing): the ordinary pages carried go through first, as they came before it.
+    connect(&service.coordinator(), &DeliveryCoordinator::signalOffered, this, [this] {
+        if (_left) return;
+        _pagesFlow = true;
+        _takeCarriedPages();
+    });
     // What this session hears answered, no later session raises again.
     connect(&service.coordinator(), &DeliveryCoordinator::acks, this,
             [this](const models::NotifySignalAcknowledged& ack) {
@@ -98,6 +105,7 @@ void EmergencyCatchUp::_onConnectionState(PageConnectionState state) {
         if (!_carry) return;
         // A road routed away hands over to the newest session once it hears.
         if (_carry->isNewest(&_service)) _carry->handOver();
+        _takeCarriedPages();
         if (const std::optional<qint64> since = _carry->cloudHears()) {
             // A gap that opened while a question is out is asked for once that one is answered.
             std::optional<qint64>& owed = _asking ? _owedNextMs : _owedSinceMs;
@@ -253,13 +261,23 @@ void EmergencyCatchUp::_handOver(const models::SignalListAnswer& answer, qint64 
     if (carried && carried->waiting && carried->emergency && newest &&
         newest->signalId() == carried->emergency->signalId() && !_answered(carried->waiting->signalId()))
         _deliver(*carried->waiting, QStringLiteral("behind the carried emergency"));
-    // Heard by the departing session with no emergency before it: it shows unless one took over.
-    if (carried && carried->waiting && !carried->emergency && !newest && !_answered(carried->waiting->signalId()))
-        _deliver(*carried->waiting, QStringLiteral("heard by the departing session"));
+    // Heard by the departing session with no emergency before them: they show unless one took over.
+    if (carried && !carried->emergency && !newest) _deliverPages(*carried);
     emit settledChanged();
 }
 
+void EmergencyCatchUp::_takeCarriedPages() {
+    // Ordinary pages need no question: they come before anything this session's hub brings
+    // after them. An emergency carried with them waits for the question, and they behind it.
+    if (!_carry || !_carry->isNewest(&_service) || _carry->holdsEmergency()) return;
+    if (const std::optional<EmergencyCarry::Carried> carried = _carry->take(_accountId())) _deliverPages(*carried);
+}
+
 void EmergencyCatchUp::_onCarried() {
+    if ((_hearing || _pagesFlow) && !_left && _carry && !_carry->holdsEmergency()) {
+        _takeCarriedPages();
+        return;
+    }
     // Before the session could tell, what is carried waits for its question.
     if (!_carryLooked || !_carry || !_carry->isNewest(&_service)) return;
     const std::optional<EmergencyCarry::Carried> carried = _carry->take(_accountId());
@@ -267,9 +285,19 @@ void EmergencyCatchUp::_onCarried() {
     // Heard by the departing session while this one hears: what is still unanswered comes on.
     if (carried->emergency && !_answered(carried->emergency->signalId()) && !_carry->endedHere(*carried->emergency))
         _deliver(*carried->emergency, QStringLiteral("carried from the departing session"));
-    if (carried->waiting && !_answered(carried->waiting->signalId()))
-        _deliver(*carried->waiting, carried->emergency ? QStringLiteral("behind the carried emergency")
-                                                       : QStringLiteral("heard by the departing session"));
+    if (!carried->emergency) {
+        _deliverPages(*carried);
+    } else if (carried->waiting && !_answered(carried->waiting->signalId())) {
+        _deliver(*carried->waiting, QStringLiteral("behind the carried emergency"));
+    }
+}
+
+void EmergencyCatchUp::_deliverPages(const EmergencyCarry::Carried& carried) {
+    // Each in the order heard: the screen brings them up in turn, as had it listened.
+    for (const EmergencyCarry::HeardPage& heard : carried.earlier)
+        if (!_answered(heard.page.signalId())) _deliver(heard.page, QStringLiteral("heard by the departing session"));
+    if (carried.waiting && !_answered(carried.waiting->signalId()))
+        _deliver(*carried.waiting, QStringLiteral("heard by the departing session"));
 }
 
 void EmergencyCatchUp::_deliver(const NotifySignalBroadcasted& page, const QString& why) {

@@ -75,6 +75,9 @@ private:
     void _onConnectionState(PageConnectionState state);
     void _onPage(const models::NotifySignalBroadcasted& page);
     void _askIfOwed();
+    // The ordinary pages carried without an emergency, each in the order heard.
+    void _deliverPages(const EmergencyCarry::Carried& carried);
+    void _takeCarriedPages();
     QCoro::Task<void> _ask();
     // How far back the question reaches: the window, and the emergencies this run took over
     // and still holds unanswered, whose answer it may learn.
@@ -103,6 +106,8 @@ private:
     bool _hearing = false;
     // The session's screen left the navigator's stack: nothing more is owed to it.
     bool _left = false;
+    // A page was offered to this session: carried ordinary pages go straight through.
+    bool _pagesFlow = false;
     bool _asking = false;
     bool _carryLooked = false;
     // Since when (on the carry's clock) this session owes itself the window; kept until a

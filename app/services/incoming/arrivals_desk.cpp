@@ -63,6 +63,8 @@ ArrivalsDesk::ArrivalsDesk(ArrivalsDeskDeps deps, QObject* parent)
     passDeps.jitter = _d.readPassJitter;
     passDeps.mayEditQuickReplies = [this] { return _mayEditQuickReplies; };
     _readPass = std::make_unique<IncomingReadPass>(*this, *_replies, std::move(passDeps));
+    _inTurn = std::make_unique<HeardPagesInTurn>(
+        _d.timers, [this](const HeardPagesInTurn::Page& heard) { return _raiseHeardPage(heard); });
 
     if (_d.carry) {
         // A departing session heard the answer of a page handed over here.
@@ -140,6 +142,7 @@ void ArrivalsDesk::dispose() {
     _subscriptions.clear();
     _readPass->cancel();
     _countdown->cancel();
+    _inTurn->cancel();
     if (takeoverShowing()) _alerts->stopAlert();
     _alerts->dispose();
     const bool held = std::exchange(_backBlocked, false);
@@ -224,17 +227,26 @@ void ArrivalsDesk::_raiseHeardBeforeStart() {
 }
 
 void ArrivalsDesk::_raiseOrdinaryHeard(const QList<Waiting>& heard) {
-    // The newest one comes up, sounding, if it would still show had the screen heard it.
-    if (heard.isEmpty()) return;
-    const Waiting& last = heard.last();
-    const NotifySignalBroadcasted& page = last.page;
-    if (_incoming || (_d.signalStore && _d.signalStore->isAcked(page.signalId()))) return;
-    if (_nowMs() - last.arrivedAtMs >= _dismissLength(page).count()) return;
+    // Each comes up in turn, sounding, as had the screen heard it (none older than one shown).
+    if (heard.isEmpty() || _incoming) return;
+    QList<HeardPagesInTurn::Page> pages;
+    for (const Waiting& w : heard) pages.append({w.page, w.arrivedAtMs});
+    _inTurn->start(std::move(pages));
+}
+
+bool ArrivalsDesk::_raiseHeardPage(const HeardPagesInTurn::Page& heard) {
+    const NotifySignalBroadcasted& page = heard.page;
+    if (!mounted() || (_d.signalStore && _d.signalStore->isAcked(page.signalId()))) return false;
+    // One that would have gone from a screen by now is not shown late.
+    if (_nowMs() - heard.arrivedAtMs >= _dismissLength(page).count()) return false;
     qCInfo(lcIncoming).noquote()
         << QStringLiteral("page heard before the main screen listened: signalId=%1").arg(page.signalId());
+    _raisingInTurn = true;
     onIncomingPage(page);
+    _raisingInTurn = false;
     // Its countdown counts from its arrival.
-    if (_incoming && _incoming->signalId() == page.signalId()) _startDismissCountdown(page, last.arrivedAtMs);
+    if (_incoming && _incoming->signalId() == page.signalId()) _startDismissCountdown(page, heard.arrivedAtMs);
+    return true;
 }
 
 QString ArrivalsDesk::_accountId() const {
@@ -283,6 +295,11 @@ void ArrivalsDesk::onIncomingPage(const NotifySignalBroadcasted& page) {
         return;
     }
     const bool emergency = isEmergency(page);
+    // Pages heard before the screen listened still come up in turn: an ordinary one joins them.
+    if (!emergency && !_raisingInTurn && _inTurn->running()) {
+        _inTurn->append({page, _nowMs()});
+        return;
+    }
     if (emergency && !_mayTakeOver(page)) return;
     // Only an acknowledgement or a newer emergency ends an emergency: an ordinary page
     // waits behind it, sounds nothing over the alarm and starts no countdown yet.

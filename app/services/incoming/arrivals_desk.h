@@ -30,6 +30,7 @@
 #include "platform/notify/toast_ops.h"
 #include "platform/timers/timer_source.h"
 #include "services/assistant/reply_read_pass.h"
+#include "services/incoming/heard_pages_in_turn.h"
 #include "services/incoming/incoming_page_source.h"
 
 #include <QCoroTask>
@@ -229,8 +230,11 @@ private:
         qint64 arrivedAtMs = 0;
     };
     std::optional<Waiting> _waiting;
-    // With no emergency among them, the newest ordinary page heard before the screen listened.
+    // With no emergency among them, the ordinary pages heard before the screen listened, in turn.
     void _raiseOrdinaryHeard(const QList<Waiting>& heard);
+    bool _raiseHeardPage(const HeardPagesInTurn::Page& heard);
+    std::unique_ptr<HeardPagesInTurn> _inTurn;
+    bool _raisingInTurn = false;
     // What the session heard before `start`, with its arrival on this screen's clock;
     // raised once the emergency channels are read.
     std::optional<QList<Waiting>> _heardBeforeStart;

@@ -3,11 +3,13 @@
 // session and local-network transport hear on until the new session hears. An emergency
 // the departing session hears as the route back replaces its screen, or while the new
 // session connects (its hub's negotiation held), reaches the main screen as it departs.
-// That screen has left the stack: it takes no hold and sounds nothing, the boot screen
-// hands over, and the new main screen shows the takeover with its alarm (and, behind it,
-// the page that came after). An emergency the new session's hub sends after it connects, before the
-// main screen listens, takes over too. Acknowledge there posts the acknowledgement. On the
-// application's own start-up against the in-process local backend.
+// That screen has left the stack: it takes no hold and sounds nothing. The hub has not
+// answered, so the emergency does not wait for it: the boot screen resumes without the
+// cloud at once, and the main screen it hands over to shows the takeover with its alarm
+// (and, behind it, the page that came after); once answered, the route back is taken again.
+// An emergency the new session's hub sends after it connects, before the main screen
+// listens, takes over the main screen that hears the hub. Acknowledge there posts the
+// acknowledgement. On the application's own start-up against the in-process local backend.
 
 #include "backend/hub.h"
 #include "backend/json_util.h"
@@ -99,6 +101,31 @@ QString incomingId(MainScreen* screen) {
     return page ? page->signalId() : QString();
 }
 
+// The emergency takes over the screen with its alarm; a real click where the user sees
+// Acknowledge posts it, the alarm stops, and the page behind it (if any) comes up.
+void answerOn(ct::StartupComputer& c, backend::LocalBackend& backend, MainScreen* screen, const QString& sos,
+              const QString& behind) {
+    EXPECT_EQ(incomingId(screen), sos);
+    EXPECT_TRUE(c.nav()->routesHeld());
+    auto& player = dynamic_cast<ct::FakeAlertPlayer&>(screen->audioPlayer());
+    EXPECT_TRUE(player.playing && player.looping) << "its alarm sounds";
+    ui::ThemedButton* acknowledge = screen->incoming()->takeoverView()->takeover()->acknowledgeButton();
+    ASSERT_TRUE(ct::waitUntil([&] { return acknowledge->isVisible() && acknowledge->isEnabled(); }));
+    const QPoint point = acknowledge->mapTo(c.app.get(), acknowledge->rect().center());
+    QWidget* hit = c.app->childAt(point);
+    EXPECT_TRUE(hit == acknowledge || acknowledge->isAncestorOf(hit));
+    ASSERT_TRUE(c.app->windowHandle());
+    QTest::mouseClick(c.app->windowHandle(), Qt::LeftButton, {}, point);
+    EXPECT_TRUE(ct::waitUntil([&] { return acknowledgementsOf(backend, sos) == 1; })) << "it posts";
+    EXPECT_TRUE(ct::waitUntil([&] { return !screen->incoming()->takeoverView()->isVisible(); }));
+    if (behind.isEmpty()) {
+        EXPECT_FALSE(player.playing) << "the alarm stops";
+    } else {
+        // The alarm stops; the page behind it comes up and sounds once.
+        EXPECT_TRUE(ct::waitUntil([&] { return incomingId(screen) == behind && !player.looping; }));
+    }
+}
+
 TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverTheNextMainScreen) {
     enum class When { closing, connecting, mounting };
     struct Row {
@@ -167,7 +194,37 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         })) << "the departing screen went after its slide";
         EXPECT_EQ(c.nav()->overlayHold()->holds(), holdsBefore) << "it took no hold";
         EXPECT_EQ(alarmsWhileLeaving, 0) << "and sounded no alarm";
-        EXPECT_NE(qobject_cast<screens::BootScreen*>(c.current()), nullptr);
+        const bool heardByTheDeparting = row.when != When::mounting;
+        if (!heardByTheDeparting) {
+            EXPECT_NE(qobject_cast<screens::BootScreen*>(c.current()), nullptr);
+        }
+
+        if (heardByTheDeparting) {
+            MainScreen* second = nullptr;
+            ASSERT_TRUE(ct::waitUntil([&] {
+                second = qobject_cast<MainScreen*>(c.current());
+                return second && second->incoming()->takeoverView()->isVisible() && !c.nav()->isAnimating();
+            })) << "the boot screen resumes without the hub at once, and the emergency takes over";
+            EXPECT_TRUE(second->startedWithoutCloud());
+            EXPECT_GT(backend->heldRequests(), 0) << "while the hub has still not answered";
+            answerOn(c, *backend, second, sos, row.pageBehind ? behind : QString());
+            // The user dismisses the page that came up behind it (it lingers until then).
+            if (row.pageBehind) second->incoming()->desk().dismissIncoming();
+            // Answered: the route back is taken again at once, and now the hub answers.
+            backend->clearRouteRules();
+            backend->releaseHeldRequests();
+            MainScreen* third = nullptr;
+            ASSERT_TRUE(ct::waitUntil([&] {
+                third = qobject_cast<MainScreen*>(c.current());
+                return third && third != second && !third->startedWithoutCloud() && !c.nav()->isAnimating();
+            })) << "the route back is taken again";
+            ASSERT_TRUE(ct::settle());
+            EXPECT_FALSE(third->incoming()->takeoverView()->isVisible()) << "answered, it never comes back";
+            EXPECT_EQ(acknowledgementsOf(*backend, sos), 1);
+            c.close();
+            ct::settle();
+            continue;
+        }
 
         backend->clearRouteRules();
         // The boot screen hands over only once this device's key is asked for: held, the new
@@ -189,27 +246,7 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
             return second && second->incoming()->takeoverView()->isVisible() && !c.nav()->isAnimating();
         })) << "the boot screen hands over and the new main screen shows the emergency";
         EXPECT_FALSE(second->startedWithoutCloud());
-        EXPECT_EQ(incomingId(second), sos);
-        EXPECT_TRUE(c.nav()->routesHeld());
-        auto& player = dynamic_cast<ct::FakeAlertPlayer&>(second->audioPlayer());
-        EXPECT_TRUE(player.playing && player.looping) << "its alarm sounds";
-
-        // A real click where the user sees Acknowledge.
-        ui::ThemedButton* acknowledge = second->incoming()->takeoverView()->takeover()->acknowledgeButton();
-        ASSERT_TRUE(ct::waitUntil([&] { return acknowledge->isVisible() && acknowledge->isEnabled(); }));
-        const QPoint point = acknowledge->mapTo(c.app.get(), acknowledge->rect().center());
-        QWidget* hit = c.app->childAt(point);
-        EXPECT_TRUE(hit == acknowledge || acknowledge->isAncestorOf(hit));
-        ASSERT_TRUE(c.app->windowHandle());
-        QTest::mouseClick(c.app->windowHandle(), Qt::LeftButton, {}, point);
-        EXPECT_TRUE(ct::waitUntil([&] { return acknowledgementsOf(*backend, sos) == 1; })) << "it posts";
-        EXPECT_TRUE(ct::waitUntil([&] { return !second->incoming()->takeoverView()->isVisible(); }));
-        if (!row.pageBehind) {
-            EXPECT_FALSE(player.playing) << "the alarm stops";
-        } else {
-            // The alarm stops; the page behind it comes up and sounds once.
-            EXPECT_TRUE(ct::waitUntil([&] { return incomingId(second) == behind && !player.looping; }));
-        }
+        answerOn(c, *backend, second, sos, row.pageBehind ? behind : QString());
         c.close();
         ct::settle();
     }

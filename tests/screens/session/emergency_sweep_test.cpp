@@ -308,72 +308,88 @@ TEST(EmergencySweep, AcrossTheRouteBackAnsweredElsewhere) {
     sweep(Change::routeBack, Roads::backendAndLan, true, kAnsweredMoments);
 }
 
-// The route back's hub hangs (its negotiation is never answered), and the departing session's
-// road (the local network's transport the other computer dialled) hears emergencies: they do
-// not wait for the boot screen to give up. The first two, sent together, bring the newer up
-// at once with its alarm while the hub still hangs; each one sent after the one before took
-// over replaces it with its own alarm; none sounds twice, and Acknowledge posts the last.
+// The route back's hub hangs (its negotiation is never answered), and the roads that hear
+// meanwhile (the local network's transport the other computer dialled) bring an emergency
+// every 2 s: each takes over when it arrives, with its alarm, the newest on screen, whether
+// the boot screen waited on the hub as it came (the departing session heard it) or the main
+// screen it resumed without the hub was up. Each answer takes the route back again at once,
+// and the hub hangs again; none sounds twice, and Acknowledge posts the one answered.
 TEST(EmergencySweep, AHubThatHangsDuringTheRouteBackHoldsNoEmergency) {
+    constexpr int kEmergencies = 6;
+    constexpr std::chrono::seconds kEvery{2};
     ct::SweepComputer s;
     ASSERT_TRUE(s.setUp(true, ct::SweepStart::cloudDown));
-    // The hub counts as slow at once, and the boot screen never gives up on it during the test.
-    s.c.startup.connect.slowHubAfter = std::chrono::milliseconds(0);
+    // The boot screen never gives up on the hub during the test.
     s.c.startup.connect.attemptTimeout = std::chrono::minutes(10);
     ASSERT_TRUE(bringToChange(s, Change::routeBack));
     s.backend->setRouteRule(QStringLiteral("/messagehub/negotiate"), backend::RouteRule::holdRequest());
     beginChange(s, Change::routeBack);
-    ASSERT_TRUE(ct::waitUntil([&] {
-        return qobject_cast<screens::BootScreen*>(s.c.current()) && s.backend->heldRequests() == 1;
-    })) << "the route back waits on the hub";
-
-    s.other->sendEmergency(QStringLiteral("sos-0"), QStringLiteral("EMERGENCY: Room 1"));
-    s.other->sendEmergency(QStringLiteral("sos-1"), QStringLiteral("EMERGENCY: Room 2"), std::chrono::milliseconds(5));
-    ASSERT_TRUE(ct::waitUntil([&] { return s.takeover() == QStringLiteral("sos-1") && s.alarmSounds(); }))
-        << "takeover: " << s.takeover().toStdString() << " alarms: " << s.alarms->started.join(',').toStdString();
-    EXPECT_EQ(s.backend->heldRequests(), 1) << "while the hub still hangs";
-    for (int i = 2; i < 4; ++i) {
+    const auto bootWaitsOnTheHub = [&] {
+        return qobject_cast<screens::BootScreen*>(s.c.current()) && !s.c.nav()->isAnimating() &&
+               s.c.app->emergencyCarry()->departing() && s.backend->heldRequests() > 0;
+    };
+    ASSERT_TRUE(ct::waitUntil(bootWaitsOnTheHub)) << "the route back waits on the hub";
+    // A road hears now: the departing session's (dialled before) while the boot screen waits,
+    // else the transport of the main screen on top, once the other computer dialled it.
+    const auto aRoadHears = [&] {
+        if (bootWaitsOnTheHub()) return s.other->dialled();
+        MainScreen* m = s.mainScreen();
+        return m && !s.c.nav()->isAnimating() && m->lan() && m->lan()->inboundCount() > 0 && s.other->dialled();
+    };
+    QStringList answered;
+    for (int i = 0; i < kEmergencies; ++i) {
         const QString id = QStringLiteral("sos-%1").arg(i);
-        // The other computer dialled this computer's road of now.
-        ASSERT_TRUE(ct::waitUntil([&] {
-            MainScreen* m = s.mainScreen();
-            return m && m->lan() && m->lan()->inboundCount() > 0 && s.other->dialled();
-        }));
+        SCOPED_TRACE(id.toStdString());
+        bool due = i == 0;
+        if (!due) QTimer::singleShot(kEvery, &s.follower, [&due] { due = true; });
+        ASSERT_TRUE(ct::waitUntil([&] { return due && aRoadHears(); }));
+        const bool whileBootWaits = bootWaitsOnTheHub();
         s.other->sendEmergency(id, QStringLiteral("EMERGENCY: Room %1").arg(i + 1));
         ASSERT_TRUE(ct::waitUntil([&] { return s.takeover() == id && s.alarmSounds(); }))
+            << (whileBootWaits ? "heard while the boot screen waited; " : "heard on the main screen; ")
             << "takeover: " << s.takeover().toStdString() << " alarms: " << s.alarms->started.join(',').toStdString();
+        EXPECT_GT(s.backend->heldRequests(), 0) << "while the hub still hangs";
+        EXPECT_TRUE(s.mainScreen()->startedWithoutCloud());
+        // Every second one is answered: the route back is taken again, and waits on the hub again.
+        if (i % 2 == 1) {
+            ASSERT_TRUE(s.clickAcknowledge());
+            ASSERT_TRUE(ct::waitUntil([&] { return s.acknowledgementsPostedHere(id) == 1; }));
+            answered << id;
+            ASSERT_TRUE(ct::waitUntil(bootWaitsOnTheHub)) << "the route back is taken again at once";
+        }
     }
-    ASSERT_TRUE(s.clickAcknowledge());
-    ASSERT_TRUE(ct::waitUntil([&] { return s.acknowledgementsPostedHere(QStringLiteral("sos-3")) == 1; }));
-    ASSERT_TRUE(ct::waitUntil([&] { return s.takeover().isEmpty(); }));
+    ASSERT_TRUE(ct::settle());
     const QStringList& started = s.alarms->started;
-    for (int i = 1; i < 4; ++i) EXPECT_EQ(s.alarms->count(QStringLiteral("sos-%1").arg(i)), 1) << i;
-    EXPECT_LE(s.alarms->count(QStringLiteral("sos-0")), 1);
-    EXPECT_TRUE(!started.contains(QStringLiteral("sos-0")) ||
-                started.indexOf(QStringLiteral("sos-0")) < started.indexOf(QStringLiteral("sos-1")))
-        << started.join(',').toStdString();
+    for (int i = 0; i < kEmergencies; ++i) {
+        const QString id = QStringLiteral("sos-%1").arg(i);
+        EXPECT_EQ(s.alarms->count(id), 1) << id.toStdString();
+        EXPECT_EQ(s.acknowledgementsPostedHere(id), answered.contains(id) ? 1 : 0) << id.toStdString();
+    }
+    EXPECT_EQ(started.size(), kEmergencies) << started.join(',').toStdString();
     s.backend->clearRouteRules();
     s.backend->releaseHeldRequests();
     s.close();
 }
 
-// An ordinary page sent at evenly spaced moments of the route back through the backend and
-// the local network (whose departing road hears all along), each moment on a fresh computer:
-// it shows and sounds exactly once, on the screen that listened when it came or on the new
-// main screen. (Through the backend alone nothing hears it before the new hub does: it is
-// missed, as after any absence, and the history has it.)
+// Ordinary pages sent at evenly spaced moments of the route back through the backend and the
+// local network (whose departing road hears all along), several on each fresh computer: each
+// shows and sounds exactly once, in the order sent, on the screen that listened when it came
+// or, heard while no main screen listened, on the new main screen in turn, as had it listened.
+// (Through the backend alone nothing hears one before the new hub does: it is missed, as
+// after any absence, and the history has it.)
 TEST(EmergencySweep, OrdinaryPagesAcrossTheRouteBackEachShowOnce) {
-    constexpr int kPageMoments = 10;
+    constexpr int kComputers = 3;
+    constexpr int kPagesEach = 4;
+    constexpr int kMoments = kComputers * kPagesEach;
     for (const Roads roads : {Roads::backendAndLan}) {
         const std::chrono::milliseconds length = measure(Change::routeBack, roads);
         ASSERT_GT(length.count(), 0);
-        for (int i = 0; i < kPageMoments; ++i) {
-            const auto at = std::chrono::milliseconds(length.count() * i / (kPageMoments - 1));
-            SCOPED_TRACE(QStringLiteral("%1, %2 ms of %3 ms")
+        for (int computer = 0; computer < kComputers; ++computer) {
+            SCOPED_TRACE(QStringLiteral("%1, computer %2 of a %3 ms change")
                              .arg(QString::fromLatin1(nameOf(roads)))
-                             .arg(at.count())
+                             .arg(computer)
                              .arg(length.count())
                              .toStdString());
-            const QString id = QStringLiteral("page-%1").arg(i);
             ct::SweepComputer s;
             ASSERT_TRUE(s.setUp(roads == Roads::backendAndLan, ct::SweepStart::cloudDown));
             // The main channel was followed here before, as the hub's echo left it.
@@ -381,17 +397,34 @@ TEST(EmergencySweep, OrdinaryPagesAcrossTheRouteBackEachShowOnce) {
                                           {QString::fromLatin1(backend::testing::TestOffice::masterA)}))
                             .ok());
             ASSERT_TRUE(bringToChange(s, Change::routeBack));
-            bool sent = false;
-            QTimer::singleShot(at, &s.follower, [&] {
-                s.other->sendPage(id, QStringLiteral("Room 4 ready"));
-                sent = true;
-            });
+            QStringList ids;
+            int sent = 0;
+            for (int k = 0; k < kPagesEach; ++k) {
+                // This computer's share of the moments, interleaved with the others'.
+                const auto at =
+                    std::chrono::milliseconds(length.count() * (k * kComputers + computer) / (kMoments - 1));
+                const QString id = QStringLiteral("page-%1-%2").arg(computer).arg(k);
+                ids << id;
+                QTimer::singleShot(at, &s.follower, [&s, &sent, id, k] {
+                    s.other->sendPage(id, QStringLiteral("Room %1 ready").arg(k + 4));
+                    ++sent;
+                });
+            }
             beginChange(s, Change::routeBack);
-            ASSERT_TRUE(ct::waitUntil([&] { return sent && s.settledOn(true) && s.alarms->sounded.contains(id); },
-                                      kChangeBound))
+            const auto soundedOnce = [&] {
+                for (const QString& id : ids)
+                    if (!s.alarms->sounded.contains(id)) return false;
+                return true;
+            };
+            ASSERT_TRUE(
+                ct::waitUntil([&] { return sent == kPagesEach && s.settledOn(true) && soundedOnce(); }, kChangeBound))
                 << "sounded: " << s.alarms->sounded.join(',').toStdString();
             ASSERT_TRUE(ct::settle());
-            EXPECT_EQ(s.alarms->sounded.count(id), 1) << s.alarms->sounded.join(',').toStdString();
+            QStringList order;
+            for (const QString& page : s.alarms->sounded)
+                if (!order.contains(page)) order << page;
+            EXPECT_EQ(order.join(',').toStdString(), ids.join(',').toStdString()) << "each in the order sent";
+            for (const QString& id : ids) EXPECT_EQ(s.alarms->sounded.count(id), 1) << id.toStdString();
             EXPECT_EQ(s.other->refused(), 0);
             s.close();
         }

@@ -91,8 +91,6 @@ struct StartupComputer {
         startup.brokerUrl = base + QStringLiteral("/api/v1/authentication");
         startup.bootTimers = bootTimers;
         startup.routeBackGate = std::make_shared<screens::CloudRouteBackGate>();
-        // A route back is slow only where a test says so: a loaded machine's quick one goes on.
-        startup.connect.slowHubAfter = std::chrono::seconds(20);
     }
 
     // Opens the root with the boot screen as its home.

@@ -231,13 +231,15 @@ TEST(EmergencyCarry, KeepsAnOrdinaryPageHeardWhileNoScreenListens) {
         QString account;    // the next session's
         QString emergency;  // empty: none handed
         QString waiting;    // empty: none handed
+        QString earlier;    // those heard before the waiting one, oldest first, comma separated
     };
     const Row rows[] = {
         {"heard a moment ago",
          [&](CarryClock& c) { c.carry.carryWaiting(kCarryAccount, page("p")); },
          kCarryAccount,
          {},
-         "p"},
+         "p",
+         {}},
         {"heard just within a page's time",
          [&](CarryClock& c) {
              c.carry.carryWaiting(kCarryAccount, page("p"));
@@ -245,7 +247,8 @@ TEST(EmergencyCarry, KeepsAnOrdinaryPageHeardWhileNoScreenListens) {
          },
          kCarryAccount,
          {},
-         "p"},
+         "p",
+         {}},
         {"heard longer ago than a page shows",
          [&](CarryClock& c) {
              c.carry.carryWaiting(kCarryAccount, page("p"));
@@ -253,21 +256,59 @@ TEST(EmergencyCarry, KeepsAnOrdinaryPageHeardWhileNoScreenListens) {
          },
          kCarryAccount,
          {},
+         {},
          {}},
-        {"the newer of two",
+        {"two, each in turn",
          [&](CarryClock& c) {
              c.carry.carryWaiting(kCarryAccount, page("p1"));
              c.carry.carryWaiting(kCarryAccount, page("p2"));
          },
          kCarryAccount,
          {},
+         "p2",
+         "p1"},
+        {"three, one heard twice, one answered, one too old",
+         [&](CarryClock& c) {
+             c.carry.carryWaiting(kCarryAccount, page("p1"));
+             c.now += 2;
+             c.carry.carryWaiting(kCarryAccount, page("p2"));
+             c.carry.carryWaiting(kCarryAccount, page("p3"));
+             c.carry.carryWaiting(kCarryAccount, page("p4"));
+             c.carry.carryWaiting(kCarryAccount, page("p2"));
+             c.carry.answeredId(QStringLiteral("p3"));
+             c.now += kWaitingReachMs - 1;
+         },
+         kCarryAccount,
+         {},
+         "p4",
          "p2"},
+        {"behind an emergency, only the newest",
+         [&](CarryClock& c) {
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("sos", 10));
+             c.carry.carryWaiting(kCarryAccount, page("p1"));
+             c.carry.carryWaiting(kCarryAccount, page("p2"));
+         },
+         kCarryAccount,
+         "sos",
+         "p2",
+         {}},
+        {"all replaced by an emergency that came after them",
+         [&](CarryClock& c) {
+             c.carry.carryWaiting(kCarryAccount, page("p1"));
+             c.carry.carryWaiting(kCarryAccount, page("p2"));
+             c.carry.carryEmergency(kCarryAccount, carriedEmergencyAt("sos", 20));
+         },
+         kCarryAccount,
+         "sos",
+         {},
+         {}},
         {"answered before it came",
          [&](CarryClock& c) {
              c.carry.answeredId(QStringLiteral("p"));
              c.carry.carryWaiting(kCarryAccount, page("p"));
          },
          kCarryAccount,
+         {},
          {},
          {}},
         {"replaced by an emergency that came after it",
@@ -277,6 +318,7 @@ TEST(EmergencyCarry, KeepsAnOrdinaryPageHeardWhileNoScreenListens) {
          },
          kCarryAccount,
          "sos",
+         {},
          {}},
         {"behind an emergency, kept as long as it",
          [&](CarryClock& c) {
@@ -284,10 +326,14 @@ TEST(EmergencyCarry, KeepsAnOrdinaryPageHeardWhileNoScreenListens) {
              c.carry.carryWaiting(kCarryAccount, page("p"));
              c.now += kWaitingReachMs + 1;
          },
-         kCarryAccount, "sos", "p"},
+         kCarryAccount,
+         "sos",
+         "p",
+         {}},
         {"another account's session",
          [&](CarryClock& c) { c.carry.carryWaiting(kCarryAccount, page("p")); },
          "account-b",
+         {},
          {},
          {}},
     };
@@ -298,6 +344,10 @@ TEST(EmergencyCarry, KeepsAnOrdinaryPageHeardWhileNoScreenListens) {
         const std::optional<EmergencyCarry::Carried> taken = c.carry.take(row.account);
         EXPECT_EQ(handedCarryId(taken), row.emergency);
         EXPECT_EQ(taken && taken->waiting ? taken->waiting->signalId() : QString(), row.waiting);
+        QStringList earlier;
+        if (taken)
+            for (const EmergencyCarry::HeardPage& heard : taken->earlier) earlier << heard.page.signalId();
+        EXPECT_EQ(earlier.join(','), row.earlier);
         EXPECT_FALSE(c.carry.holds()) << "handed over once";
     }
 }

@@ -42,6 +42,9 @@ namespace corvane::screens {
 // resumes from cache, and its new main screen must not route straight back.
 struct CloudRouteBackGate {
     std::optional<std::chrono::milliseconds> lastRouteBackAt;
+    // An emergency cut the last route back short (its hub had not answered): the main screen
+    // resumed in its place routes back again as soon as the emergency is answered.
+    bool routeBackOnceAnswered = false;
 };
 
 // What the main screen takes from the application root besides the session's

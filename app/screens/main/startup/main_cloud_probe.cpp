@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
+#include <utility>
+
 namespace corvane::screens {
 
 namespace {
@@ -72,8 +74,20 @@ void MainCloudProbe::resumeRouteBack() {
 
 void MainCloudProbe::armIfResumed() {
     if (!_screen || !_screen->startedWithoutCloud()) return;
+    _routeBackOnceAnswered = std::exchange(_screen->routeBackGate().routeBackOnceAnswered, false);
     _timer.startRepeating(_screen->timers(), kPeriod,
                           [this] { platform::startUnawaited(probe(), QStringLiteral("Cloud probe")); });
+}
+
+void MainCloudProbe::takeoverChanged(bool showing) {
+    if (showing) {
+        _takeoverSeen = true;
+        return;
+    }
+    if (!_takeoverSeen || !_routeBackOnceAnswered) return;
+    _routeBackOnceAnswered = false;
+    qCDebug(lcMain).noquote() << "[CloudProbe] the emergency that cut the route back short was answered: probing now.";
+    platform::startUnawaited(probe(), QStringLiteral("Cloud probe"));
 }
 
 QCoro::Task<void> MainCloudProbe::probe() {

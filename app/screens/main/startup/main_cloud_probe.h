@@ -24,7 +24,8 @@ class MainShell;
 // every return to the foreground) whether the cloud answers, and once it does,
 // replaces the main screen with a boot screen for a real connect; during an
 // unanswered emergency that waits for the answer. The replaced screen's session and
-// transport hear on until the new session hears.
+// transport hear on until the new session hears. A screen resumed because an emergency cut
+// the route back short probes again as soon as its takeover is answered.
 class MainCloudProbe final : public QObject {
     Q_OBJECT
 
@@ -45,6 +46,8 @@ public:
     QCoro::Task<void> probe();
     bool armed() const { return _timer.isActive(); }
     bool routedBack() const { return _routedBack; }
+    // The screen's takeover came up or went.
+    void takeoverChanged(bool showing);
     // A route back that found the screen covered after the transport closed goes on
     // once the screen is on top again.
     void resumeRouteBack();
@@ -63,6 +66,8 @@ private:
     bool _probing = false;
     bool _routedBack = false;
     bool _routeBackPending = false;
+    bool _routeBackOnceAnswered = false;
+    bool _takeoverSeen = false;
 };
 
 }  // namespace corvane::screens
