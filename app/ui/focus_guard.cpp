@@ -294,6 +294,11 @@ bool FocusGuard::eventFilter(QObject* watched, QEvent* event) {
                 _opened(widget);
             else if (isHolding(widget))
                 _holderShown(widget);
+            else
+                _shownAgain(widget);
+            break;
+        case QEvent::ParentChange:
+            if (widget == _hidden.control) _hidden.moved = true;
             break;
         case QEvent::Hide:
             if (widget->isWindow() && !event->spontaneous()) _closed(widget);
@@ -337,6 +342,25 @@ void FocusGuard::_focusIn(QWidget* widget, QFocusEvent* event) {
                                << widget->accessibleName();
 }
 
+void FocusGuard::_noteHidden(QWidget* control, QWidget* place) {
+    _hidden = {control, place, false};
+    // Hidden beyond this turn, it has gone: the place stays.
+    const QPointer<QWidget> weak(control);
+    QTimer::singleShot(0, this, [this, weak] {
+        if (_hidden.control == weak) _hidden = {};
+    });
+}
+
+void FocusGuard::_shownAgain(QWidget* widget) {
+    QWidget* control = _hidden.control;
+    if (!control || !_hidden.moved || (widget != control && !widget->isAncestorOf(control))) return;
+    if (!control->isVisible()) return;
+    const Hidden hidden = std::exchange(_hidden, {});
+    // Unless the focus went on from where it fell meanwhile.
+    if (!control->isEnabled() || control->window()->focusWidget() != hidden.fell) return;
+    _place(control);
+}
+
 void FocusGuard::_lost(QWidget* control, QFocusEvent* event) {
     const Qt::FocusReason reason = event->reason();
     QWidget* now = QApplication::focusWidget();
@@ -352,8 +376,11 @@ void FocusGuard::_lost(QWidget* control, QFocusEvent* event) {
         QWidget* home = fallbackAlong(ancestors);
         if (home && home != now) home->setFocus(Qt::OtherFocusReason);
         if (home && !namedHomeAlong(ancestors)) _homeOnceRebuilt(ancestors, home);
+        if (!control->isVisible()) _noteHidden(control, home ? home : now);
         return;
     }
+    // Hidden with no next control to take the focus: it may only be moving (Qt hides a control it moves).
+    if (!now && !control->isVisible() && _inScope(control)) _noteHidden(control, nullptr);
     if (now || reason != Qt::OtherFocusReason || _focused.data() != control || _ancestors.isEmpty()) return;
     // The focus is on nothing: its control was deleted (or let it go). What it was
     // in may be going with it; the place is chosen once the deletion is over.

@@ -19,6 +19,9 @@
 // - a part that holds the window while it shows (the emergency takeover) takes the
 //   focus as it shows, whatever screen or dialog had it, and keeps it: every place
 //   given in the window and every focus that lands elsewhere in it goes to its start.
+// - a control moved to another part (Qt hides a control it moves, and hands its focus
+//   to the next one meanwhile) gets the focus back as it shows again in the same turn:
+//   the user aimed at it, and it did not go.
 // A control that acts (sends, replies, acknowledges, leaves, writes, opens a screen,
 // a dialog or a sheet, a field whose Enter sends) is never such a place. Controls
 // are marked acting where they are made (`setActing`); a control that was pressed to
@@ -120,6 +123,10 @@ private:
     void _closed(QWidget* window);
     void _focusIn(QWidget* widget, QFocusEvent* event);
     void _lost(QWidget* control, QFocusEvent* event);
+    // `control` went out of sight with the focus on it, which fell to `place` meanwhile.
+    void _noteHidden(QWidget* control, QWidget* place);
+    // A widget shows: a control it holds that moved out of sight with the focus this turn takes it back.
+    void _shownAgain(QWidget* widget);
 
     QPointer<QWidget> _scope;
     // The focused control's ancestors, noted when it took the focus: a control
@@ -133,6 +140,14 @@ private:
     QPointer<QWidget> _pressed;
     // The holding parts that have shown in the scope.
     QList<QPointer<QWidget>> _holders;
+    // The control last hidden with the focus on it, until the turn ends: where the focus
+    // fell meanwhile, and whether it moved to another parent (then it has not gone).
+    struct Hidden {
+        QPointer<QWidget> control;
+        QPointer<QWidget> fell;
+        bool moved = false;
+    };
+    Hidden _hidden;
 };
 
 }  // namespace corvane::ui

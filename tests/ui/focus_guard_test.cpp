@@ -264,3 +264,37 @@ TEST(FocusGuard, ADialogStartsWhereAKeyClosesNothing) {
         dialog->close();
     }
 }
+
+// A layout moves a control to another part (a scroll pane that now holds it): Qt hides it
+// as it moves and hands its focus on meanwhile. Shown again in the same turn, it has not
+// gone, and the next Space presses it; hidden past the turn, it had gone.
+TEST(FocusGuard, AControlMovedToAnotherPartKeepsTheFocus) {
+    const struct {
+        const char* what;
+        bool shownInTheSameTurn;
+        const char* focusOn;
+        const char* presses;
+    } cases[] = {{"shown again in the same turn", true, "emergency", "emergency"},
+                 {"shown again a turn later", false, "screen", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuardedWindow w;
+        w.button(QStringLiteral("send"));
+        QPushButton* emergency = w.button(QStringLiteral("emergency"));
+        w.button(QStringLiteral("settings"));
+        auto* pane = new QWidget(w.screen);
+        w.column->addWidget(pane);
+        ASSERT_TRUE(w.showAndFocus(emergency));
+        emergency->setParent(pane);
+        if (!c.shownInTheSameTurn) {
+            ASSERT_TRUE(settle());
+        }
+        emergency->show();
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.focusOn);
+        w.key(Qt::Key_Space);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(w.presses.join(QLatin1Char(' ')).toStdString(), c.presses);
+    }
+}

@@ -1,13 +1,20 @@
 // The action buttons in a bar, in a column, and scrolling in a short column.
 
 #include "screens/main/board/board_actions.h"
+#include "support/wait_until.h"
+#include "ui/navigator.h"
 #include "widgets/board/board_scroll_pane.h"
 #include "widgets/corv_button.h"
 #include "widgets/shrink_group.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 using namespace corvane;
+using corvane::testing::settle;
+using corvane::testing::waitUntil;
 using widgets::ActionsPlacement;
 
 TEST(BoardActions, PlacesItsButtonsAndScrollsWhereTheColumnIsTooShort) {
@@ -45,4 +52,35 @@ TEST(BoardActions, PlacesItsButtonsAndScrollsWhereTheColumnIsTooShort) {
             EXPECT_EQ(actions.emergencyButton()->width(), 88);
         }
     }
+}
+
+// A column that grows past its scrolling height takes its buttons out of the scroll pane
+// (a window made taller, the board laid out anew): the focused one keeps the focus, and
+// the next Space presses it.
+TEST(BoardActions, AFocusedButtonKeepsTheFocusAsTheColumnGrows) {
+    widgets::ShrinkGroup group;
+    QWidget window;
+    window.resize(400, 700);
+    auto* navigator = new ui::Navigator(&window);
+    navigator->resize(window.size());
+    auto* screen = new QWidget;
+    navigator->setRoot(screen);
+    auto* actions = new screens::BoardActions(&group, screen);
+    actions->setForm(ActionsPlacement::column);
+    actions->setGeometry(0, 0, 110, 100);
+    int emergencies = 0;
+    actions->setOnEmergency([&emergencies] { ++emergencies; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    widgets::CorvButton* emergency = actions->emergencyButton();
+    ASSERT_EQ(emergency->parentWidget(), actions->scrollPane());
+    emergency->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return emergency->hasFocus(); }));
+    actions->resize(110, 600);
+    ASSERT_EQ(emergency->parentWidget(), actions);
+    EXPECT_TRUE(emergency->hasFocus());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(emergencies, 1);
 }
