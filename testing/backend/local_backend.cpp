@@ -296,7 +296,7 @@ std::optional<RouteRule> LocalBackend::takeRule(const HttpRequest& r) {
     };
     if (r.method == "POST" && (r.path == u"/command" || r.path == u"/query") && namesMessage())
         if (const auto body = parseJson(r.body)) keys << messagePrefix + textOf(*body, "MessageName");
-    keys << r.path;
+    keys << r.path << QStringLiteral("*");
     for (const QString& key : keys) {
         auto it = _rules.find(key);
         if (it == _rules.end()) continue;
@@ -341,6 +341,17 @@ int LocalBackend::releaseHeldRequests() {
         answer(held.request, held.reply, held.rule);
     }
     return taken;
+}
+
+QStringList LocalBackend::heldRequestNames() const {
+    QStringList names;
+    for (const HeldRequest& held : _heldRequests) {
+        QString name = QString::fromLatin1(held.request.method) + u' ' + held.request.path;
+        if (held.request.method == "POST" && (held.request.path == u"/command" || held.request.path == u"/query"))
+            if (const auto body = parseJson(held.request.body)) name += u'#' + textOf(*body, "MessageName");
+        names << name;
+    }
+    return names;
 }
 
 int LocalBackend::releaseParkedAnswers() {

@@ -19,6 +19,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -75,7 +76,8 @@ struct RecordedRequest {
 };
 
 // What a route answers instead of its real answer. Routes are named by path
-// ("/command"), optionally narrowed to one command or query ("/command#BroadcastSignal").
+// ("/command"), optionally narrowed to one command or query ("/command#BroadcastSignal");
+// "*" names every request no other rule names.
 struct RouteRule {
     int status = 0;     // 0: the real answer
     QByteArray body;    // with `status`; empty: {"error":"forced"}
@@ -155,6 +157,9 @@ public:
     // is still there (one that ended its side gets 400 and is not applied); how many were taken up.
     int releaseHeldRequests();
     int heldRequests() const { return static_cast<int>(_heldRequests.size()); }
+    // The held requests' methods and paths, with a command's or query's name ("GET /v1/account",
+    // "POST /query#QueryLayouts"), oldest first.
+    QStringList heldRequestNames() const;
     // A cut device loses its hub connection and cannot negotiate another until let back.
     void setDeviceCut(const QString& deviceId, bool cut);
     void setDateHeader(std::optional<QDateTime> date);
