@@ -333,9 +333,12 @@ void LocalBackend::onRequest(const HttpRequest& r, const HttpReply& reply) {
     answer(r, reply, rule);
 }
 
-int LocalBackend::releaseHeldRequests() {
+int LocalBackend::releaseHeldRequests(int most) {
     int taken = 0;
-    for (const HeldRequest& held : std::exchange(_heldRequests, {})) {
+    const qsizetype count = std::clamp<qsizetype>(most, 0, _heldRequests.size());
+    const QList<HeldRequest> released = _heldRequests.first(count);
+    _heldRequests.remove(0, count);
+    for (const HeldRequest& held : released) {
         if (held.reply.refuseIfClientLeft()) continue;
         ++taken;
         answer(held.request, held.reply, held.rule);

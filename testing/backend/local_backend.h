@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <limits>
+
 namespace corvane::backend {
 
 struct BackendSettings {
@@ -153,9 +155,10 @@ public:
     // Sends the answers parked by a park rule, oldest first; how many there were.
     int releaseParkedAnswers();
     int parkedAnswers() const { return static_cast<int>(_parked.size()); }
-    // Takes up the requests a hold rule kept, oldest first, answering those whose client
-    // is still there (one that ended its side gets 400 and is not applied); how many were taken up.
-    int releaseHeldRequests();
+    // Takes up the requests a hold rule kept, oldest first, at most `most` of them, answering those
+    // whose client is still there (one that ended its side gets 400 and is not applied); how many
+    // were taken up.
+    int releaseHeldRequests(int most = std::numeric_limits<int>::max());
     int heldRequests() const { return static_cast<int>(_heldRequests.size()); }
     // The held requests' methods and paths, with a command's or query's name ("GET /v1/account",
     // "POST /query#QueryLayouts"), oldest first.
