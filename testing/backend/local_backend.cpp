@@ -296,7 +296,7 @@ std::optional<RouteRule> LocalBackend::takeRule(const HttpRequest& r) {
     };
     if (r.method == "POST" && (r.path == u"/command" || r.path == u"/query") && namesMessage())
         if (const auto body = parseJson(r.body)) keys << messagePrefix + textOf(*body, "MessageName");
-    keys << r.path;
+    keys << r.path << QStringLiteral("*");
     for (const QString& key : keys) {
         auto it = _rules.find(key);
         if (it == _rules.end()) continue;
@@ -333,14 +333,28 @@ void LocalBackend::onRequest(const HttpRequest& r, const HttpReply& reply) {
     answer(r, reply, rule);
 }
 
-int LocalBackend::releaseHeldRequests() {
+int LocalBackend::releaseHeldRequests(int most) {
     int taken = 0;
-    for (const HeldRequest& held : std::exchange(_heldRequests, {})) {
+    const qsizetype count = std::clamp<qsizetype>(most, 0, _heldRequests.size());
+    const QList<HeldRequest> released = _heldRequests.first(count);
+    _heldRequests.remove(0, count);
+    for (const HeldRequest& held : released) {
         if (held.reply.refuseIfClientLeft()) continue;
         ++taken;
         answer(held.request, held.reply, held.rule);
     }
     return taken;
+}
+
+QStringList LocalBackend::heldRequestNames() const {
+    QStringList names;
+    for (const HeldRequest& held : _heldRequests) {
+        QString name = QString::fromLatin1(held.request.method) + u' ' + held.request.path;
+        if (held.request.method == "POST" && (held.request.path == u"/command" || held.request.path == u"/query"))
+            if (const auto body = parseJson(held.request.body)) name += u'#' + textOf(*body, "MessageName");
+        names << name;
+    }
+    return names;
 }
 
 int LocalBackend::releaseParkedAnswers() {

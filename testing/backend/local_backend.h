@@ -19,8 +19,11 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 #include <QWebSocket>
+
+#include <limits>
 
 namespace corvane::backend {
 
@@ -75,7 +78,8 @@ struct RecordedRequest {
 };
 
 // What a route answers instead of its real answer. Routes are named by path
-// ("/command"), optionally narrowed to one command or query ("/command#BroadcastSignal").
+// ("/command"), optionally narrowed to one command or query ("/command#BroadcastSignal");
+// "*" names every request no other rule names.
 struct RouteRule {
     int status = 0;     // 0: the real answer
     QByteArray body;    // with `status`; empty: {"error":"forced"}
@@ -151,10 +155,14 @@ public:
     // Sends the answers parked by a park rule, oldest first; how many there were.
     int releaseParkedAnswers();
     int parkedAnswers() const { return static_cast<int>(_parked.size()); }
-    // Takes up the requests a hold rule kept, oldest first, answering those whose client
-    // is still there (one that ended its side gets 400 and is not applied); how many were taken up.
-    int releaseHeldRequests();
+    // Takes up the requests a hold rule kept, oldest first, at most `most` of them, answering those
+    // whose client is still there (one that ended its side gets 400 and is not applied); how many
+    // were taken up.
+    int releaseHeldRequests(int most = std::numeric_limits<int>::max());
     int heldRequests() const { return static_cast<int>(_heldRequests.size()); }
+    // The held requests' methods and paths, with a command's or query's name ("GET /v1/account",
+    // "POST /query#QueryLayouts"), oldest first.
+    QStringList heldRequestNames() const;
     // A cut device loses its hub connection and cannot negotiate another until let back.
     void setDeviceCut(const QString& deviceId, bool cut);
     void setDateHeader(std::optional<QDateTime> date);

@@ -11,7 +11,9 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
+#include <memory>
 
 using corvane::backend::BackendSettings;
 using corvane::backend::LocalBackend;
@@ -36,6 +38,51 @@ void quitOnTerminationSignals() {
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+}
+
+// --hold-requests: every request waits until a line of standard input lets it go, as a slow
+// backend answers late; a script quitting the application at each moment of its start drives it.
+// "release" takes up what is held, "release one" the oldest, "hold off" and "hold on" switch the holding; each request
+// held, each release and each switch is told on standard output ("held: GET /v1/account").
+void holdRequestsByStandardInput(LocalBackend& backend) {
+    const auto hold = [&backend](bool on) {
+        if (on)
+            backend.setRouteRule(QStringLiteral("*"), corvane::backend::RouteRule::holdRequest());
+        else
+            backend.clearRouteRules();
+    };
+    hold(true);
+    QObject::connect(&backend, &LocalBackend::requestHeld, &backend, [&backend] {
+        QTextStream(stdout) << "held: " << backend.heldRequestNames().constLast() << Qt::endl;
+    });
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &backend);
+    auto pending = std::make_shared<QByteArray>();
+    QObject::connect(input, &QSocketNotifier::activated, &backend, [&backend, input, pending, hold] {
+        char bytes[256];
+        const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (got <= 0) {
+            // Nothing more will come: what is held is let go and the backend answers as usual.
+            input->setEnabled(false);
+            hold(false);
+            backend.releaseHeldRequests();
+            return;
+        }
+        pending->append(bytes, got);
+        for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
+            const QByteArray line = pending->left(end).trimmed();
+            pending->remove(0, end + 1);
+            if (line == "hold on" || line == "hold off") {
+                hold(line == "hold on");
+                QTextStream(stdout) << "holding: " << (line == "hold on" ? "on" : "off") << Qt::endl;
+            } else if (line == "release" || line == "release one") {
+                const int held = line == "release" ? backend.heldRequests() : std::min(backend.heldRequests(), 1);
+                const int taken = backend.releaseHeldRequests(held);
+                QTextStream(stdout) << "released " << held << " held, " << taken << " taken up" << Qt::endl;
+            } else if (!line.isEmpty()) {
+                QTextStream(stderr) << "corvane-backend: unknown line on standard input: " << line << Qt::endl;
+            }
+        }
+    });
 }
 
 // Every hub link and HTTP connection takes a descriptor: the soft limit (often 1,024) is raised
@@ -87,7 +134,11 @@ int main(int argc, char** argv) {
                                   QStringLiteral("url"));
     const QCommandLineOption record(
         QStringLiteral("record"), QStringLiteral("Keep the latest requests (without bodies) in memory, as tests do."));
-    parser.addOptions({port, host, seed, state, secret, password, ttl, base, record});
+    const QCommandLineOption holdRequests(
+        QStringLiteral("hold-requests"),
+        QStringLiteral("Hold every request until a line of standard input lets it go (\"release\", \"release "
+                       "one\"; \"hold off\", \"hold on\"); each held request is told on standard output."));
+    parser.addOptions({port, host, seed, state, secret, password, ttl, base, record, holdRequests});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -127,6 +178,7 @@ int main(int argc, char** argv) {
         err << "corvane-backend: tokens are signed with a random secret; they end with this run" << Qt::endl;
     QTextStream(stdout) << "corvane-backend listening on " << backend.baseUrl() << " port " << backend.port()
                         << Qt::endl;
+    if (parser.isSet(holdRequests)) holdRequestsByStandardInput(backend);
     // A stop by signal ends the event loop, so the last changes reach the state file.
     quitOnTerminationSignals();
     return app.exec();

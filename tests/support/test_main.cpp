@@ -18,8 +18,11 @@
 // bound how much a hostile client can make the local backend hold. Freed pages stay with
 // the allocator rather than going back to the system every few seconds: each return cost
 // a TLB flush on every core and the pages' faults again, a fifth of the tests' system time.
+// Freed memory is overwritten (its first 256 bytes): Qt's own code is not instrumented, so a
+// QPointer or a connection made from a dangling pointer to a deleted QObject would otherwise
+// read its old, still intact fields unseen there, and crash only where the memory was reused.
 extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=32:allocator_release_to_os_interval_ms=-1";
+    return "quarantine_size_mb=32:allocator_release_to_os_interval_ms=-1:max_free_fill_size=256";
 }
 #endif
 
