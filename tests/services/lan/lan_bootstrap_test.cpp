@@ -35,7 +35,7 @@ protected:
     std::unique_ptr<LanTransport> start(const AccountSettings& settings = AccountSettings(),
                                         const QString& account = QStringLiteral("acct-1")) {
         LanStartContext context;
-        context.deviceStore = &devices;
+        context.prefs = &prefs;
         context.keyStore.emplace(credentials, nullptr, shared, account);
         context.options = corvane::testing::loopbackOptions(QStringLiteral("127.0.0.2"), port);
         auto task = corvane::services::startLanTransport([account] { return account; }, settings, {}, {},
