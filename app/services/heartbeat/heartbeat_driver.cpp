@@ -1,5 +1,6 @@
 #include "services/heartbeat/heartbeat_driver.h"
 
+#include "platform/preferences/preference_store.h"
 #include "platform/timers/timer_source.h"
 #include "platform/unawaited_task.h"
 #include "services/device/device_store.h"
@@ -13,8 +14,11 @@ namespace corvane::services {
 
 namespace {
 
-// The driver (and its session) went while a report waited: nothing of it is touched again.
-void givenUp() { qCInfo(lcHeartbeat).noquote() << "heartbeat given up: its session ended while it waited"; }
+// The driver (and its session) or the run's preferences went while a report waited:
+// nothing of them is touched again.
+void givenUp() {
+    qCInfo(lcHeartbeat).noquote() << "heartbeat given up: its session or the preferences went while it waited";
+}
 
 }  // namespace
 
@@ -22,7 +26,7 @@ HeartbeatDriver::HeartbeatDriver(HeartbeatService& service, platform::Preference
                                  std::shared_ptr<platform::TimerSource> timers, QObject* parent)
     : QObject(parent),
       _service(service),
-      _prefs(prefs),
+      _prefs(&prefs),
       _hooks(std::move(hooks)),
       _clock(std::move(clock)),
       _timers(platform::timerSourceOr(std::move(timers))) {
@@ -110,14 +114,17 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
         }
         const QString platformWord = heartbeatPlatformFor(telemetry);
         const QString version = models::textOf(models::exact(telemetry, "appVersion")).trimmed();
-        DeviceStore device(_prefs);
-        const auto storedName = co_await device.deviceName();
-        // The preferences go with the run, after the driver: read only while it is here.
-        if (!life.alive() || _disposed) {
+        const QPointer<platform::PreferenceStore> prefs = _prefs;
+        if (!prefs) {
             givenUp();
             co_return;
         }
-        const auto chosen = co_await device.chosenAccount();
+        const auto storedName = co_await DeviceStore(*prefs).deviceName();
+        if (!life.alive() || _disposed || !prefs) {
+            givenUp();
+            co_return;
+        }
+        const auto chosen = co_await DeviceStore(*prefs).chosenAccount();
         if (!life.alive() || _disposed) {
             givenUp();
             co_return;
