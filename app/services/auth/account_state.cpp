@@ -28,7 +28,8 @@ platform::PreferenceError stopped(const char* what, const char* gone) {
 platform::PreferenceError stopped(const AccountStateStores& stores) {
     return stopped("the account data's clear", !stores.prefs     ? "preferences"
                                                : !stores.lanRing ? "key ring"
-                                                                 : "account");
+                                               : !stores.current ? "account"
+                                                                 : "credential store");
 }
 
 // The rows both columns share, in their order; the cache, key and profile clears
@@ -61,7 +62,12 @@ AccountStateStores::AccountStateStores(platform::PreferenceStore& prefs, platfor
                                        LanSharedRing& lanRing, AccountCurrent& current)
     : prefs(&prefs), credentials(&credentials), lanRing(&lanRing), current(&current) {}
 
-bool AccountStateStores::there() const { return prefs && lanRing && current; }
+AccountStateStores::AccountStateStores(QPointer<platform::PreferenceStore> prefs,
+                                       platform::CredentialStore* credentials, QPointer<LanSharedRing> lanRing,
+                                       QPointer<AccountCurrent> current)
+    : prefs(std::move(prefs)), credentials(credentials), lanRing(std::move(lanRing)), current(std::move(current)) {}
+
+bool AccountStateStores::there() const { return prefs && credentials && lanRing && current; }
 
 QCoro::Task<platform::PrefStatus> recordAccountOnBoot(platform::PreferenceStore& prefs,
                                                       std::optional<QString> accountId) {

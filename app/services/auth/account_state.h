@@ -26,6 +26,9 @@ class LanSharedRing;
 struct AccountStateStores {
     AccountStateStores(platform::PreferenceStore& prefs, platform::CredentialStore& credentials, LanSharedRing& lanRing,
                        AccountCurrent& current);
+    // A caller's own guards, handed on as they are (a null one: the clears stop at once).
+    AccountStateStores(QPointer<platform::PreferenceStore> prefs, platform::CredentialStore* credentials,
+                       QPointer<LanSharedRing> lanRing, QPointer<AccountCurrent> current);
 
     // Null: went.
     QPointer<platform::PreferenceStore> prefs;
@@ -33,7 +36,7 @@ struct AccountStateStores {
     QPointer<LanSharedRing> lanRing;
     QPointer<AccountCurrent> current;
 
-    // None went.
+    // None went (nor was missing).
     bool there() const;
 };
 

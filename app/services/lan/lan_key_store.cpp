@@ -304,7 +304,7 @@ QCoro::Task<void> LanKeyStore::clear() const {
     if (!self._stillThere("clearing the keys")) co_return;
     const auto turn = co_await self._shared->storeTurns().enter();
     for (const QString& name : {kRingItemName, kLegacyItemName}) {
-        // What a cut clear leaves names its account: it never serves another.
+        // What a cut clear leaves is as a failed removal leaves it (see the header).
         if (!self._stillThere("clearing the keys")) co_return;
         bool removed = false;
         try {

@@ -150,6 +150,23 @@ TEST_F(AccountStateTest, StorageErrorsReachTheCaller) {
     EXPECT_FALSE(corvane::testing::awaitTask(clearAccountState(stores())).ok());
 }
 
+// Guards handed on already empty (the caller's store went first): the clears stop before
+// they touch anything.
+TEST_F(AccountStateTest, AGuardAlreadyEmptyStopsTheClearsAtOnce) {
+    remember("legacy-1", "acc-1");
+    const AccountStateStores stores(&prefs, &creds, QPointer<LanSharedRing>(), &current);
+    const auto signOut = corvane::testing::awaitTask(clearAccountState(stores));
+    ASSERT_FALSE(signOut.ok());
+    EXPECT_EQ(signOut.error().message, "the account data's clear stopped: the key ring went while it waited");
+    const auto signIn =
+        corvane::testing::awaitTask(reconcileAccountOnLogin(stores, "legacy-1", QStringLiteral("acc-2")));
+    ASSERT_FALSE(signIn.ok());
+    for (const QString& key : kAccountScoped + kRoomsAndPeople + kLastAccount + kKept)
+        EXPECT_TRUE(has(key)) << key.toStdString();
+    EXPECT_TRUE(current.current());
+    EXPECT_TRUE(creds.contains("lan_keys_v2"));
+}
+
 // The run's end takes one of the stores (a quit) while the clear's keyring removal is out:
 // the clear ends with that reason, touching none of them again (the sanitizers of the test
 // build catch a read of the freed store), and what it did not reach stays.
