@@ -22,7 +22,10 @@ platform::PreferenceError preferencesGone(const QString& key) {
 TokenStore::TokenStore(platform::CredentialStore& credentials, platform::PreferenceStore& prefs)
     : _credentials(credentials), _prefs(&prefs) {}
 
+// Every step asks first whether the preferences are there: a store made before a wait may
+// be used after it, and the credential store goes after the preferences.
 QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::_readToken(QString key) {
+    if (!_prefs) co_return preferencesGone(key);
     const platform::CredentialRead read = co_await _credentials.read(key);
     if (!_prefs) co_return preferencesGone(key);
     if (!read.ok()) co_return failure(QStringLiteral("CredentialStoreUnreadable: ") + read.errorKind);
@@ -60,6 +63,7 @@ QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::_readToken(QString 
 }
 
 QCoro::Task<TokenStatus> TokenStore::_removeToken(QString key) {
+    if (!_prefs) co_return preferencesGone(key);
     if (!co_await _credentials.remove(key)) co_return failure(QStringLiteral("CredentialStoreWriteFailed"));
     if (!_prefs) co_return preferencesGone(key);
     // A stale copy in the preference store would come back through the move on the next read.
@@ -80,6 +84,7 @@ QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::refreshToken() {
 
 QCoro::Task<TokenStatus> TokenStore::setSession(QString jwt, std::optional<QString> refreshToken) {
     const QString jwtKey = QString::fromLatin1(kJwtKey);
+    if (!_prefs) co_return preferencesGone(jwtKey);
     if (!co_await _credentials.write(jwtKey, jwt)) co_return failure(QStringLiteral("CredentialStoreWriteFailed"));
     if (!_prefs) co_return preferencesGone(jwtKey);
     const auto oldCopy = _prefs->remove(jwtKey);

@@ -145,6 +145,27 @@ TEST_P(TokenStorePreferencesGone, TheOperationFailsWithItsReason) {
         EXPECT_EQ(creds.contains(item), c.kept.contains(QString::fromLatin1(item))) << item;
 }
 
+// A store made before a wait (as the sign-out makes it) and used after the preferences
+// went: nothing is touched, the keyring included, which goes after them.
+TEST(TokenStoreMadeBeforeAQuit, UsedAfterItTouchesNothing) {
+    MemoryCredentialStore creds;
+    auto prefs = std::make_unique<MemoryPreferenceStore>();
+    creds.put("jwt_v1", "jwt");
+    creds.put("refresh_v1", "refresh");
+    TokenStore store(creds, *prefs);
+    prefs.reset();
+    for (const auto& status :
+         {corvane::testing::awaitTask(store.clear()), corvane::testing::awaitTask(statusOf(store.jwt())),
+          corvane::testing::awaitTask(store.setSession(QStringLiteral("next"), std::nullopt))}) {
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.error().message, QStringLiteral("PreferenceStoreGone: the preferences went while it waited"));
+    }
+    EXPECT_EQ(creds.readCount(), 0);
+    EXPECT_EQ(creds.writeCount(), 0);
+    EXPECT_EQ(creds.value("jwt_v1"), QStringLiteral("jwt"));
+    EXPECT_TRUE(creds.contains("refresh_v1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(DuringAKeyringCall, TokenStorePreferencesGone,
                          ::testing::Values(GoneCase{"read",
                                                     corvane::testing::HeldCredentialStore::Op::read,
