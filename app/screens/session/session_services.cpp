@@ -14,7 +14,6 @@
 #include "services/cloud/backend_refusal.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
-#include "services/device/device_store.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/heartbeat/heartbeat_wiring.h"
 #include "services/lan/lan_bootstrap.h"
@@ -198,9 +197,8 @@ QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
             co_return std::unique_ptr<services::LanTransport>();
         }
     }
-    services::DeviceStore devices(*env.prefs);
     services::LanStartContext context;
-    context.deviceStore = &devices;
+    context.prefs = env.prefs;
     context.keyStore.emplace(*env.credentials, env.prefs, *env.lanRing, state->accountIdNow());
     if (env.lanOptions) context.options = *env.lanOptions;
     const services::SessionHooks hooks = services::SessionHooks::bind(state);

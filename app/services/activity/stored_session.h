@@ -27,7 +27,8 @@ using SessionLookup = std::function<QCoro::Task<StoredSession>()>;
 
 // The refresher's fresh token when it holds a refresh token (else, or when that
 // gives nothing, the stored access token) and the device's chosen account. The
-// stores and the refresher must outlive the lookup.
+// refresher and the preferences are held weakly: a lookup finds nothing once the
+// preferences went (a quit). The credential store must outlive the preferences.
 SessionLookup storedSessionLookup(TokenRefresher& refresher, platform::CredentialStore& credentials,
                                   platform::PreferenceStore& prefs);
 

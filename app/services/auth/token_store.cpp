@@ -11,35 +11,47 @@ namespace {
 
 platform::PreferenceError failure(const QString& what) { return platform::PreferenceError{what}; }
 
+// A keyring call came back after the run's end took the preferences: nothing more is done.
+platform::PreferenceError preferencesGone(const QString& key) {
+    qCInfo(lcToken).noquote() << "[Token]" << key << "left as it is: the preferences went while it waited";
+    return failure(QStringLiteral("PreferenceStoreGone: the preferences went while it waited"));
+}
+
 }  // namespace
 
 TokenStore::TokenStore(platform::CredentialStore& credentials, platform::PreferenceStore& prefs)
-    : _credentials(credentials), _prefs(prefs) {}
+    : _credentials(credentials), _prefs(&prefs) {}
 
+// Every step asks first whether the preferences are there: a store made before a wait may
+// be used after it, and the credential store goes after the preferences.
 QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::_readToken(QString key) {
+    if (!_prefs) co_return preferencesGone(key);
     const platform::CredentialRead read = co_await _credentials.read(key);
+    if (!_prefs) co_return preferencesGone(key);
     if (!read.ok()) co_return failure(QStringLiteral("CredentialStoreUnreadable: ") + read.errorKind);
 
     if (read.hasValue() && !read.value.isEmpty()) {
         // A copy left in the preference store by an interrupted move must not linger in the clear.
-        const auto legacy = _prefs.readText(key);
+        const auto legacy = _prefs->readText(key);
         if (legacy.ok() && legacy.value().has_value()) {
-            if (!_prefs.remove(key)) qCWarning(lcToken).noquote() << "[Token] could not remove the old copy of" << key;
+            if (!_prefs->remove(key)) qCWarning(lcToken).noquote() << "[Token] could not remove the old copy of" << key;
         }
         co_return std::optional<QString>(read.value);
     }
 
     // One-time move out of the preference store.
-    const auto legacy = _prefs.readText(key);
+    const auto legacy = _prefs->readText(key);
     if (!legacy.ok()) co_return failure(QStringLiteral("PreferenceStoreError: ") + legacy.error().message);
     if (!legacy.value().has_value()) co_return std::optional<QString>();
     const QString token = *legacy.value();
     if (token.isEmpty()) {
-        (void)_prefs.remove(key);
+        (void)_prefs->remove(key);
         co_return std::optional<QString>();
     }
-    if (co_await _credentials.write(key, token)) {
-        if (!_prefs.remove(key))
+    const bool moved = co_await _credentials.write(key, token);
+    if (!_prefs) co_return preferencesGone(key);
+    if (moved) {
+        if (!_prefs->remove(key))
             qCWarning(lcToken).noquote() << "[Token] moved" << key << "but could not remove the old copy";
         else
             qCInfo(lcToken).noquote() << "[Token] moved" << key << "into the credential storage";
@@ -51,9 +63,11 @@ QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::_readToken(QString 
 }
 
 QCoro::Task<TokenStatus> TokenStore::_removeToken(QString key) {
+    if (!_prefs) co_return preferencesGone(key);
     if (!co_await _credentials.remove(key)) co_return failure(QStringLiteral("CredentialStoreWriteFailed"));
+    if (!_prefs) co_return preferencesGone(key);
     // A stale copy in the preference store would come back through the move on the next read.
-    const auto removed = _prefs.remove(key);
+    const auto removed = _prefs->remove(key);
     if (!removed) co_return failure(QStringLiteral("PreferenceStoreError: ") + removed.error().message);
     co_return TokenStatus();
 }
@@ -70,16 +84,19 @@ QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::refreshToken() {
 
 QCoro::Task<TokenStatus> TokenStore::setSession(QString jwt, std::optional<QString> refreshToken) {
     const QString jwtKey = QString::fromLatin1(kJwtKey);
+    if (!_prefs) co_return preferencesGone(jwtKey);
     if (!co_await _credentials.write(jwtKey, jwt)) co_return failure(QStringLiteral("CredentialStoreWriteFailed"));
-    const auto oldCopy = _prefs.remove(jwtKey);
+    if (!_prefs) co_return preferencesGone(jwtKey);
+    const auto oldCopy = _prefs->remove(jwtKey);
     if (!oldCopy) co_return failure(QStringLiteral("PreferenceStoreError: ") + oldCopy.error().message);
-    const auto settled = _prefs.remove(QString::fromLatin1(kExchangeSettledKey));
+    const auto settled = _prefs->remove(QString::fromLatin1(kExchangeSettledKey));
     if (!settled) co_return failure(QStringLiteral("PreferenceStoreError: ") + settled.error().message);
     const QString refreshKey = QString::fromLatin1(kRefreshKey);
     if (refreshToken && !refreshToken->isEmpty()) {
         if (!co_await _credentials.write(refreshKey, *refreshToken))
             co_return failure(QStringLiteral("CredentialStoreWriteFailed"));
-        const auto removed = _prefs.remove(refreshKey);
+        if (!_prefs) co_return preferencesGone(refreshKey);
+        const auto removed = _prefs->remove(refreshKey);
         if (!removed) co_return failure(QStringLiteral("PreferenceStoreError: ") + removed.error().message);
         co_return TokenStatus();
     }
@@ -93,13 +110,15 @@ QCoro::Task<TokenStatus> TokenStore::dropRefreshToken() {
 }
 
 QCoro::Task<TokenResult<bool>> TokenStore::exchangeSettled() {
-    const auto flag = _prefs.readFlag(QString::fromLatin1(kExchangeSettledKey));
+    if (!_prefs) co_return preferencesGone(QString::fromLatin1(kExchangeSettledKey));
+    const auto flag = _prefs->readFlag(QString::fromLatin1(kExchangeSettledKey));
     if (!flag) co_return failure(QStringLiteral("PreferenceStoreError: ") + flag.error().message);
     co_return flag.value().value_or(false);
 }
 
 QCoro::Task<TokenStatus> TokenStore::markExchangeSettled() {
-    const auto written = _prefs.writeFlag(QString::fromLatin1(kExchangeSettledKey), true);
+    if (!_prefs) co_return preferencesGone(QString::fromLatin1(kExchangeSettledKey));
+    const auto written = _prefs->writeFlag(QString::fromLatin1(kExchangeSettledKey), true);
     if (!written) co_return failure(QStringLiteral("PreferenceStoreError: ") + written.error().message);
     co_return TokenStatus();
 }
@@ -109,7 +128,8 @@ QCoro::Task<TokenStatus> TokenStore::clear() {
     if (!jwtStatus) co_return jwtStatus;
     auto refreshStatus = co_await _removeToken(QString::fromLatin1(kRefreshKey));
     if (!refreshStatus) co_return refreshStatus;
-    const auto settled = _prefs.remove(QString::fromLatin1(kExchangeSettledKey));
+    // Checked by the removal's own step, after its last wait.
+    const auto settled = _prefs->remove(QString::fromLatin1(kExchangeSettledKey));
     if (!settled) co_return failure(QStringLiteral("PreferenceStoreError: ") + settled.error().message);
     co_return TokenStatus();
 }

@@ -4,6 +4,7 @@
 #include "platform/preferences/pref_result.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -20,7 +21,10 @@ using TokenStatus = platform::PrefStatus;
 
 // The session on this device: the access and refresh tokens in the credential
 // storage, the exchange-settled flag in the preference store. Stateless; make one
-// per use. Failures of either store reach the caller as values.
+// per use. Failures of either store reach the caller as values. The preferences are
+// held weakly: a quit may take them while a keyring call is out, and the operation
+// then fails with that reason. The credential store must outlive the preferences (the
+// run's root takes it after them); it is touched after a wait only once they were found.
 class TokenStore {
 public:
     static constexpr const char* kJwtKey = "jwt_v1";
@@ -45,7 +49,7 @@ private:
     QCoro::Task<TokenStatus> _removeToken(QString key);
 
     platform::CredentialStore& _credentials;
-    platform::PreferenceStore& _prefs;
+    QPointer<platform::PreferenceStore> _prefs;
 };
 
 }  // namespace corvane::services

@@ -1,5 +1,6 @@
 #include "services/heartbeat/heartbeat_driver.h"
 
+#include "platform/preferences/preference_store.h"
 #include "platform/timers/timer_source.h"
 #include "platform/unawaited_task.h"
 #include "services/device/device_store.h"
@@ -11,11 +12,21 @@
 
 namespace corvane::services {
 
+namespace {
+
+// The driver (and its session) or the run's preferences went while a report waited:
+// nothing of them is touched again.
+void givenUp() {
+    qCInfo(lcHeartbeat).noquote() << "heartbeat given up: its session or the preferences went while it waited";
+}
+
+}  // namespace
+
 HeartbeatDriver::HeartbeatDriver(HeartbeatService& service, platform::PreferenceStore& prefs, Hooks hooks, Clock clock,
                                  std::shared_ptr<platform::TimerSource> timers, QObject* parent)
     : QObject(parent),
       _service(service),
-      _prefs(prefs),
+      _prefs(&prefs),
       _hooks(std::move(hooks)),
       _clock(std::move(clock)),
       _timers(platform::timerSourceOr(std::move(timers))) {
@@ -75,7 +86,10 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
         } catch (...) {
             // The refresh is best effort; the token held stays in use.
         }
-        if (!life.alive() || _disposed) co_return;
+        if (!life.alive() || _disposed) {
+            givenUp();
+            co_return;
+        }
     }
     const std::optional<QString> hash = hooks.selfHash ? hooks.selfHash() : std::nullopt;
     if (!token || token->isEmpty() || !hash || hash->isEmpty()) {
@@ -94,13 +108,27 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
     try {
         models::Json telemetry = models::Json::object();
         if (hooks.telemetry) telemetry = co_await hooks.telemetry();
-        if (!life.alive() || _disposed) co_return;
+        if (!life.alive() || _disposed) {
+            givenUp();
+            co_return;
+        }
         const QString platformWord = heartbeatPlatformFor(telemetry);
         const QString version = models::textOf(models::exact(telemetry, "appVersion")).trimmed();
-        DeviceStore device(_prefs);
-        const auto storedName = co_await device.deviceName();
-        const auto chosen = co_await device.chosenAccount();
-        if (!life.alive() || _disposed) co_return;
+        const QPointer<platform::PreferenceStore> prefs = _prefs;
+        if (!prefs) {
+            givenUp();
+            co_return;
+        }
+        const auto storedName = co_await DeviceStore(*prefs).deviceName();
+        if (!life.alive() || _disposed || !prefs) {
+            givenUp();
+            co_return;
+        }
+        const auto chosen = co_await DeviceStore(*prefs).chosenAccount();
+        if (!life.alive() || _disposed) {
+            givenUp();
+            co_return;
+        }
         const QString name = storedName.ok() ? storedName.value().trimmed() : QString();
         const std::optional<QString> account = chosen.ok() ? chosen.value() : std::nullopt;
 
@@ -111,7 +139,10 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
         const QString jwt = *token;
         const QString selfHash = *hash;
         co_await _service.send(account, sentVersion, selfHash, jwt, sentName, platformWord);
-        if (!life.alive() || _disposed) co_return;
+        if (!life.alive() || _disposed) {
+            givenUp();
+            co_return;
+        }
 
         if (hooks.refreshAccount) hooks.refreshAccount(account, jwt);
         if (hooks.needsIssuedKey && hooks.provisionKey && hooks.needsIssuedKey()) hooks.provisionKey(account, jwt);

@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -73,7 +74,8 @@ private:
     void _stopInterval();
 
     HeartbeatService& _service;
-    platform::PreferenceStore& _prefs;
+    // Held weakly: the run's, which a quit may take while a report waits.
+    QPointer<platform::PreferenceStore> _prefs;
     Hooks _hooks;
     Clock _clock;
     std::shared_ptr<platform::TimerSource> _timers;

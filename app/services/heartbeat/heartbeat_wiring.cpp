@@ -5,24 +5,33 @@
 #include "services/auth/account_service.h"
 #include "services/auth/token_refresher.h"
 #include "services/device/device_store.h"
+#include "services/heartbeat/heartbeat_log.h"
 #include "services/lan/lan_key_provisioner.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
 
 namespace corvane::services {
 
 namespace {
 
-// A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<std::optional<QString>> freshen(TokenRefresher* refresher, platform::PreferenceStore* prefs,
+// A plain function: a coroutine lambda's captures die at its first suspension. The
+// refresher and the preferences are the run's: a quit may take them while it waits.
+QCoro::Task<std::optional<QString>> freshen(QPointer<TokenRefresher> refresher,
+                                            QPointer<platform::PreferenceStore> prefs,
                                             std::function<std::optional<QString>()> currentJwt,
                                             std::function<void(const QString&)> setJwt) {
     const std::optional<QString> jwt = currentJwt ? currentJwt() : std::nullopt;
-    if (jwt && refresher->canRefresh()) {
+    if (!refresher || !prefs) {
+        qCInfo(lcHeartbeat).noquote() << "token not made fresh: the run's token refresher or preferences went";
+    } else if (jwt && refresher->canRefresh()) {
         const std::optional<QString> fresh = co_await refresher->ensureFresh(false);
         if (fresh && !fresh->isEmpty() && setJwt) setJwt(*fresh);
     } else if (jwt) {
-        DeviceStore device(*prefs);
-        const auto id = co_await device.deviceId();
-        if (id.ok()) {
+        const auto id = co_await DeviceStore(*prefs).deviceId();
+        if (!refresher) {
+            qCInfo(lcHeartbeat).noquote() << "token exchange given up: the token refresher went while it waited";
+        } else if (id.ok()) {
             // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             const QString deviceId = id.value();
             co_await refresher->exchangeIfNeeded(deviceId);
@@ -36,9 +45,9 @@ QCoro::Task<std::optional<QString>> freshen(TokenRefresher* refresher, platform:
 std::function<QCoro::Task<std::optional<QString>>()> refresherTokenProvider(
     TokenRefresher& refresher, platform::PreferenceStore& prefs, std::function<std::optional<QString>()> currentJwt,
     std::function<void(const QString&)> setJwt) {
-    return [r = &refresher, p = &prefs, currentJwt = std::move(currentJwt), setJwt = std::move(setJwt)] {
-        return freshen(r, p, currentJwt, setJwt);
-    };
+    return
+        [r = QPointer<TokenRefresher>(&refresher), p = QPointer<platform::PreferenceStore>(&prefs),
+         currentJwt = std::move(currentJwt), setJwt = std::move(setJwt)] { return freshen(r, p, currentJwt, setJwt); };
 }
 
 std::function<void()> forcedRefreshOnUnauthorized(TokenRefresher& refresher) {
@@ -62,7 +71,7 @@ std::function<void(std::optional<QString>, QString)> accountRefreshStarter(Accou
 
 std::function<bool()> needsIssuedLanKey(LanKeyStore store) {
     return [store = std::move(store)] {
-        const LanKeyRing& ring = store.shared();
+        const LanKeyRing ring = store.shared();
         return ring.isNotEmpty() && !ring.hasIssuedKey();
     };
 }

@@ -25,6 +25,8 @@ class TokenRefresher;
 // Keeps the page service's token fresh: with a refresh token, the refresher's
 // (not forced) fresh token replaces it; otherwise a token without a refresh token
 // is exchanged when needed (errors ignored). Gives the page service's token after.
+// The refresher and the preferences are held weakly: once either went (a quit), the
+// token is given as it is.
 std::function<QCoro::Task<std::optional<QString>>()> refresherTokenProvider(
     TokenRefresher& refresher, platform::PreferenceStore& prefs, std::function<std::optional<QString>()> currentJwt,
     std::function<void(const QString&)> setJwt);

@@ -16,6 +16,12 @@ namespace {
 
 void bootstrapLine(const QString& text) { qCInfo(lcLan).noquote() << text; }
 
+// The run's end took the stores while the start waited.
+void storesWentLine(const char* during) {
+    bootstrapLine(QStringLiteral("[LanBootstrap] LAN path absent: the run's stores went during %1.")
+                      .arg(QString::fromLatin1(during)));
+}
+
 }  // namespace
 
 QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
@@ -25,9 +31,9 @@ QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
     std::exception_ptr unexpected;
     std::unique_ptr<LanTransport> transport;
     try {
-        if (!context.deviceStore || !context.keyStore) throw std::logic_error("the start needs its stores");
-        DeviceStore& devices = *context.deviceStore;
-        const platform::PrefResult<bool> deviceSwitch = co_await devices.lanEnabled();
+        if (!context.prefs || !context.keyStore) throw std::logic_error("the start needs its stores");
+        const QPointer<platform::PreferenceStore> prefs = context.prefs;
+        const platform::PrefResult<bool> deviceSwitch = co_await DeviceStore(*prefs).lanEnabled();
         if (!deviceSwitch.ok()) throw std::runtime_error(deviceSwitch.error().message.toStdString());
         const bool accountOn = settings.lanEnabled().value_or(true);
         if (!accountOn || !deviceSwitch.value()) {
@@ -40,7 +46,15 @@ QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
             co_return std::unique_ptr<LanTransport>();
         }
         const LanKeyStore keys = *context.keyStore;
+        if (!prefs || !keys.storesThere()) {
+            storesWentLine("the device switch's read");
+            co_return std::unique_ptr<LanTransport>();
+        }
         const LanKeyRing ring = co_await keys.readRing();
+        if (!prefs || !keys.storesThere()) {
+            storesWentLine("the key ring's read");
+            co_return std::unique_ptr<LanTransport>();
+        }
         if (ring.isEmpty()) {
             bootstrapLine(
                 QStringLiteral("[LanBootstrap] LAN path absent: NO KEY on this device. A key is minted at sign-in "
@@ -56,7 +70,11 @@ QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
                                "called too early or neither ran."));
             co_return std::unique_ptr<LanTransport>();
         }
-        const platform::PrefResult<QString> deviceId = co_await devices.deviceId();
+        const platform::PrefResult<QString> deviceId = co_await DeviceStore(*prefs).deviceId();
+        if (!prefs || !keys.storesThere()) {
+            storesWentLine("the device id's read");
+            co_return std::unique_ptr<LanTransport>();
+        }
         if (!deviceId.ok()) throw std::runtime_error(deviceId.error().message.toStdString());
 
         LanTransport::Hooks hooks;

@@ -8,6 +8,7 @@
 #include "services/lan/lan_transport.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -15,13 +16,16 @@
 #include <memory>
 #include <optional>
 
+namespace corvane::platform {
+class PreferenceStore;
+}
+
 namespace corvane::services {
 
-class DeviceStore;
-
-// What the start reads besides the caller's functions.
+// What the start reads besides the caller's functions. The preferences are the run's: a
+// quit may take them while the start waits, and the start then ends without a transport.
 struct LanStartContext {
-    DeviceStore* deviceStore = nullptr;
+    QPointer<platform::PreferenceStore> prefs;
     // Its shared ring is the one the transport reads at every send and frame.
     std::optional<LanKeyStore> keyStore;
     LanTransport::Options options;

@@ -55,7 +55,27 @@ QString standardBase64(const QByteArray& bytes) { return QString::fromLatin1(byt
 
 LanKeyStore::LanKeyStore(platform::CredentialStore& credentials, platform::PreferenceStore* preferences,
                          LanSharedRing& shared, QString accountId)
-    : _credentials(&credentials), _preferences(preferences), _shared(&shared), _accountId(std::move(accountId)) {}
+    : _credentials(&credentials),
+      _preferences(preferences),
+      _migrates(preferences != nullptr),
+      _shared(&shared),
+      _accountId(std::move(accountId)) {}
+
+LanKeyRing LanKeyStore::shared() const { return _shared ? _shared->ring() : LanKeyRing::empty(); }
+
+bool LanKeyStore::storesThere() const { return _shared && (!_migrates || _preferences); }
+
+bool LanKeyStore::_stillThere(const char* step) const {
+    if (storesThere()) return true;
+    qCInfo(lcLan).noquote() << QStringLiteral("[LanKey] %1 stopped: the %2 went while it waited")
+                                   .arg(QString::fromLatin1(step),
+                                        _shared ? QStringLiteral("preferences") : QStringLiteral("key ring"));
+    return false;
+}
+
+void LanKeyStore::_orStop(const char* step) const {
+    if (!_stillThere(step)) throw LanKeyStorageError(std::string(step) + " stopped: the stores went");
+}
 
 // ---- stored format ----
 
@@ -127,25 +147,28 @@ bool LanKeyStore::_isForeign(const Stored& stored) const {
 // ---- storage ----
 
 QCoro::Task<QString> LanKeyStore::_readItem(QString name) const {
-    platform::CredentialStore* credentials = _credentials;
-    platform::PreferenceStore* preferences = _preferences;
-    const platform::CredentialRead read = co_await credentials->read(name);
+    const LanKeyStore self = *this;
+    self._orStop("reading a stored item");
+    const platform::CredentialRead read = co_await self._credentials->read(name);
+    self._orStop("reading a stored item");
     if (!read.ok()) throw LanKeyStorageError("credential store unreadable");
     if (read.hasValue() && !read.value.isEmpty()) {
         // A copy left in the plain preferences by an interrupted move goes now.
-        if (preferences) {
-            const auto there = preferences->contains(name);
-            if (there.ok() && there.value()) (void)preferences->remove(name);
+        if (self._preferences) {
+            const auto there = self._preferences->contains(name);
+            if (there.ok() && there.value()) (void)self._preferences->remove(name);
         }
         co_return read.value;
     }
-    if (!preferences) co_return QString();
-    const auto old = preferences->readText(name);
+    if (!self._preferences) co_return QString();
+    const auto old = self._preferences->readText(name);
     if (!old.ok() || !old.value() || old.value()->isEmpty()) co_return QString();
     const QString text = *old.value();
     // The preferences keep their copy until the credential store holds it.
-    if (!co_await credentials->write(name, text)) throw LanKeyStorageError("credential store refused the move");
-    if (!preferences->remove(name).ok()) {
+    if (!co_await self._credentials->write(name, text)) throw LanKeyStorageError("credential store refused the move");
+    // Moved: a copy the preferences still hold goes at the next read.
+    if (!self._stillThere("moving an old copy")) co_return text;
+    if (!self._preferences->remove(name).ok()) {
         qCWarning(lcLan).noquote() << "[LanKey] could not remove the old copy from the preferences:" << name;
     }
     co_return text;
@@ -176,25 +199,29 @@ QCoro::Task<LanKeyStore::Stored> LanKeyStore::_readRaw() const {
     co_return stored;
 }
 
+// Its last write is followed by no check: the caller checks before it touches the stores.
 QCoro::Task<void> LanKeyStore::_writeRaw(const Stored& stored) const {
-    platform::CredentialStore* credentials = _credentials;
+    const LanKeyStore self = *this;
+    self._orStop("writing the keys");
     const QString ring = ringText(stored);
     std::optional<QString> mirror;
     for (const auto& [id, material] : stored.keys) {
         if (id == 1) mirror = legacyText(material);
     }
-    if (!co_await credentials->write(kRingItemName, ring))
+    if (!co_await self._credentials->write(kRingItemName, ring))
         throw LanKeyStorageError("credential store refused the ring");
+    self._orStop("writing the mirror");
     if (mirror) {
-        if (!co_await credentials->write(kLegacyItemName, *mirror)) {
+        if (!co_await self._credentials->write(kLegacyItemName, *mirror)) {
             throw LanKeyStorageError("credential store refused the mirror");
         }
         co_return;
     }
-    const platform::CredentialRead legacy = co_await credentials->read(kLegacyItemName);
+    const platform::CredentialRead legacy = co_await self._credentials->read(kLegacyItemName);
     if (!legacy.ok()) throw LanKeyStorageError("credential store unreadable");
     if (legacy.hasValue() && parseLegacyText(legacy.value)) {
-        if (!co_await credentials->remove(kLegacyItemName))
+        self._orStop("dropping the mirror");
+        if (!co_await self._credentials->remove(kLegacyItemName))
             throw LanKeyStorageError("credential store refused a removal");
     }
 }
@@ -204,9 +231,13 @@ QCoro::Task<void> LanKeyStore::_writeRaw(const Stored& stored) const {
 QCoro::Task<LanKeyRing> LanKeyStore::readRing() const {
     const LanKeyStore self = *this;
     try {
+        if (!self._stillThere("reading the keys")) co_return LanKeyRing::empty();
         const auto turn = co_await self._shared->storeTurns().enter();
+        self._orStop("reading the keys");
         const Stored stored = co_await self._readRaw();
         const LanKeyRing ring = self._isForeign(stored) ? LanKeyRing::empty() : _toRing(stored);
+        // Its last wait may have been a write, after which nothing checked.
+        self._orStop("reading the keys");
         self._shared->publish(ring);
         co_return ring;
     } catch (const std::exception&) {
@@ -220,7 +251,10 @@ QCoro::Task<LanKeyPresence> LanKeyStore::hasKey() const {
     bool present = false;
     QString ringText;
     for (const QString& name : {kRingItemName, kLegacyItemName}) {
+        // Unreadable rather than absent: a quit must not read as a lost key.
+        if (!self._stillThere("checking for a key")) co_return LanKeyPresence::unreadable;
         const platform::CredentialRead read = co_await self._credentials->read(name);
+        if (!self._stillThere("checking for a key")) co_return LanKeyPresence::unreadable;
         if (!read.ok()) co_return LanKeyPresence::unreadable;
         QString text = read.hasValue() ? read.value : QString();
         if (text.isEmpty() && self._preferences) {
@@ -239,14 +273,17 @@ QCoro::Task<void> LanKeyStore::putIssued(int keyId, QByteArray material) const {
     const LanKeyStore self = *this;
     // Refuses a bad pair before touching the store.
     (void)LanCrypto::keyFromPersistedMaterial(keyId, material);
+    self._orStop("storing a key");
     const auto turn = co_await self._shared->storeTurns().enter();
+    self._orStop("storing a key");
     Stored stored = co_await self._readRaw();
     // Another account's ring is replaced, never extended.
     if (self._isForeign(stored)) stored = Stored{};
     setKey(stored, keyId, material);
     if (!self._accountId.isEmpty()) stored.accountId = self._accountId;
     co_await self._writeRaw(stored);
-    self._shared->publish(_toRing(stored));
+    // Stored: only the publishing is left out when the ring went.
+    if (self._stillThere("publishing a stored key")) self._shared->publish(_toRing(stored));
 }
 
 QCoro::Task<bool> LanKeyStore::deriveAndPut(QString accountSalt, QString password) const {
@@ -264,8 +301,11 @@ QCoro::Task<bool> LanKeyStore::deriveAndPut(QString accountSalt, QString passwor
 
 QCoro::Task<void> LanKeyStore::clear() const {
     const LanKeyStore self = *this;
+    if (!self._stillThere("clearing the keys")) co_return;
     const auto turn = co_await self._shared->storeTurns().enter();
     for (const QString& name : {kRingItemName, kLegacyItemName}) {
+        // What a cut clear leaves is as a failed removal leaves it (see the header).
+        if (!self._stillThere("clearing the keys")) co_return;
         bool removed = false;
         try {
             removed = co_await self._credentials->remove(name);
@@ -273,6 +313,7 @@ QCoro::Task<void> LanKeyStore::clear() const {
             removed = false;
         }
         if (!removed) qCWarning(lcLan).noquote() << "[LanKey] could not remove" << name;
+        if (!self._stillThere("clearing the keys")) co_return;
         if (self._preferences) (void)self._preferences->remove(name);
     }
     self._shared->publish(LanKeyRing::empty());

@@ -10,8 +10,12 @@
 // left behind by a failed clear at sign-out never serve the next account.
 //
 // A store is a small handle: copies are cheap, and every operation keeps what it
-// needs, so a handle may go away while its operation runs. The credential store,
-// the preferences and the shared ring must outlive the operations.
+// needs, so a handle may go away while its operation runs. The shared ring and the
+// preferences are held weakly: the run's end (a quit) may take them while an operation
+// waits on the credential store, and the operation then stops with that reason in the
+// log, touching neither. The credential store is no object to watch: it must outlive
+// the shared ring (the run's root makes it first and takes it last), and an operation
+// touches it after a wait only once it found the ring still there.
 
 #include "services/lan/lan_key_ring.h"
 #include "services/lan/lan_shared_ring.h"
@@ -19,6 +23,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -51,13 +56,17 @@ public:
     LanKeyStore(platform::CredentialStore& credentials, platform::PreferenceStore* preferences, LanSharedRing& shared,
                 QString accountId = {});
 
-    // The ring in force: the one most recently read or written.
-    const LanKeyRing& shared() const { return _shared->ring(); }
+    // The ring in force: the one most recently read or written; the empty ring once the
+    // shared ring went.
+    LanKeyRing shared() const;
+    // Whether the shared ring and the preferences (when given) are still there.
+    bool storesThere() const;
 
     // Reads (migrating and restoring the mirror), publishes and answers the ring; on
     // any failure the empty ring, leaving the shared ring as it was.
     QCoro::Task<LanKeyRing> readRing() const;
-    // Whether either stored item holds text (its content is not checked).
+    // Whether either stored item holds text (its content is not checked); unreadable also
+    // when the stores went meanwhile.
     QCoro::Task<LanKeyPresence> hasKey() const;
     // Sets one key, replacing material held under the id. Argument errors
     // (LanArgumentError) and storage failures (LanKeyStorageError) reach the caller.
@@ -65,7 +74,8 @@ public:
     QCoro::Task<void> put(QByteArray material) const { return putIssued(1, std::move(material)); }
     // Derives key 1 and stores it; false for an empty salt or password and on any failure.
     QCoro::Task<bool> deriveAndPut(QString accountSalt, QString password) const;
-    // Removes both items everywhere (failures ignored) and empties the shared ring.
+    // Removes both items everywhere (failures ignored) and empties the shared ring; stops
+    // where it finds the stores gone.
     QCoro::Task<void> clear() const;
 
     // Stored text of the ring, for tests and diagnostics of the format: ids in ring order.
@@ -84,10 +94,16 @@ private:
     QCoro::Task<void> _writeRaw(const Stored& stored) const;
     static LanKeyRing _toRing(const Stored& stored);
     bool _isForeign(const Stored& stored) const;
+    // After a wait, before the stores are touched again: false, with the reason logged,
+    // when they went meanwhile; `_orStop` throws LanKeyStorageError then.
+    bool _stillThere(const char* step) const;
+    void _orStop(const char* step) const;
 
     platform::CredentialStore* _credentials;
-    platform::PreferenceStore* _preferences;
-    LanSharedRing* _shared;
+    QPointer<platform::PreferenceStore> _preferences;
+    // Whether preferences were given: a null guard then means they went.
+    bool _migrates;
+    QPointer<LanSharedRing> _shared;
     QString _accountId;
 };
 

@@ -66,12 +66,10 @@ QCoro::Task<void> WindowBoundsListener::saveIfChanged(bool requireSettled) {
     std::exception_ptr failure;
     try {
         do {
-            platform::WindowOps& ops = service->ops();
-            // These reads have no bound: while one is out, no other save starts.
-            if (co_await ops.isMinimized() || co_await ops.isMaximized() || co_await ops.isFullScreen()) break;
-            const QRectF bounds = co_await ops.getBounds();
-            if (co_await ops.isMinimized()) break;
+            const std::optional<QRectF> read = co_await _plainBounds();
             if (!life.alive()) co_return;
+            if (!read) break;
+            const QRectF bounds = *read;
             if (service->geometryGeneration() != generation || !service->windowState().isSettled()) break;
             if (bounds.width() <= 0 || bounds.height() <= 0) break;
             const std::optional<QRectF> previousSeen = _lastSeen;
@@ -86,6 +84,25 @@ QCoro::Task<void> WindowBoundsListener::saveIfChanged(bool requireSettled) {
     if (!life.alive()) co_return;
     if (failure) qCWarning(lcWindow).noquote() << "window save skipped (non-fatal):" << describeError(failure).message;
     _saving = false;
+}
+
+QCoro::Task<std::optional<QRectF>> WindowBoundsListener::_plainBounds() {
+    const platform::LifeWatch life = _life.watch();
+    // The service owns this listener and goes before the window it reads: a read after a
+    // wait asks first whether the listener is still here. These reads have no bound:
+    // while one is out, no other save starts.
+    WindowService* service = _service;
+    if (co_await service->ops().isMinimized()) co_return std::nullopt;
+    if (!life.alive()) co_return std::nullopt;
+    if (co_await service->ops().isMaximized()) co_return std::nullopt;
+    if (!life.alive()) co_return std::nullopt;
+    if (co_await service->ops().isFullScreen()) co_return std::nullopt;
+    if (!life.alive()) co_return std::nullopt;
+    const QRectF bounds = co_await service->ops().getBounds();
+    if (!life.alive()) co_return std::nullopt;
+    const bool minimized = co_await service->ops().isMinimized();
+    if (!life.alive() || minimized) co_return std::nullopt;
+    co_return bounds;
 }
 
 QCoro::Task<void> WindowBoundsListener::_write(int generation, WindowMode mode, QRectF bounds) {

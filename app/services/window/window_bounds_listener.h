@@ -54,6 +54,9 @@ signals:
 private:
     void _scheduleSave();
     void _tick();
+    // The window's bounds while it is neither minimized, maximized nor full screen; none
+    // otherwise, or once the listener went.
+    QCoro::Task<std::optional<QRectF>> _plainBounds();
     QCoro::Task<void> _write(int generation, WindowMode mode, QRectF bounds);
 
     WindowService* _service;

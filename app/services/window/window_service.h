@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 
 #include <chrono>
@@ -62,7 +63,7 @@ public:
 
     platform::WindowOps& ops() const { return *_ops; }
     const WindowTimings& timings() const { return _timings; }
-    WindowStore newWindowStore() const { return WindowStore(*_preferences); }
+    WindowStore newWindowStore() const { return WindowStore(_preferences); }
 
     int geometryGeneration() const { return _geometryGeneration; }
     platform::TaskChain& geometryWrites() { return _geometryWrites; }
@@ -96,7 +97,8 @@ private:
     void _setState(const DesktopWindowState& state);
 
     platform::WindowOps* _ops;
-    platform::PreferenceStore* _preferences;
+    // Held weakly: a quit takes the preferences first (the stores made on them then fail).
+    QPointer<platform::PreferenceStore> _preferences;
     WindowTimings _timings;
 
     DesktopWindowState _windowState{SettledWindow{WindowMode::normal}};

@@ -10,6 +10,16 @@ namespace corvane::services {
 using platform::PrefResult;
 using platform::PrefStatus;
 
+namespace {
+
+platform::PreferenceError preferencesGone() {
+    return platform::PreferenceError{QStringLiteral("the preferences went (the run ended)")};
+}
+
+}  // namespace
+
+WindowStore::WindowStore(platform::PreferenceStore& preferences) : _preferences(&preferences) {}
+
 std::optional<QRectF> WindowStore::decode(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
     const auto json = models::parseJson(text);
@@ -42,6 +52,7 @@ QString WindowStore::encode(const QRectF& rect) {
 }
 
 PrefResult<std::optional<QRectF>> WindowStore::_read(const char* key) const {
+    if (!_preferences) return preferencesGone();
     auto text = _preferences->readText(QString::fromLatin1(key));
     if (!text) return text.error();
     if (!text.value()) return std::optional<QRectF>();
@@ -50,6 +61,7 @@ PrefResult<std::optional<QRectF>> WindowStore::_read(const char* key) const {
 
 PrefStatus WindowStore::_write(const char* key, const QRectF& rect) {
     if (!storable(rect)) return {};
+    if (!_preferences) return preferencesGone();
     return _preferences->writeText(QString::fromLatin1(key), encode(rect));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/preferences/pref_result.h"
 #include "services/window/window_mode.h"
 
+#include <QPointer>
 #include <QRectF>
 
 #include <optional>
@@ -14,13 +15,16 @@ class PreferenceStore;
 namespace corvane::services {
 
 // The last bounds of each window mode, kept in the device's preference store as
-// JSON text {"x", "y", "width", "height"}. Keeps no state of its own.
+// JSON text {"x", "y", "width", "height"}. Keeps no state of its own. The preferences
+// are held weakly: a quit takes them before the window service, whose mode change may
+// still be waiting; every read and write then fails with that reason.
 class WindowStore {
 public:
     static constexpr const char* kBoundsKey = "window_bounds_v1";
     static constexpr const char* kMiniBoundsKey = "window_bounds_mini_v1";
 
-    explicit WindowStore(platform::PreferenceStore& preferences) : _preferences(&preferences) {}
+    explicit WindowStore(platform::PreferenceStore& preferences);
+    explicit WindowStore(QPointer<platform::PreferenceStore> preferences) : _preferences(std::move(preferences)) {}
 
     // None when nothing usable is stored; a failing store is reported.
     platform::PrefResult<std::optional<QRectF>> bounds() const;
@@ -42,7 +46,7 @@ private:
     platform::PrefResult<std::optional<QRectF>> _read(const char* key) const;
     platform::PrefStatus _write(const char* key, const QRectF& rect);
 
-    platform::PreferenceStore* _preferences;
+    QPointer<platform::PreferenceStore> _preferences;
 };
 
 }  // namespace corvane::services

@@ -5,10 +5,14 @@
 #include "services/auth/account_service.h"
 #include "services/lan/lan_shared_ring.h"
 #include "support/await_task.h"
+#include "support/held_credential_store.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+
+#include <memory>
 
 using corvane::models::AccountMe;
 using corvane::models::Role;
@@ -145,5 +149,92 @@ TEST_F(AccountStateTest, StorageErrorsReachTheCaller) {
     prefs.setFailWritesOf("last_account_v1", true);
     EXPECT_FALSE(corvane::testing::awaitTask(clearAccountState(stores())).ok());
 }
+
+// Guards handed on already empty (the caller's store went first): the clears stop before
+// they touch anything.
+TEST_F(AccountStateTest, AGuardAlreadyEmptyStopsTheClearsAtOnce) {
+    remember("legacy-1", "acc-1");
+    const AccountStateStores stores(&prefs, &creds, QPointer<LanSharedRing>(), &current);
+    const auto signOut = corvane::testing::awaitTask(clearAccountState(stores));
+    ASSERT_FALSE(signOut.ok());
+    EXPECT_EQ(signOut.error().message, "the account data's clear stopped: the key ring went while it waited");
+    const auto signIn =
+        corvane::testing::awaitTask(reconcileAccountOnLogin(stores, "legacy-1", QStringLiteral("acc-2")));
+    ASSERT_FALSE(signIn.ok());
+    for (const QString& key : kAccountScoped + kRoomsAndPeople + kLastAccount + kKept)
+        EXPECT_TRUE(has(key)) << key.toStdString();
+    EXPECT_TRUE(current.current());
+    EXPECT_TRUE(creds.contains("lan_keys_v2"));
+}
+
+// The run's end takes one of the stores (a quit) while the clear's keyring removal is out:
+// the clear ends with that reason, touching none of them again (the sanitizers of the test
+// build catch a read of the freed store), and what it did not reach stays.
+enum class Taken { preferences, keyRing, account };
+
+struct TakenCase {
+    const char* name;
+    // The sign-out's clear, or the clear of a sign-in by another account.
+    bool signOut;
+    Taken taken;
+    const char* reason;
+};
+
+QCoro::Task<corvane::platform::PrefStatus> statusOf(QCoro::Task<corvane::platform::PrefResult<bool>> reconcile) {
+    const corvane::platform::PrefResult<bool> cleared = co_await std::move(reconcile);
+    if (!cleared) co_return cleared.error();
+    co_return corvane::platform::PrefStatus();
+}
+
+bool holds(const MemoryPreferenceStore& prefs, const QString& key) { return prefs.contains(key).value(); }
+
+class AccountStateStoreTaken : public ::testing::TestWithParam<TakenCase> {};
+
+TEST_P(AccountStateStoreTaken, TheClearEndsWithItsReason) {
+    const TakenCase& c = GetParam();
+    auto prefs = std::make_unique<MemoryPreferenceStore>();
+    corvane::testing::HeldCredentialStore creds;
+    auto ring = std::make_unique<LanSharedRing>();
+    auto current = std::make_unique<AccountCurrent>();
+    for (const QString& key : kAccountScoped + kRoomsAndPeople + kKept) ASSERT_TRUE(prefs->writeText(key, "x"));
+    for (const QString& key : kLastAccount) ASSERT_TRUE(prefs->writeText(key, "acc-1"));
+    creds.put("lan_keys_v2", "ring");
+    creds.holdAt(corvane::testing::HeldCredentialStore::Op::remove, "lan_keys_v2");
+    const AccountStateStores stores{*prefs, creds, *ring, *current};
+
+    QCoro::Task<corvane::platform::PrefStatus> clearing =
+        c.signOut ? clearAccountState(stores)
+                  : statusOf(reconcileAccountOnLogin(stores, QString(), QStringLiteral("acc-2")));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return creds.holding(); }));
+    switch (c.taken) {
+        case Taken::preferences: prefs.reset(); break;
+        case Taken::keyRing: ring.reset(); break;
+        case Taken::account: current.reset(); break;
+    }
+    creds.letGo();
+
+    const corvane::platform::PrefStatus status = corvane::testing::awaitTask(std::move(clearing));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().message.toStdString(), c.reason);
+    EXPECT_FALSE(creds.contains("lan_keys_v2"));  // the removal that was out went through
+    if (prefs) {
+        // Nothing after the wait was done: the rooms and the last account stay.
+        for (const QString& key : kRoomsAndPeople + kLastAccount) EXPECT_TRUE(holds(*prefs, key)) << key.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DuringTheKeyRemoval, AccountStateStoreTaken,
+    ::testing::Values(TakenCase{"signOutPreferences", true, Taken::preferences,
+                                "the account data's clear stopped: the preferences went while it waited"},
+                      TakenCase{"signOutKeyRing", true, Taken::keyRing,
+                                "the account data's clear stopped: the key ring went while it waited"},
+                      TakenCase{"signOutAccount", true, Taken::account,
+                                "the account data's clear stopped: the account went while it waited"},
+                      TakenCase{"otherAccountPreferences", false, Taken::preferences,
+                                "the account data's clear stopped: the preferences went while it waited"},
+                      TakenCase{"otherAccountKeyRing", false, Taken::keyRing,
+                                "the account data's clear stopped: the key ring went while it waited"}),
+    [](const ::testing::TestParamInfo<TakenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

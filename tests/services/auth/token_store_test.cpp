@@ -2,10 +2,15 @@
 
 #include "platform/preferences/memory_preference_store.h"
 #include "support/await_task.h"
+#include "support/held_credential_store.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+
+#include <functional>
+#include <memory>
 
 using corvane::platform::MemoryCredentialStore;
 using corvane::platform::MemoryPreferenceStore;
@@ -98,5 +103,94 @@ TEST_F(TokenStoreTest, WriteFailuresReachTheCaller) {
     EXPECT_FALSE(corvane::testing::awaitTask(store.clear()).ok());
     EXPECT_FALSE(corvane::testing::awaitTask(store.dropRefreshToken()).ok());
 }
+
+// The preferences taken (a quit) while a keyring call is out: the operation fails with
+// that reason, touches them no more (the sanitizers of the test build catch a read of the
+// freed store) and the keyring keeps what it was given.
+struct GoneCase {
+    const char* name;
+    corvane::testing::HeldCredentialStore::Op held;
+    const char* heldItem;
+    std::function<QCoro::Task<corvane::services::TokenStatus>(TokenStore&)> run;
+    // The keyring's items at the end.
+    QStringList kept;
+};
+
+QCoro::Task<corvane::services::TokenStatus> statusOf(
+    QCoro::Task<corvane::services::TokenResult<std::optional<QString>>> read) {
+    const auto token = co_await std::move(read);
+    if (!token) co_return token.error();
+    co_return corvane::services::TokenStatus();
+}
+
+class TokenStorePreferencesGone : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(TokenStorePreferencesGone, TheOperationFailsWithItsReason) {
+    const GoneCase& c = GetParam();
+    corvane::testing::HeldCredentialStore creds;
+    auto prefs = std::make_unique<MemoryPreferenceStore>();
+    creds.put("refresh_v1", "refresh");
+    ASSERT_TRUE(prefs->writeText("jwt_v1", "legacy-jwt"));
+    creds.holdAt(c.held, QString::fromLatin1(c.heldItem));
+    TokenStore store(creds, *prefs);
+    QCoro::Task<corvane::services::TokenStatus> task = c.run(store);
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return creds.holding(); }));
+    prefs.reset();
+    creds.letGo();
+
+    const corvane::services::TokenStatus status = corvane::testing::awaitTask(std::move(task));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().message, QStringLiteral("PreferenceStoreGone: the preferences went while it waited"));
+    for (const char* item : {"jwt_v1", "refresh_v1"})
+        EXPECT_EQ(creds.contains(item), c.kept.contains(QString::fromLatin1(item))) << item;
+}
+
+// A store made before a wait (as the sign-out makes it) and used after the preferences
+// went: nothing is touched, the keyring included, which goes after them.
+TEST(TokenStoreMadeBeforeAQuit, UsedAfterItTouchesNothing) {
+    MemoryCredentialStore creds;
+    auto prefs = std::make_unique<MemoryPreferenceStore>();
+    creds.put("jwt_v1", "jwt");
+    creds.put("refresh_v1", "refresh");
+    TokenStore store(creds, *prefs);
+    prefs.reset();
+    for (const auto& status :
+         {corvane::testing::awaitTask(store.clear()), corvane::testing::awaitTask(statusOf(store.jwt())),
+          corvane::testing::awaitTask(store.setSession(QStringLiteral("next"), std::nullopt))}) {
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.error().message, QStringLiteral("PreferenceStoreGone: the preferences went while it waited"));
+    }
+    EXPECT_EQ(creds.readCount(), 0);
+    EXPECT_EQ(creds.writeCount(), 0);
+    EXPECT_EQ(creds.value("jwt_v1"), QStringLiteral("jwt"));
+    EXPECT_TRUE(creds.contains("refresh_v1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(DuringAKeyringCall, TokenStorePreferencesGone,
+                         ::testing::Values(GoneCase{"read",
+                                                    corvane::testing::HeldCredentialStore::Op::read,
+                                                    "jwt_v1",
+                                                    [](TokenStore& s) { return statusOf(s.jwt()); },
+                                                    {"refresh_v1"}},
+                                           // The token moved out of the preferences is in the keyring: nothing is lost.
+                                           GoneCase{"move",
+                                                    corvane::testing::HeldCredentialStore::Op::write,
+                                                    "jwt_v1",
+                                                    [](TokenStore& s) { return statusOf(s.jwt()); },
+                                                    {"jwt_v1", "refresh_v1"}},
+                                           GoneCase{"newSession",
+                                                    corvane::testing::HeldCredentialStore::Op::write,
+                                                    "jwt_v1",
+                                                    [](TokenStore& s) {
+                                                        return s.setSession(QStringLiteral("jwt"),
+                                                                            QStringLiteral("next"));
+                                                    },
+                                                    {"jwt_v1", "refresh_v1"}},
+                                           GoneCase{"clear",
+                                                    corvane::testing::HeldCredentialStore::Op::remove,
+                                                    "jwt_v1",
+                                                    [](TokenStore& s) { return s.clear(); },
+                                                    {"refresh_v1"}}),
+                         [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include "backend/backend_test_support.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "services/activity/ready_task.h"
+#include "support/await_task.h"
 #include "support/manual_timer_source.h"
 #include "support/owner_backend_test.h"
+#include "support/test_gate.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QTest>
 
@@ -146,5 +149,48 @@ TEST_F(HeartbeatDriverTest, DeviceWithoutAStoredNameSendsTheDefaultName) {
     const Json body = Json::parse(backend->requestsTo("/v1/device/heartbeat")[0].body.toStdString());
     EXPECT_EQ(body["name"], "Corvane Device");
 }
+
+// A hook's answer that comes once the gate opens.
+template <typename T>
+QCoro::Task<T> afterGate(corvane::testing::TestGate* gate, T value) {
+    if (!gate->isOpen()) co_await qCoro(gate, &corvane::testing::TestGate::opened);
+    co_return value;
+}
+
+// The preferences taken (a quit) while a report waits on one of its hooks: the report is
+// given up before it reads them (the sanitizers of the test build catch a read of the
+// freed store), and nothing is sent.
+class HeartbeatDriverPreferencesGone : public HeartbeatDriverTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeartbeatDriverPreferencesGone, AReportWaitingOnAHookIsGivenUp) {
+    const bool duringToken = GetParam();
+    jwt = ownerToken;
+    auto held = std::make_unique<MemoryPreferenceStore>();
+    (void)held->writeText("chosen_account_v1", TestOffice::accountA);
+    corvane::testing::TestGate gate;
+    HeartbeatDriver::Hooks hooks;
+    hooks.freshToken = [this, &gate, duringToken] {
+        return duringToken ? afterGate(&gate, jwt) : corvane::testing::ready(jwt);
+    };
+    hooks.selfHash = [this] { return hash; };
+    hooks.telemetry = [this, &gate, duringToken] {
+        return duringToken ? corvane::testing::ready(telemetry) : afterGate(&gate, telemetry);
+    };
+    hooks.log = [this](const QString& line) { lines << line; };
+    HeartbeatDriver driver(
+        *service, *held, hooks, [t = timers] { return t->nowMs(); }, timers);
+
+    QCoro::Task<void> report = driver.sendHeartbeat();
+    held.reset();
+    gate.open();
+    corvane::testing::awaitTask(std::move(report));
+    EXPECT_EQ(posts(), 0);
+    EXPECT_TRUE(backend->requestsTo("/v1/device/heartbeat").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DuringItsHook, HeartbeatDriverPreferencesGone, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "token" : "telemetry");
+                         });
 
 }  // namespace

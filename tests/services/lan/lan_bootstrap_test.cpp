@@ -4,6 +4,8 @@
 #include "services/device/device_store.h"
 #include "services/lan/lan_test_support.h"
 #include "support/await_task.h"
+#include "support/held_credential_store.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,7 @@ protected:
     std::unique_ptr<LanTransport> start(const AccountSettings& settings = AccountSettings(),
                                         const QString& account = QStringLiteral("acct-1")) {
         LanStartContext context;
-        context.deviceStore = &devices;
+        context.prefs = &prefs;
         context.keyStore.emplace(credentials, nullptr, shared, account);
         context.options = corvane::testing::loopbackOptions(QStringLiteral("127.0.0.2"), port);
         auto task = corvane::services::startLanTransport([account] { return account; }, settings, {}, {},
@@ -117,5 +119,53 @@ TEST_F(LanBootstrapTest, StartsListeningAndSweepingWithTheSharedRing) {
     EXPECT_EQ(log.countStartingWith(QStringLiteral("[send] transport=lan signalId= channels=[] peers=0 keys=4,1")), 1);
     corvane::testing::awaitTask(transport->dispose());
 }
+
+// The run's stores taken (a quit) while the start reads the key ring: no transport, the
+// reason in the log, and neither store touched again (the sanitizers of the test build
+// catch a read of a freed one).
+struct GoneCase {
+    const char* name;
+    bool ringGoes;
+    const char* line;
+};
+
+class LanBootstrapStoresGone : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(LanBootstrapStoresGone, TheStartEndsWithoutATransport) {
+    const GoneCase& c = GetParam();
+    const int port = corvane::testing::freeLoopbackPort({QStringLiteral("127.0.0.2")});
+    ASSERT_NE(port, 0);
+    corvane::testing::HeldCredentialStore credentials;
+    auto prefs = std::make_unique<MemoryPreferenceStore>();
+    auto ring = std::make_unique<LanSharedRing>();
+    corvane::testing::awaitTask(
+        LanKeyStore(credentials, nullptr, *ring, QStringLiteral("acct-1")).put(QByteArray(32, 'k')));
+    credentials.holdAt(corvane::testing::HeldCredentialStore::Op::read, QString::fromLatin1(LanKeyStore::kRingItem));
+    LanLog log;
+    LanStartContext context;
+    context.prefs = prefs.get();
+    context.keyStore.emplace(credentials, nullptr, *ring, QStringLiteral("acct-1"));
+    context.options = corvane::testing::loopbackOptions(QStringLiteral("127.0.0.2"), port);
+    QCoro::Task<std::unique_ptr<LanTransport>> start = corvane::services::startLanTransport(
+        [] { return QStringLiteral("acct-1"); }, AccountSettings(), {}, {}, [] { return std::optional<QString>(); },
+        [] { return QSet<QString>(); }, context);
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return credentials.holding(); }));
+    if (c.ringGoes)
+        ring.reset();
+    else
+        prefs.reset();
+    credentials.letGo();
+
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(start)));
+    EXPECT_TRUE(log.has(QString::fromLatin1(c.line))) << log.lines().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DuringTheKeyRead, LanBootstrapStoresGone,
+    ::testing::Values(GoneCase{"preferences", false,
+                               "[LanBootstrap] LAN path absent: the run's stores went during the key ring's read."},
+                      GoneCase{"ring", true,
+                               "[LanBootstrap] LAN path absent: the run's stores went during the key ring's read."}),
+    [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -242,3 +242,22 @@ TEST(LanKeyProvisionerParse, OutcomesHaveTheirEnumerationText) {
     EXPECT_EQ(toText(LanKeyProvisionOutcome::issued), "LanKeyProvisionOutcome.issued");
     EXPECT_EQ(toText(LanKeyProvisionOutcome::skipped), "LanKeyProvisionOutcome.skipped");
 }
+
+// The shared ring taken (a quit) while the key's request is out: the provision ends as
+// unreachable with its reason, stores nothing and touches the ring no more (the sanitizers
+// of the test build catch a read of the freed ring).
+TEST_F(LanKeyProvisionerTest, ARingThatWentDuringTheRequestEndsItUnstored) {
+    answer(200, keyBody(7, QByteArray(32, 'i').toBase64()));
+    auto ring = std::make_unique<LanSharedRing>();
+    LanLines lines;
+    QCoro::Task<LanKeyProvisionOutcome> ensuring =
+        LanKeyProvisioner(client, LanKeyStore(credentials, nullptr, *ring, TestOffice::accountA), backend->baseUrl())
+            .ensure(QString::fromLatin1(TestOffice::accountA), token);
+    ring.reset();
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(ensuring)), LanKeyProvisionOutcome::unreachable);
+    EXPECT_TRUE(
+        lines.lines().contains(QStringLiteral("[LanKey] storing a key stopped: the key ring went while it waited")))
+        << lines.lines().join('\n').toStdString();
+    EXPECT_TRUE(lines.lines().contains(QStringLiteral("[LanKey] provision store failed (LanKeyStorageError)")));
+    EXPECT_EQ(credentials.writeCount(), 0);
+}

@@ -3,10 +3,12 @@
 // of the freed service).
 
 #include "platform/preferences/memory_preference_store.h"
+#include "services/window/window_bounds_listener.h"
 #include "services/window/window_service.h"
 #include "support/await_task.h"
 #include "support/fake_window_ops.h"
 #include "support/wait_until.h"
+#include "window_log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -82,5 +84,62 @@ INSTANTIATE_TEST_SUITE_P(
                       GoneCase{"pinCheck", QStringLiteral("isAlwaysOnTop"), {}},
                       GoneCase{"recovery", QStringLiteral("setFrameless"), {QStringLiteral("setPosition")}}),
     [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
+
+// The bounds listener's save check with its service (and so the listener) deleted while
+// one of its window reads is out: no read or write after it.
+class WindowBoundsListenerDeleted : public ::testing::TestWithParam<QString> {};
+
+TEST_P(WindowBoundsListenerDeleted, ItsSaveCheckEndsWithoutAnotherCall) {
+    FakeWindowOps ops;
+    corvane::platform::MemoryPreferenceStore prefs;
+    WindowTimings timings;
+    timings.callBound = std::chrono::minutes(5);
+    auto service = std::make_unique<WindowService>(ops, prefs, timings);
+    service->setBoundsListener(std::make_unique<WindowBoundsListener>(*service, service->newWindowStore()));
+    ops.stalled.insert(GetParam());
+    QCoro::Task<void> save = service->boundsListener()->saveIfChanged(false);
+    ASSERT_TRUE(waitUntil([&] { return ops.calls.contains(GetParam()); })) << ops.calls.join(", ").toStdString();
+
+    service.reset();
+    const int callsAtDeletion = int(ops.calls.size());
+    ops.stalled.clear();
+    ops.release();
+
+    awaitTask(std::move(save));
+    EXPECT_EQ(ops.calls.size(), callsAtDeletion)
+        << "no window call after the listener went: " << ops.calls.join(", ").toStdString();
+    EXPECT_TRUE(prefs.writeLog().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DuringItsRead, WindowBoundsListenerDeleted,
+                         ::testing::Values(QStringLiteral("isMinimized"), QStringLiteral("isMaximized"),
+                                           QStringLiteral("isFullScreen"), QStringLiteral("getBounds")),
+                         [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
+
+// The preferences taken (a quit takes them before the window service) while a mode change
+// waits on its pin: the change writes nothing more, fails with that reason and puts the
+// window back.
+TEST(WindowServicePreferencesGone, AChangeWaitingOnItsPinEndsAndPutsTheWindowBack) {
+    FakeWindowOps ops;
+    auto prefs = std::make_unique<corvane::platform::MemoryPreferenceStore>();
+    WindowTimings timings;
+    timings.callBound = std::chrono::minutes(5);
+    timings.settlePoll = std::chrono::milliseconds(1);
+    WindowService service(ops, *prefs, timings);
+    corvane::testing::WindowLogCapture log;
+    ops.stalled.insert(QStringLiteral("raise"));
+    QCoro::Task<bool> change = service.setWindowMode(WindowMode::mini);
+    ASSERT_TRUE(waitUntil([&] { return ops.countOf(QStringLiteral("raise")) == 1; }))
+        << ops.calls.join(", ").toStdString();
+
+    prefs.reset();
+    ops.stalled.clear();
+    ops.release();
+
+    EXPECT_FALSE(awaitTask(std::move(change)));
+    EXPECT_TRUE(service.windowState().isSettledIn(WindowMode::normal));
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("window mode failed: the preferences went")), 1)
+        << log.lines().join('\n').toStdString();
+}
 
 }  // namespace
