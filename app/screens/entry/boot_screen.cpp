@@ -408,7 +408,7 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
                 co_return;
             }
             QCoro::Task<void> connecting = set->pageService->connect(id, email, fallback, token);
-            _connecting = set->pageService.get();
+            if (life.alive()) _connecting = set->pageService.get();
             // The departing session heard an emergency before this connect began: it waits no longer.
             _cutShortIfEmergency();
             co_await platform::boundedOn(services.bootTimers, std::move(connecting), services.connect.attemptTimeout,

@@ -25,33 +25,35 @@ TokenStore::TokenStore(platform::CredentialStore& credentials, platform::Prefere
 // Every step asks first whether the preferences are there: a store made before a wait may
 // be used after it, and the credential store goes after the preferences.
 QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::_readToken(QString key) {
-    if (!_prefs) co_return preferencesGone(key);
+    // A local copy: the member is read only before the first wait.
+    const QPointer<platform::PreferenceStore> prefs = _prefs;
+    if (!prefs) co_return preferencesGone(key);
     const platform::CredentialRead read = co_await _credentials.read(key);
-    if (!_prefs) co_return preferencesGone(key);
+    if (!prefs) co_return preferencesGone(key);
     if (!read.ok()) co_return failure(QStringLiteral("CredentialStoreUnreadable: ") + read.errorKind);
 
     if (read.hasValue() && !read.value.isEmpty()) {
         // A copy left in the preference store by an interrupted move must not linger in the clear.
-        const auto legacy = _prefs->readText(key);
+        const auto legacy = prefs->readText(key);
         if (legacy.ok() && legacy.value().has_value()) {
-            if (!_prefs->remove(key)) qCWarning(lcToken).noquote() << "[Token] could not remove the old copy of" << key;
+            if (!prefs->remove(key)) qCWarning(lcToken).noquote() << "[Token] could not remove the old copy of" << key;
         }
         co_return std::optional<QString>(read.value);
     }
 
     // One-time move out of the preference store.
-    const auto legacy = _prefs->readText(key);
+    const auto legacy = prefs->readText(key);
     if (!legacy.ok()) co_return failure(QStringLiteral("PreferenceStoreError: ") + legacy.error().message);
     if (!legacy.value().has_value()) co_return std::optional<QString>();
     const QString token = *legacy.value();
     if (token.isEmpty()) {
-        (void)_prefs->remove(key);
+        (void)prefs->remove(key);
         co_return std::optional<QString>();
     }
     const bool moved = co_await _credentials.write(key, token);
-    if (!_prefs) co_return preferencesGone(key);
+    if (!prefs) co_return preferencesGone(key);
     if (moved) {
-        if (!_prefs->remove(key))
+        if (!prefs->remove(key))
             qCWarning(lcToken).noquote() << "[Token] moved" << key << "but could not remove the old copy";
         else
             qCInfo(lcToken).noquote() << "[Token] moved" << key << "into the credential storage";
@@ -63,11 +65,13 @@ QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::_readToken(QString 
 }
 
 QCoro::Task<TokenStatus> TokenStore::_removeToken(QString key) {
-    if (!_prefs) co_return preferencesGone(key);
+    // A local copy: the member is read only before the first wait.
+    const QPointer<platform::PreferenceStore> prefs = _prefs;
+    if (!prefs) co_return preferencesGone(key);
     if (!co_await _credentials.remove(key)) co_return failure(QStringLiteral("CredentialStoreWriteFailed"));
-    if (!_prefs) co_return preferencesGone(key);
+    if (!prefs) co_return preferencesGone(key);
     // A stale copy in the preference store would come back through the move on the next read.
-    const auto removed = _prefs->remove(key);
+    const auto removed = prefs->remove(key);
     if (!removed) co_return failure(QStringLiteral("PreferenceStoreError: ") + removed.error().message);
     co_return TokenStatus();
 }
@@ -83,20 +87,22 @@ QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::refreshToken() {
 }
 
 QCoro::Task<TokenStatus> TokenStore::setSession(QString jwt, std::optional<QString> refreshToken) {
+    // A local copy: the member is read only before the first wait.
+    const QPointer<platform::PreferenceStore> prefs = _prefs;
     const QString jwtKey = QString::fromLatin1(kJwtKey);
-    if (!_prefs) co_return preferencesGone(jwtKey);
+    if (!prefs) co_return preferencesGone(jwtKey);
     if (!co_await _credentials.write(jwtKey, jwt)) co_return failure(QStringLiteral("CredentialStoreWriteFailed"));
-    if (!_prefs) co_return preferencesGone(jwtKey);
-    const auto oldCopy = _prefs->remove(jwtKey);
+    if (!prefs) co_return preferencesGone(jwtKey);
+    const auto oldCopy = prefs->remove(jwtKey);
     if (!oldCopy) co_return failure(QStringLiteral("PreferenceStoreError: ") + oldCopy.error().message);
-    const auto settled = _prefs->remove(QString::fromLatin1(kExchangeSettledKey));
+    const auto settled = prefs->remove(QString::fromLatin1(kExchangeSettledKey));
     if (!settled) co_return failure(QStringLiteral("PreferenceStoreError: ") + settled.error().message);
     const QString refreshKey = QString::fromLatin1(kRefreshKey);
     if (refreshToken && !refreshToken->isEmpty()) {
         if (!co_await _credentials.write(refreshKey, *refreshToken))
             co_return failure(QStringLiteral("CredentialStoreWriteFailed"));
-        if (!_prefs) co_return preferencesGone(refreshKey);
-        const auto removed = _prefs->remove(refreshKey);
+        if (!prefs) co_return preferencesGone(refreshKey);
+        const auto removed = prefs->remove(refreshKey);
         if (!removed) co_return failure(QStringLiteral("PreferenceStoreError: ") + removed.error().message);
         co_return TokenStatus();
     }
@@ -124,12 +130,14 @@ QCoro::Task<TokenStatus> TokenStore::markExchangeSettled() {
 }
 
 QCoro::Task<TokenStatus> TokenStore::clear() {
+    // A local copy: the member is read only before the first wait.
+    const QPointer<platform::PreferenceStore> prefs = _prefs;
     auto jwtStatus = co_await _removeToken(QString::fromLatin1(kJwtKey));
     if (!jwtStatus) co_return jwtStatus;
     auto refreshStatus = co_await _removeToken(QString::fromLatin1(kRefreshKey));
     if (!refreshStatus) co_return refreshStatus;
-    // Checked by the removal's own step, after its last wait.
-    const auto settled = _prefs->remove(QString::fromLatin1(kExchangeSettledKey));
+    if (!prefs) co_return preferencesGone(QString::fromLatin1(kExchangeSettledKey));
+    const auto settled = prefs->remove(QString::fromLatin1(kExchangeSettledKey));
     if (!settled) co_return failure(QStringLiteral("PreferenceStoreError: ") + settled.error().message);
     co_return TokenStatus();
 }
