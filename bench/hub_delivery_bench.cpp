@@ -81,10 +81,7 @@ struct Client {
         : deviceId(std::move(device)),
           service(health, http, hub, nullptr, [](const QString&) {}),
           handler(
-              port(), coordinator, nullptr, [](const QString&) {}, [](const QString&) {}) {
-        QObject::connect(&service, &HubConnectionService::receiveMessage, &handler,
-                         &HubMessageHandler::onReceiveMessage);
-    }
+              service, port(), coordinator, nullptr, [](const QString&) {}, [](const QString&) {}) {}
     HubSessionPort port() const {
         HubSessionPort p;
         const QString device = deviceId;

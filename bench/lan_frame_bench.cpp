@@ -69,13 +69,21 @@ void BM_LanSealPage(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(LanFrame::sealSignal(challenge, ++counter, benchKey(), page));
 }
 
+// Takes what passes and does nothing with it.
+class IdleArrivals final : public corvane::services::LanArrivals {
+public:
+    void deliverFromLan(const NotifySignalBroadcasted&) override {}
+    void deliverAckFromLan(const corvane::models::NotifySignalAcknowledged&) override {}
+};
+
 void BM_LanReceivePage(benchmark::State& state) {
     const QByteArray frame = LanFrame::sealSignal(challenge, 1, benchKey(), typicalPage());
     const LanKeyRing ring({benchKey()});
     LanFrame::Receive r;
     r.accountId = QStringLiteral("aaaaaaaa-0000-4000-8000-00000000000a");
+    IdleArrivals arrivals;
+    r.arrivals = &arrivals;
     r.challenge = challenge;
-    r.deliverSignal = [](const NotifySignalBroadcasted&) {};
     r.frame = frame;
     r.keyFor = [&ring](int id) { return ring.keyFor(id); };
     r.selection = {QStringLiteral("c0000000-0000-4000-8000-0000000000a2")};

@@ -45,6 +45,17 @@ NotifySignalBroadcasted benchPage(int n) {
     return NotifySignalBroadcasted(f, f.signalId);
 }
 
+// Hands each page to the node's coordinator.
+class BenchArrivals final : public corvane::services::LanArrivals {
+public:
+    explicit BenchArrivals(DeliveryCoordinator& coordinator) : _coordinator(coordinator) {}
+    void deliverFromLan(const NotifySignalBroadcasted& p) override { _coordinator.deliverSignal(p); }
+    void deliverAckFromLan(const corvane::models::NotifySignalAcknowledged&) override {}
+
+private:
+    DeliveryCoordinator& _coordinator;
+};
+
 struct BenchNode {
     DeliveryCoordinator coordinator;
     std::unique_ptr<LanTransport> transport;
@@ -54,7 +65,7 @@ struct BenchNode {
         static const LanKey key = LanCrypto::keyFromPersistedMaterial(1, QByteArray(32, 'k'));
         LanTransport::Hooks hooks;
         hooks.accountIdNow = [] { return kAccount; };
-        hooks.deliverFromLan = [this](const NotifySignalBroadcasted& p) { coordinator.deliverSignal(p); };
+        hooks.arrivals = std::make_shared<BenchArrivals>(coordinator);
         hooks.deviceId = address;
         hooks.keyFor = [](int id) { return id == 1 ? std::optional<LanKey>(key) : std::nullopt; };
         hooks.selectionNow = [] { return QSet<QString>{QStringLiteral("c1")}; };

@@ -25,12 +25,19 @@ inline const services::LanKeyRing& lanFuzzRing() {
 
 inline QByteArray lanFuzzChallenge() { return QByteArray(16, 'c'); }
 
+// Touches what it is given, so a page or acknowledgement let through is read whole.
+class LanFuzzArrivals final : public services::LanArrivals {
+public:
+    void deliverFromLan(const models::NotifySignalBroadcasted& page) override { (void)page.composedMessage().size(); }
+    void deliverAckFromLan(const models::NotifySignalAcknowledged& ack) override { (void)ack.ackedBy().size(); }
+};
+
 inline services::LanFrame::Receive lanFuzzReceive(QByteArray frame, qint64 lastCounter) {
+    static LanFuzzArrivals arrivals;
     services::LanFrame::Receive r;
     r.accountId = QStringLiteral("acct");
+    r.arrivals = &arrivals;
     r.challenge = lanFuzzChallenge();
-    r.deliverSignal = [](const models::NotifySignalBroadcasted& page) { (void)page.composedMessage().size(); };
-    r.deliverAck = [](const models::NotifySignalAcknowledged& ack) { (void)ack.ackedBy().size(); };
     r.emergencyChannelId = QStringLiteral("emergency");
     r.frame = std::move(frame);
     r.keyFor = [](int id) { return lanFuzzRing().keyFor(id); };

@@ -50,7 +50,6 @@ QCoro::Task<void> runDetached(QCoro::Task<T> task, std::weak_ptr<BoundState<T>> 
             co_await std::move(task);
             value.emplace();
         } else {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             T got = co_await std::move(task);
             value.emplace(std::move(got));
         }

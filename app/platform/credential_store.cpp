@@ -94,7 +94,6 @@ QCoro::Task<CredentialRead> KeychainCredentialStore::read(QString name) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(name);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     JobFinished finished{job.get(), _life.watch()};
     co_await finished;
     const auto error = job->error();
@@ -110,7 +109,6 @@ QCoro::Task<bool> KeychainCredentialStore::write(QString name, QString value) {
     job->setInsecureFallback(false);
     job->setKey(name);
     job->setTextData(value);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     JobFinished finished{job.get(), _life.watch()};
     co_await finished;
     const auto error = job->error();
@@ -124,7 +122,6 @@ QCoro::Task<bool> KeychainCredentialStore::remove(QString name) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(name);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     JobFinished finished{job.get(), _life.watch()};
     co_await finished;
     const auto error = job->error();

@@ -219,7 +219,6 @@ QCoro::Task<HttpResult> NetTimeClient::post(QUrl url, HttpHeaders headers, QByte
 }
 
 QCoro::Task<HttpResult> NetTimeClient::head(QUrl url, HttpHeaders headers, std::chrono::milliseconds timeout) {
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     HttpRequest request{"HEAD", std::move(url), std::move(headers), {}, timeout, nullptr};
     HttpResult result = co_await send(std::move(request));
     co_return result;

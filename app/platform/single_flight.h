@@ -56,7 +56,6 @@ private:
                 co_await std::move(task);
                 flight->value.emplace();
             } else {
-                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
                 T got = co_await std::move(task);
                 flight->value.emplace(std::move(got));
             }

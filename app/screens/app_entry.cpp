@@ -49,7 +49,6 @@ QCoro::Task<void> settleSimpleMode(platform::PreferenceStore* prefs) {
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<models::ThemePack> readThemePack(platform::PreferenceStore* prefs) {
     services::ThemeStore store(*prefs);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const models::ThemePack pack = co_await store.pack();
     co_return pack;
 }

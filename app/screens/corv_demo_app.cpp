@@ -37,7 +37,6 @@ models::SoundPack soundFamilyOf(models::ThemePack pack) {
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> writeThemePack(platform::PreferenceStore* prefs, models::ThemePack pack) {
     services::ThemeStore store(*prefs);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const platform::PrefStatus stored = co_await store.setPack(pack);
     platform::throwIfNotStored(stored);
 }
@@ -45,7 +44,6 @@ QCoro::Task<void> writeThemePack(platform::PreferenceStore* prefs, models::Theme
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> writeSoundPack(platform::PreferenceStore* prefs, models::SoundPack pack) {
     services::SoundStore store(*prefs);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const platform::PrefStatus stored = co_await store.setPack(pack);
     platform::throwIfNotStored(stored);
 }

@@ -72,7 +72,6 @@ QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps, s
         qCWarning(lcSignOut) << "sign-out ended: the run's stores are gone";
         co_return false;
     }
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const services::AccountStateStores stores{*deps.prefs, *deps.credentials, *deps.lanRing, *deps.account};
     const platform::PrefStatus state = co_await services::clearAccountState(stores);
     // The tokens are gone whatever happened here: staying on a screen whose session has

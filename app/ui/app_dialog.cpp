@@ -68,7 +68,6 @@ QCoro::Task<std::optional<int>> showDialog(QDialog* dialog) {
     QPointer<QDialog> guard(dialog);
     auto watch = std::make_unique<DialogWatch>(dialog);
     // An answer that comes while the window is held (an emergency) opens once it is free.
-    // Named locals: GCC 12 miscompiled temporaries in a co_awaited call's arguments.
     const QPointer<OverlayHold> hold = OverlayHold::of(dialog->parentWidget());
     const QPointer<QObject> waiter(dialog);
     const bool free = co_await OverlayHold::whenFree(hold, waiter);

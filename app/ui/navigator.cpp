@@ -158,7 +158,6 @@ struct PopWait {
 
 QCoro::Task<QVariant> Navigator::pushForResult(QWidget* screen) {
     if (!push(screen)) co_return QVariant();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     PopWait wait{this, screen, {}};
     QVariant result = co_await wait;
     co_return result;

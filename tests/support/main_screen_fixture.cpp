@@ -1,11 +1,13 @@
 #include "support/main_screen_fixture.h"
 
 #include "platform/net_time_client.h"
+#include "screens/session/startup_services.h"
 #include "services/alerts/emergency_carry.h"
 #include "services/cloud/reconnect_health.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/device_options_service.h"
 #include "services/heartbeat/heartbeat_service.h"
+#include "services/incoming/arrivals_desk.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
 #include "support/fake_alert_player.h"
@@ -99,8 +101,10 @@ screens::MainScreen* MainScreenFixture::open(bool startedWithoutCloud,
         std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), backend->baseUrl());
     screens::MainScreenDeps d = deps();
     if (adjust) adjust(d);
+    // The session makes its desk beside its services, as a hand-over does.
+    auto desk = screens::makeSessionDesk(*service, store.get(), d);
     auto* made = new screens::MainScreen(std::move(service), std::move(store), makeLan ? makeLan() : nullptr,
-                                         startedWithoutCloud, std::move(heartbeat), std::move(d));
+                                         startedWithoutCloud, std::move(heartbeat), std::move(desk), std::move(d));
     navigator->setRoot(made);
     screen = made;
     return made;

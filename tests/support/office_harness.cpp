@@ -10,6 +10,7 @@
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/shell/main_shell.h"
+#include "screens/session/startup_services.h"
 #include "services/auth/token_refresher.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
@@ -56,6 +57,28 @@ public:
 
 private:
     FakeAlertPlayer& _target;
+};
+
+// A computer's arrivals from the local network: none while it is cut off from it, and each
+// page marked as the local network's while its coordinator takes it.
+class HarnessArrivals final : public services::LanArrivals {
+public:
+    HarnessArrivals(OfficeSession* session, QPointer<services::SignalRPageService> service)
+        : _session(session), _service(std::move(service)) {}
+    void deliverFromLan(const models::NotifySignalBroadcasted& p) override {
+        if (_session->lanCut || !_service) return;
+        _session->deliveringFromLan = true;
+        _service->coordinator().deliverSignal(p);
+        _session->deliveringFromLan = false;
+    }
+    void deliverAckFromLan(const models::NotifySignalAcknowledged& a) override {
+        if (_session->lanCut || !_service) return;
+        _service->coordinator().deliverAck(a);
+    }
+
+private:
+    OfficeSession* _session;
+    QPointer<services::SignalRPageService> _service;
 };
 
 struct Outcome {
@@ -282,8 +305,10 @@ void OfficeHarness::mountMainScreen(OfficeSession& s) {
     deps.makeBootScreen = [] { return new QWidget; };
     deps.signOut.prefs = &s.prefs;
     deps.signOut.makeLoginScreen = [](std::optional<QString>) { return new QWidget; };
+    // The session makes its desk beside its services, as a hand-over does.
+    auto desk = screens::makeSessionDesk(*s.ownService, s.ownStore.get(), deps);
     auto* main = new screens::MainScreen(std::move(s.ownService), std::move(s.ownStore), std::move(s.ownLan), false,
-                                         std::move(s.ownHeartbeat), std::move(deps));
+                                         std::move(s.ownHeartbeat), std::move(desk), std::move(deps));
     s.navigator->setRoot(main);
     s.mainScreen = main;
     s.screen = main;
@@ -337,16 +362,7 @@ bool OfficeHarness::startLan(OfficeSession& s, int port) {
         const services::Session& session = guarded->session();
         return session.serverAccountId.value_or(session.accountId.value_or(QString()));
     };
-    hooks.deliverFromLan = [guarded, self](const models::NotifySignalBroadcasted& p) {
-        if (self->lanCut || !guarded) return;
-        self->deliveringFromLan = true;
-        guarded->coordinator().deliverSignal(p);
-        self->deliveringFromLan = false;
-    };
-    hooks.deliverAckFromLan = [guarded, self](const models::NotifySignalAcknowledged& a) {
-        if (self->lanCut || !guarded) return;
-        guarded->coordinator().deliverAck(a);
-    };
+    hooks.arrivals = std::make_shared<HarnessArrivals>(self, guarded);
     hooks.deviceId = s.deviceId;
     hooks.emergencyChannelIdNow = [guarded] {
         return guarded ? guarded->session().emergencyChannelId : std::optional<QString>();

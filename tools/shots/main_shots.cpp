@@ -9,6 +9,7 @@
 #include "screens/main/header/config_chooser.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
+#include "screens/session/startup_services.h"
 #include "services/alerts/audio_primer.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
@@ -78,8 +79,9 @@ screens::MainScreen* mainScreen(ShotStage& stage, bool soundFails = false, servi
     deps.cloudProbe = []() -> QCoro::Task<bool> { co_return false; };
     deps.makeAudioPlayer = [soundFails] { return std::make_unique<ShotPlayer>(soundFails); };
     deps.window = window;
+    auto desk = screens::makeSessionDesk(*page, store.get(), deps);
     auto* screen = new screens::MainScreen(std::move(page), std::move(store), nullptr, false, std::move(heartbeat),
-                                           std::move(deps));
+                                           std::move(desk), std::move(deps));
     stage.fill(screen);
     // The board's first load ends (in its error card: nothing is reached) before the shot.
     stage.waitUntil([screen] { return screen->board() && screen->board()->areaPage() != QStringLiteral("loading"); },

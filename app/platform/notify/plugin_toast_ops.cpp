@@ -29,7 +29,6 @@ QDBusMessage PluginToastOps::_call(const QString& method) const {
 QCoro::Task<bool> PluginToastOps::initialise(std::function<void()> onTap) {
     requireBus(_bus);
     const LifeWatch life = _life.watch();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QDBusPendingCall pending = _bus.asyncCall(_call(QStringLiteral("GetCapabilities")), kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
     if (!life.alive()) co_return false;
@@ -64,7 +63,6 @@ QCoro::Task<void> PluginToastOps::show(int id, QString title, QString body) {
     const quint64 epoch = _clearEpoch;
     message << _appName << replaces << QString() << title << shownBody
             << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QDBusPendingCall pending = _bus.asyncCall(message, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
     if (!life.alive()) co_return;
@@ -105,7 +103,6 @@ QCoro::Task<void> PluginToastOps::cancelAll() {
     for (const uint serverId : ids) {
         QDBusMessage message = _call(QStringLiteral("CloseNotification"));
         message << serverId;
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const QDBusPendingCall pending = _bus.asyncCall(message, kCallTimeoutMs);
         const QDBusMessage reply = co_await pending;
         if (!life.alive()) co_return;

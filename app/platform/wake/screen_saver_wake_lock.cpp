@@ -27,7 +27,6 @@ QCoro::Task<void> ScreenSaverWakeLock::enable() {
     QDBusMessage call = QDBusMessage::createMethodCall(_service, QString::fromLatin1(kPath),
                                                        QString::fromLatin1(kInterface), QStringLiteral("Inhibit"));
     call << _appName << kReason;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QDBusPendingCall pending = _bus.asyncCall(call, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage) throw WakeLockError(dbusReplyError(reply));
@@ -43,7 +42,6 @@ QCoro::Task<void> ScreenSaverWakeLock::disable() {
     QDBusMessage call = QDBusMessage::createMethodCall(_service, QString::fromLatin1(kPath),
                                                        QString::fromLatin1(kInterface), QStringLiteral("UnInhibit"));
     call << *_cookie;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QDBusPendingCall pending = _bus.asyncCall(call, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage) throw WakeLockError(dbusReplyError(reply));

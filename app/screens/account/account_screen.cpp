@@ -387,7 +387,6 @@ QCoro::Task<void> AccountScreen::save() {
     }
     bool sent = false;
     if (page) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> renaming = page->channelAdmin().renameDevice(counted.pass(), name);
         sent = co_await services::UserActions::finish(std::move(counted), std::move(renaming));
     } else {

@@ -97,7 +97,6 @@ QCoro::Task<void> EmergencyScreen::_restoreThenLoad() {
         _refresh();
     }
     // With saved buttons on screen the first load is silent.
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> loading = load(_layout.has_value());
     co_await std::move(loading);
 }

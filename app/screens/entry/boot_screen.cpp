@@ -537,7 +537,6 @@ QCoro::Task<bool> BootScreen::_resumeFromCache(QString token) {
         require(last, "last account unreadable");
         const QString id = deviceId.value();
         const QString fallback = last.value().value_or(QString());
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<QString> preparing = set->pageService->prepareSession(id, fallback, token);
         const QString account = co_await std::move(preparing);
         Q_UNUSED(account);

@@ -37,7 +37,6 @@ QCoro::Task<void> LoginAttempt::connect(LoginSignedIn in) {
     const QString deviceId = in.deviceId;
     const QString email = in.email;
     const QString token = in.result.jwt;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> connecting = _set->pageService->connect(deviceId, email, fallback, token);
     co_await std::move(connecting);
 }

@@ -376,7 +376,6 @@ QCoro::Task<void> LoginScreen::_connect() {
         std::optional<services::SignInResult> answered;
         bool idTaken = false;
         try {
-            // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<services::SignInResult> signingIn = auth->signIn(email, password, deviceId, key.value());
             services::SignInResult first = co_await std::move(signingIn);
             answered = std::move(first);
@@ -412,7 +411,6 @@ QCoro::Task<void> LoginScreen::_connect() {
         requireSignIn(storedChoice, "chosen account not stored");
         requireSignInStores(deps);
 
-        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const services::AccountStateStores stores{*deps.prefs, *deps.credentials, *deps.lanRing, *deps.account};
         const std::optional<QString> reconcileId =
             accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId);
@@ -485,7 +483,6 @@ QCoro::Task<std::optional<QString>> LoginScreen::_chooseAccount(QString accessTo
         try {
             // One request after the other, as the service expects.
             for (const models::AccountChoice& choice : kept) {
-                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
                 const QString uid = choice.uid();
                 const std::optional<QString> name = co_await names->nameOf(uid, accessToken);
                 named.append(choice.withName(name));

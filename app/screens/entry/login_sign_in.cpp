@@ -83,7 +83,6 @@ QCoro::Task<void> storeSignedInSession(LoginScreenDeps deps, LoginSignedIn in, s
 
     if (result.role == models::Role::owner || result.role == models::Role::unknown) {
         const services::LanKeyStore keys(*deps.credentials, deps.prefs, *deps.lanRing, in.accountId);
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const QString salt = services::AuthService::extractAccountUid(result.jwt).value_or(QString());
         std::exception_ptr failure;
         bool derived = false;
@@ -111,7 +110,6 @@ QCoro::Task<void> storeSignedInSession(LoginScreenDeps deps, LoginSignedIn in, s
     qCInfo(lcLogin).noquote() << "[LanKey] provisioning:" << services::toText(outcome);
 
     const QString last = !result.legacyAccount.isEmpty() ? result.legacyAccount : in.accountId;
-    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     if (!last.isEmpty()) {
         const platform::PrefStatus lastStored = co_await signInDeviceStore(deps).setLastAccount(last);
         requireSignIn(lastStored, "last account not stored");

@@ -227,7 +227,6 @@ QCoro::Task<bool> sendOn(QPointer<services::SignalRPageService> service, QString
     if (!service) co_return false;
     services::UserAction counted =
         service->userActions().start(QStringLiteral("Send on ") + service->channelName(channelId));
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> switching = service->setActiveChannel(counted.pass(), channelId);
     const bool switched = co_await services::UserActions::finish(std::move(counted), std::move(switching));
     co_return switched;

@@ -15,7 +15,7 @@
 #include "screens/main/views/view_area.h"
 #include "services/activity/activity_columns.h"
 #include "services/assistant/assist_service.h"
-#include "services/delivery/signal_store.h"
+#include "services/auth/account_service.h"
 #include "services/incoming/arrivals_desk.h"
 #include "services/incoming/incoming_acks.h"
 #include "services/incoming/incoming_quick_replies.h"
@@ -41,21 +41,13 @@ namespace {
 // The page a typed answer goes to, taken before the send and used after it.
 using AnswerTarget = std::shared_ptr<std::optional<models::NotifySignalBroadcasted>>;
 
-// After a typed answer went out: the page is followed and acknowledged once;
-// whether it counts as acknowledged.
+// After a typed answer went out the desk decides what the page does; whether it counts as acknowledged.
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<bool> completeAnswer(QPointer<services::ArrivalsDesk> answering, QPointer<services::SignalStore> store,
-                                 AnswerTarget target, QString message) {
-    if (!answering || !store || !*target) co_return false;
+QCoro::Task<bool> completeAnswer(QPointer<services::ArrivalsDesk> answering, AnswerTarget target, QString message) {
+    if (!answering || !*target) co_return false;
     const models::NotifySignalBroadcasted page = **target;
     target->reset();
-    services::ArrivalsDesk& controller = *answering;
-    controller.replies().clearTypedAnswerPage();
-    const auto& incoming = controller.incoming();
-    if (incoming && incoming->signalId() == page.signalId()) controller.dismissIncoming();
-    platform::startUnawaited(controller.replies().followPage(page, message), QStringLiteral("Follow page"));
-    if (store->isAcked(page.signalId())) co_return true;
-    const bool acked = co_await controller.acks().ackPost(page);
+    const bool acked = co_await answering->typedAnswerSent(page, message);
     co_return acked;
 }
 
@@ -99,9 +91,9 @@ BoardSendDeps sendDeps(MainShell& screen, const BoardMountParts& parts) {
     deps.shown = [self] { return self && self->isShown(); };
     deps.live = [self] { return self && !self->isDisposed(); };
     // The rooms' undo bars wait behind the board's failure bar.
-    ui::BottomBars* bars = &screen.bottomBars();
+    const QPointer<ui::BottomBars> bars(&screen.bottomBars());
     deps.bars = bars;
-    deps.undoBarLive = [bars] { return bars->undoBarLive(); };
+    deps.undoBarLive = [bars] { return bars && bars->undoBarLive(); };
     deps.compactPanelShows = [desktop] { return desktop && desktop->showsPanel(); };
     deps.afterSent = [rooms](const QString& message, const QStringList& values) {
         if (rooms)
@@ -120,10 +112,7 @@ BoardSendDeps sendDeps(MainShell& screen, const BoardMountParts& parts) {
         if (open && rooms && rooms->hasPagedTarget(*open)) *target = open;
         return target->has_value();
     };
-    const QPointer<services::SignalStore> store(&screen.signalStore());
-    deps.completeAnswer = [controller, store, target](QString message) {
-        return completeAnswer(controller, store, target, message);
-    };
+    deps.completeAnswer = [controller, target](QString message) { return completeAnswer(controller, target, message); };
     return deps;
 }
 
@@ -139,7 +128,7 @@ FirstRunDeps firstRunDeps(MainShell& screen) {
     // Dialogs open over the screen, whose theme scope they take.
     const QPointer<QWidget> view(&screen.widget());
     FirstRunDeps deps;
-    const services::AccountCurrent* account = screen.deps().account;
+    const QPointer<const services::AccountCurrent> account(screen.deps().account);
     deps.canApplyStarter = [account] {
         return account && widgets::roleCan(*account, models::Capability::applyStarter);
     };

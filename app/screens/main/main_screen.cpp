@@ -66,11 +66,12 @@ std::chrono::milliseconds steadyNow() {
 }
 
 // Keeps the services until their own disposal has run to its end, then
-// releases them: the signal store (it listens to the coordinator) first, the
-// page service (with its coordinator and session) last.
+// releases them: the desk (it listens to the coordinator and reads the store) and the
+// signal store first, the page service (with its coordinator and session) last.
 QCoro::Task<void> retire(std::unique_ptr<services::SignalStore> signalStore,
                          std::unique_ptr<services::SignalRPageService> pageService,
-                         std::unique_ptr<services::HeartbeatService> heartbeat) {
+                         std::unique_ptr<services::HeartbeatService> heartbeat,
+                         std::unique_ptr<services::ArrivalsDesk> desk) {
     if (signalStore) signalStore->dispose();
     if (pageService) {
         try {
@@ -80,6 +81,7 @@ QCoro::Task<void> retire(std::unique_ptr<services::SignalStore> signalStore,
         }
     }
     if (heartbeat) heartbeat->dispose();
+    desk.reset();
     signalStore.reset();
     heartbeat.reset();
     pageService.reset();
@@ -100,8 +102,9 @@ QCoro::Task<void> retireAfterHandOver(std::shared_ptr<services::EmergencyCarry::
                                       std::unique_ptr<services::LanTransport> lan,
                                       std::unique_ptr<services::SignalStore> signalStore,
                                       std::unique_ptr<services::SignalRPageService> pageService,
-                                      std::unique_ptr<services::HeartbeatService> heartbeat) {
-    // The history goes at once; the coordinator, the session and the transport hear on.
+                                      std::unique_ptr<services::HeartbeatService> heartbeat,
+                                      std::unique_ptr<services::ArrivalsDesk> desk) {
+    // The history goes at once; the coordinator, the session, its desk and the transport hear on.
     if (signalStore) signalStore->dispose();
     try {
         co_await platform::boundedBy(departure->handedOver(), kHandOverBound, QStringLiteral("hand-over"));
@@ -117,7 +120,7 @@ QCoro::Task<void> retireAfterHandOver(std::shared_ptr<services::EmergencyCarry::
         }
     }
     if (carry) carry->departed(departure);
-    co_await retire(std::move(signalStore), std::move(pageService), std::move(heartbeat));
+    co_await retire(std::move(signalStore), std::move(pageService), std::move(heartbeat), std::move(desk));
 }
 
 // The account's settings read again after the setup screen closed; the board's layout
@@ -169,12 +172,14 @@ private:
 MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService,
                        std::unique_ptr<services::SignalStore> signalStore, std::unique_ptr<services::LanTransport> lan,
                        bool startedWithoutCloud, std::unique_ptr<services::HeartbeatService> heartbeat,
-                       MainScreenDeps deps, QWidget* parent)
+                       std::unique_ptr<services::ArrivalsDesk> desk, MainScreenDeps deps, QWidget* parent)
     : QWidget(parent),
       _pageService(std::move(pageService)),
       _heartbeat(std::move(heartbeat)),
       _lan(std::move(lan)),
       _signalStore(std::move(signalStore)),
+      _desk(std::move(desk)),
+      _shownDesk(_desk.get()),
       _startedWithoutCloud(startedWithoutCloud),
       _deps(withDeviceOptions(std::move(deps))),
       _timers(platform::timerSourceOr(_deps.timers)),
@@ -195,7 +200,8 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     // The screen's parts, before initialisation so they see its first events.
     _settings = new MainSettingsLoader(*_shell);
     _cloudProbe = new MainCloudProbe(*_shell);
-    _desk = std::make_unique<services::ArrivalsDesk>(arrivalsDeskDeps(*_shell));
+    // The session's desk sounds through this screen's player while the screen shows it.
+    _desk->lendSpeaker(_audioPlayer.get(), _deps.touchLook ? nullptr : &primer());
     _incoming = new MainIncoming(*_shell);
     _header = new MainHeader(*_shell, [incoming = QPointer<services::ArrivalsDesk>(_desk.get())] {
         return incoming ? incoming->incoming() : std::nullopt;
@@ -216,7 +222,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     connect(_desk.get(), &services::ArrivalsDesk::incomingChanged, this, &MainScreen::refreshFrame);
     connect(_desk.get(), &services::ArrivalsDesk::incomingChanged, _header, &MainHeader::refreshContext);
     connect(_desk.get(), &services::ArrivalsDesk::incomingChanged, _cloudProbe,
-            [this] { _cloudProbe->takeoverChanged(_desk->takeoverShowing()); });
+            [this] { _cloudProbe->takeoverChanged(_shownDesk && _shownDesk->takeoverShowing()); });
     connect(&_rooms->actions(), &RoomStateActions::pickChanged, this, &MainScreen::refreshFrame);
     refreshFrame();
     _initialise();
@@ -225,6 +231,8 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
 MainScreen::~MainScreen() { _dispose(); }
 
 MainShell& MainScreen::shell() const { return *_shell; }
+
+services::ArrivalsDesk& MainScreen::desk() const { return *_shownDesk; }
 
 void MainScreen::keepRoadsUntilHandedOver() {
     if (_deps.emergencyCarry && !_departure) _departure = _deps.emergencyCarry->departs();
@@ -273,7 +281,7 @@ MainFrameInputs MainScreen::frameInputs() const {
     // The views part keeps the pane's state once it is made: the user toggles it there.
     in.historyPaneShown = _views ? _views->modes().historyPaneShown() : options.historyPaneShown;
     in.roomCardsOnMain = options.roomCardsOnMain;
-    in.hasIncoming = _desk && _desk->incoming().has_value();
+    in.hasIncoming = _shownDesk && _shownDesk->incoming().has_value();
     in.roomPicked = _rooms && _rooms->actions().pickedRoom().has_value();
     return in;
 }
@@ -343,7 +351,7 @@ void MainScreen::_initialise() {
     _primerListener = connect(&primer(), &services::AudioPrimer::changed, this, [this] { _onPrimerChanged(); });
     primer().followPlayer();
     QTimer::singleShot(0, this, [this] {
-        if (!isShown() || _desk->incoming()) return;
+        if (!isShown() || (_shownDesk && _shownDesk->incoming())) return;
         platform::startUnawaited(primer().attempt(false, kPrimerTimeout), QStringLiteral("Audio primer"));
     });
 }
@@ -524,13 +532,16 @@ void MainScreen::_retireServices() {
     // The recorder reads through the page service: it goes first.
     _roomStateRecorder.reset();
     _roomStateSource.reset();
+    // The desk takes no page and sounds nothing from here; it stays with the session's services.
+    if (_desk) _desk->dispose();
     if (_departure) {
-        _startLastWork(retireAfterHandOver(std::move(_departure), _deps.emergencyCarry, std::move(_lan),
-                                           std::move(_signalStore), std::move(_pageService), std::move(_heartbeat)),
-                       QStringLiteral("Session services dispose after the hand-over"));
+        _startLastWork(
+            retireAfterHandOver(std::move(_departure), _deps.emergencyCarry, std::move(_lan), std::move(_signalStore),
+                                std::move(_pageService), std::move(_heartbeat), std::move(_desk)),
+            QStringLiteral("Session services dispose after the hand-over"));
         return;
     }
-    _startLastWork(retire(std::move(_signalStore), std::move(_pageService), std::move(_heartbeat)),
+    _startLastWork(retire(std::move(_signalStore), std::move(_pageService), std::move(_heartbeat), std::move(_desk)),
                    QStringLiteral("Session services dispose"));
 }
 

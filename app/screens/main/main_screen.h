@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -27,8 +28,9 @@ class PageRoomStateSource;
 namespace corvane::screens {
 
 // The working screen the start-up screens hand over to. From the hand-over on it
-// owns the page service, the signal store, the transport and the heartbeat
-// service and disposes them when it goes.
+// keeps the session's services (the page service, the signal store, the transport, the
+// heartbeat service and the arrivals desk the session made beside them) and retires them
+// when it goes; the desk goes last, once the session's roads have closed.
 //
 // The screen is a frame of slots (header items, banner, room band, strip, view,
 // actions, history pane, bottom bars, and an overlay above everything); each
@@ -50,8 +52,8 @@ class MainScreen : public QWidget {
 public:
     MainScreen(std::unique_ptr<services::SignalRPageService> pageService,
                std::unique_ptr<services::SignalStore> signalStore, std::unique_ptr<services::LanTransport> lan,
-               bool startedWithoutCloud, std::unique_ptr<services::HeartbeatService> heartbeat, MainScreenDeps deps,
-               QWidget* parent = nullptr);
+               bool startedWithoutCloud, std::unique_ptr<services::HeartbeatService> heartbeat,
+               std::unique_ptr<services::ArrivalsDesk> desk, MainScreenDeps deps, QWidget* parent = nullptr);
     ~MainScreen() override;
 
     // The handed-over services.
@@ -59,7 +61,7 @@ public:
     services::SignalStore& signalStore() const { return *_signalStore; }
     services::LanTransport* lan() const { return _lan.get(); }
     // The session's arrivals desk, which the screen's incoming part and mini window show.
-    services::ArrivalsDesk& desk() const { return *_desk; }
+    services::ArrivalsDesk& desk() const;
     // The route back replaced the screen: its session and transport go on hearing after it
     // went, until the next session hears (what they hear of an emergency is carried).
     void keepRoadsUntilHandedOver();
@@ -148,8 +150,10 @@ private:
     std::unique_ptr<services::HeartbeatService> _heartbeat;
     std::unique_ptr<services::LanTransport> _lan;
     std::unique_ptr<services::SignalStore> _signalStore;
-    // Goes before the services it listens to.
+    // The session's, made beside the services above; retired with them, after them.
     std::unique_ptr<services::ArrivalsDesk> _desk;
+    // The desk the screen's parts show, while it lives (its retirement outlives the screen).
+    QPointer<services::ArrivalsDesk> _shownDesk;
     bool _startedWithoutCloud = false;
     MainScreenDeps _deps;
     std::shared_ptr<platform::TimerSource> _timers;

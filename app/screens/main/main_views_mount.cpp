@@ -119,7 +119,6 @@ QWidget* viewEmergencyButton(QPointer<MainShell> screen) {
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> sendQuickReplyIfAlive(QPointer<services::ArrivalsDesk> controller, QString label) {
     if (!controller) co_return;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> sending = controller->replies().sendQuickReply(std::move(label));
     co_await std::move(sending);
 }
@@ -138,7 +137,6 @@ QCoro::Task<void> afterPeopleIfAlive(QPointer<RoomStateActions> actions, QCoro::
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> sendPicksIfAlive(QPointer<BoardPane> board, models::Selections picks, QString composeText) {
     if (!board) co_return;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> sending = board->sendPicks(std::move(picks), std::move(composeText));
     co_await std::move(sending);
 }
@@ -299,7 +297,7 @@ PlanHostingDeps MainViewsMount::_hostingDeps() {
     hosting.sendQuickReply = [controller](QString label) -> QCoro::Task<void> {
         return sendQuickReplyIfAlive(controller, std::move(label));
     };
-    const services::AccountCurrent* account = screen.deps().account;
+    const QPointer<const services::AccountCurrent> account(screen.deps().account);
     hosting.roleCan = [account](models::Capability capability) {
         return account && widgets::roleCan(*account, capability);
     };
@@ -311,7 +309,7 @@ ViewModesDeps MainViewsMount::_modesDeps() {
     MainShell& screen = _shell;
     QPointer<MainShell> self(&_shell);
     QPointer<services::ArrivalsDesk> controller(&_parts.incoming);
-    PlanHosting* plan = _hosting;
+    const QPointer<PlanHosting> plan(_hosting);
     ViewModesDeps views;
     views.prefs = &screen.prefs();
     views.deviceOptions = &screen.state().deviceOptions();
@@ -324,10 +322,10 @@ ViewModesDeps MainViewsMount::_modesDeps() {
 // What the central area shows in the plan, list and cards views.
 ViewAreaParts MainViewsMount::_areaParts() {
     QPointer<MainShell> self(&_shell);
-    PlanHosting* plan = _hosting;
+    const QPointer<PlanHosting> plan(_hosting);
     ViewAreaParts parts;
-    parts.plan = [plan](QWidget* previous) { return plan->buildFloorPlanMain(previous); };
-    parts.list = [plan](QWidget* previous) { return plan->buildRoomListMain(previous); };
+    parts.plan = [plan](QWidget* previous) { return plan ? plan->buildFloorPlanMain(previous) : previous; };
+    parts.list = [plan](QWidget* previous) { return plan ? plan->buildRoomListMain(previous) : previous; };
     // The cards view: the full room-state band of the rooms part.
     QPointer<MainRooms> rooms(&_parts.rooms);
     parts.cards = [rooms, self](QWidget* previous) -> QWidget* {
@@ -363,9 +361,9 @@ CompactPanelHostDeps MainViewsMount::_panelDeps() {
     panel.rowInputs = [self, page, controller]() {
         CompactRowInputs in;
         if (!self || !page) return in;
-        services::SignalStore* store = &self->signalStore();
+        const QPointer<services::SignalStore> store(&self->signalStore());
         in.recent = store->recent();
-        in.isAcked = [store](const QString& id) { return store->isAcked(id); };
+        in.isAcked = [store](const QString& id) { return store && store->isAcked(id); };
         in.myDeviceId = self->state().myDeviceId().value_or(QString());
         in.selectedChannels = page->session().selectionSet();
         in.isChannelVisible = [page](const QString& id) { return page && page->channels().isChannelVisible(id); };

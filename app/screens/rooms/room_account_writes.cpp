@@ -50,14 +50,12 @@ QCoro::Task<bool> carryRoom(QPointer<services::SignalRPageService> page, service
             // The others date the page by its sending, so they are given what is
             // left of a running timer: it ends there when it ends here.
             const QString sentId = renamedRoomWireId(entry, carry.buttons, page->netNow());
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<bool> telling = page->broadcastRoomState(carry.channel, newName, sentId, entry.label(), alerts);
             told = co_await std::move(telling);
         }
     }
     for (const models::Presence& person : carry.people) {
         if (!carry.floor) break;
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> moving = carry.floor->move(carry.context, person, newName);
         const bool moved = co_await std::move(moving);
         told = told && moved;

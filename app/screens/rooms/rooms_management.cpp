@@ -26,7 +26,6 @@ QCoro::Task<void> RoomsManagement::savePlan(RoomsScreen* screen, models::FloorPl
     bool saved = false;
     if (counted) {
         // Through the saver: whole plans in order, never an older one over a newer one.
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> saving = screen->_planSaver->save(counted->pass(), std::move(plan));
         saved = co_await services::UserActions::finish(std::move(*counted), std::move(saving));
     }
@@ -107,7 +106,6 @@ QCoro::Task<bool> RoomsManagement::createRoom(RoomsScreen* screen, QString name,
             screen->_plan = onPlan;
             screen->_refresh();
         }
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> placing = planSaver->save(counted.pass(), onPlan);
         if (!co_await std::move(placing)) {
             counted.retell(what + QStringLiteral(": the buttons written, not the floor plan"));
@@ -189,7 +187,6 @@ QCoro::Task<void> RoomsManagement::renameRoom(RoomsScreen* screen, QString oldNa
     const bool onPlan = start.plan.byName(oldName).has_value();
     if (onPlan) {
         counted.retell(what + QStringLiteral(": the floor plan unconfirmed, the buttons not written"));
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> savingPlan = planSaver->save(counted.pass(), renamedPlan);
         if (!co_await std::move(savingPlan)) {
             refuse(QStringLiteral("Could not rename ") + oldName +
@@ -202,12 +199,10 @@ QCoro::Task<void> RoomsManagement::renameRoom(RoomsScreen* screen, QString oldNa
         }
         counted.retell(what + QStringLiteral(": the floor plan written, the buttons unconfirmed"));
     }
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> writing = writeLayoutSets(page, counted.pass(), layout->layoutId(), sets);
     if (!co_await std::move(writing)) {
         bool restored = true;
         if (onPlan) {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<bool> restoring = planSaver->save(counted.pass(), start.plan);
             restored = co_await std::move(restoring);
         }
@@ -231,7 +226,6 @@ QCoro::Task<void> RoomsManagement::renameRoom(RoomsScreen* screen, QString oldNa
     counted.retell(what + QStringLiteral(": the floor plan and the buttons written, the others not yet told"));
     // The room's state and people go with it, told to the others whether or not the
     // screen is still there.
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> carrying = carryRoom(page, store, newName, std::move(carry));
     if (!co_await std::move(carrying)) {
         refuse(QStringLiteral("Renamed ") + oldName + QStringLiteral(" to ") + newName +
@@ -311,7 +305,6 @@ QCoro::Task<widgets::FloorPhotoWrite> RoomsManagement::planFromPhoto(RoomsScreen
         screen->_plan = plan;
         screen->_refresh();
     });
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<services::RoomsAndPlan> writing = services::setRoomsThenPlan(
         std::move(counted), std::move(ops), std::move(rooms), replace, plan, planSaver, planStarts);
     const services::RoomsAndPlan done = co_await std::move(writing);

@@ -416,7 +416,6 @@ QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton st
     if (staff) {
         bool marked = false;
         try {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<bool> markingState = floor->markStaffState(context, name, state);
             marked = co_await std::move(markingState);
         } catch (const std::exception&) {

@@ -203,8 +203,7 @@ QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
     if (env.lanOptions) context.options = *env.lanOptions;
     const services::SessionHooks hooks = services::SessionHooks::bind(state);
     std::unique_ptr<services::LanTransport> transport = co_await services::startLanTransport(
-        hooks.accountIdNow, settings, hooks.deliverFromLan, hooks.deliverAckFromLan, hooks.emergencyChannelIdNow,
-        hooks.selectionNow, std::move(context));
+        hooks.accountIdNow, settings, state, hooks.emergencyChannelIdNow, hooks.selectionNow, std::move(context));
     state->transport = transport.get();
     if (catchUp) catchUp->localNetworkStarted();
     co_return std::move(transport);

@@ -30,6 +30,9 @@ class UrlOpener;
 class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
+class ArrivalsDesk;
+class SignalRPageService;
+class SignalStore;
 class WindowService;
 }  // namespace corvane::services
 namespace corvane::ui {
@@ -70,6 +73,12 @@ void noteWhenSettled(ui::Navigator* navigator, QWidget* screen, const QString& l
 
 // The main screen's deps for the navigator and snack bars of the screen it replaces.
 using MainScreenDepsFor = std::function<MainScreenDeps(ui::Navigator* navigator, ui::SnackBarMessenger* messenger)>;
+
+// The session's arrivals desk, made beside its page service and store with what its main
+// screen is given (which lends it the player its alerts sound through); gives `deps` the
+// session's HTTP client, on the page service's clock, when it has none.
+std::unique_ptr<services::ArrivalsDesk> makeSessionDesk(services::SignalRPageService& pageService,
+                                                        services::SignalStore* signalStore, MainScreenDeps& deps);
 
 // Replaces the screen (through the app route) with a main screen given the set's
 // page service, signal store, the transport (null when none started), the flag, the

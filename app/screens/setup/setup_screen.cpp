@@ -467,7 +467,6 @@ QCoro::Task<void> SetupScreen::close() {
     _frame->setSaving(true);
     bool inTime = true;
     try {
-        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<void> quiet = whenQuiet();
         QCoro::Task<void> bounded =
             platform::boundedBy(std::move(quiet), _deps.closeBound, QStringLiteral("Saving setup"));

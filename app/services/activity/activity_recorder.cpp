@@ -160,7 +160,6 @@ QCoro::Task<void> ActivityRecorder::flush() {
         bool posted = false;
         try {
             QList<Event> sending = batch;
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<bool> uploading = post(std::move(sending));
             posted = co_await std::move(uploading);
         } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "services/device/device_store.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace corvane::services {
 
@@ -37,16 +38,16 @@ namespace {
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<bool> postWithIdentity(platform::HttpClientPtr client, QString baseUrl, ActivityIdentity identity,
-                                   platform::PreferenceStore* store, QList<models::Json> events) {
+                                   QPointer<platform::PreferenceStore> store, QList<models::Json> events) {
     const std::optional<QString> jwt = identity.accessToken ? identity.accessToken() : std::nullopt;
     const std::optional<QString> hash = identity.selfHash ? identity.selfHash() : std::nullopt;
-    if (!jwt || jwt->isEmpty() || !hash || hash->isEmpty()) co_return false;
+    // The preferences are the root's: gone after a quit, nothing is posted.
+    if (!jwt || jwt->isEmpty() || !hash || hash->isEmpty() || !store) co_return false;
     DeviceStore device(*store);
     const auto chosen = co_await device.chosenAccount();
     const std::optional<QString> account = chosen.ok() ? chosen.value() : std::nullopt;
     const QString token = *jwt;
     const QString selfHash = *hash;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> posting = postActivity(client, baseUrl, account, selfHash, std::move(events), token);
     const bool ok = co_await std::move(posting);
     co_return ok;
@@ -57,7 +58,7 @@ QCoro::Task<bool> postWithIdentity(platform::HttpClientPtr client, QString baseU
 std::function<QCoro::Task<bool>(QList<models::Json>)> activityPostFunction(platform::HttpClientPtr client,
                                                                            QString baseUrl, ActivityIdentity identity,
                                                                            platform::PreferenceStore& prefs) {
-    platform::PreferenceStore* store = &prefs;
+    const QPointer<platform::PreferenceStore> store(&prefs);
     return [client = std::move(client), baseUrl = std::move(baseUrl), identity = std::move(identity),
             store](QList<models::Json> events) {
         return postWithIdentity(client, baseUrl, identity, store, std::move(events));

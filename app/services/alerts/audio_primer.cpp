@@ -45,7 +45,6 @@ AudioPrimer::~AudioPrimer() {
 
 QCoro::Task<void> AudioPrimer::_probe() {
     _player.setLooping(false);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> playing = _player.play(kProbeAsset);
     co_await std::move(playing);
 }

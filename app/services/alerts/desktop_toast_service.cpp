@@ -31,7 +31,6 @@ QCoro::Task<bool> DesktopToastService::init() {
     bool answer = false;
     std::exception_ptr failure;
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> pending = _ops->initialise(tap);
         answer = co_await std::move(pending);
     } catch (...) {
@@ -54,7 +53,6 @@ QCoro::Task<void> DesktopToastService::showSignal(models::NotifySignalBroadcaste
     const ToastContent content = composeToast(signal, channelNames, isEmergency, withMessage);
     std::exception_ptr failure;
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<void> pending = _ops->show(kToastId, content.title, content.body);
         co_await std::move(pending);
     } catch (...) {
@@ -67,7 +65,6 @@ QCoro::Task<void> DesktopToastService::clearAll() {
     if (!_ready) co_return;
     std::exception_ptr failure;
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<void> pending = _ops->cancelAll();
         co_await std::move(pending);
     } catch (...) {

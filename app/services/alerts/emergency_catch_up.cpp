@@ -168,7 +168,6 @@ QCoro::Task<void> EmergencyCatchUp::_ask() {
         const qint64 seconds = std::min(wholeSecondsUp(reachMs) + kSlackSeconds, kReachMs / 1000);
         qCInfo(lcCarry).noquote()
             << QStringLiteral("[EmergencyWindow] asking for the emergencies of the last %1 s").arg(seconds);
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<std::optional<models::SignalListAnswer>> asking = _service._queryService().querySignalWindow(
             envelopeAccount, emergency, kAskCount, token, session.tenantOrDefault(), seconds);
         answer = co_await std::move(asking);

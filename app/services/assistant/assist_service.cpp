@@ -138,7 +138,6 @@ QCoro::Task<AssistResult<PlanDraft>> AssistService::floorPlanDraft(QByteArray pn
     body["image"] = png.toBase64().toStdString();
     body["type"] = "image/png";
     body["rooms"] = jsonList(roomNames);
-    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     const QString path = QStringLiteral("/v1/account/floor-plan-draft");
     const std::chrono::milliseconds timeout = kPlanTimeout;
     const AssistResult<Json> answer = co_await _post(path, body, timeout);

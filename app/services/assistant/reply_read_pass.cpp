@@ -62,7 +62,6 @@ QCoro::Task<QList<Remembered>> readLabels(ReplyReadPass::Factory factory, QStrin
     const DisposeAfter guard{service.get()};
     for (int i = 0; i < labels.size() && i < ReplyReadPass::kPerPass; ++i) {
         const QString label = labels[i];
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<ReplyReading> asking = service->read(label, ReplyIntentKind::going);
         const ReplyReading reading = co_await std::move(asking);
         if (reading.ok)
@@ -79,7 +78,6 @@ QCoro::Task<bool> ReplyReadPass::run() {
     Access access = _access;
     Factory factory = _factory;
     if (!access.load) co_return false;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<models::QuickReplySet>> loading = access.load();
     const std::optional<models::QuickReplySet> loaded = co_await std::move(loading);
     if (!loaded) co_return false;
@@ -90,7 +88,6 @@ QCoro::Task<bool> ReplyReadPass::run() {
     QList<Remembered> remembered;
     if (!labels.isEmpty() && factory) {
         const auto failed = std::make_shared<bool>(false);
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<QList<Remembered>> reading = readLabels(factory, labels, failed);
         remembered = co_await std::move(reading);
         if (*failed) done = false;
@@ -117,7 +114,6 @@ QCoro::Task<bool> ReplyReadPass::run() {
         };
         bool saved = false;
         if (access.change) {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<bool> changing = access.change(mark);
             saved = co_await std::move(changing);
         }

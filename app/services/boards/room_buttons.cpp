@@ -128,11 +128,9 @@ struct RoomButtonsOutcome {
 QCoro::Task<RoomButtonsOutcome> writeRoomButtons(BoardOps ops, QStringList names, bool replace) {
     RoomButtonsOutcome outcome;
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<std::optional<models::Layout>> reading = ops.mainLayout();
         const std::optional<models::Layout> board = co_await std::move(reading);
         if (!board) co_return outcome;
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<models::RoomStateConfig> configReading = ops.roomStateConfig();
         const models::RoomStateConfig config = co_await std::move(configReading);
         QStringList titles;
@@ -148,7 +146,6 @@ QCoro::Task<RoomButtonsOutcome> writeRoomButtons(BoardOps ops, QStringList names
             co_return outcome;
         }
         const QString id = board->layoutId();
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> writing = ops.replaceLayoutItemSets(id, *sets);
         outcome.written = co_await std::move(writing);
         if (outcome.written && ops.announceLayoutChanged) ops.announceLayoutChanged(id);
@@ -164,7 +161,6 @@ QCoro::Task<RoomButtonsOutcome> writeRoomButtons(BoardOps ops, QStringList names
 
 QCoro::Task<bool> setRoomButtons(CORVANE_HELD UserAction& counted, BoardOps ops, QStringList names, bool replace) {
     const QString what = counted.pass().action();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<RoomButtonsOutcome> writing = writeRoomButtons(std::move(ops), std::move(names), replace);
     const RoomButtonsOutcome outcome = co_await std::move(writing);
     if (outcome.written) {
@@ -187,7 +183,6 @@ QCoro::Task<RoomsAndPlan> setRoomsThenPlan(CORVANE_HELD UserAction counted, Boar
                                            std::function<void()> planStarts) {
     RoomsAndPlan written;
     const QString what = counted.pass().action();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> setting = setRoomButtons(counted, std::move(ops), std::move(rooms), replace);
     written.roomsChanged = co_await std::move(setting);
     // Given up with why: the plan changes only together with the buttons it names; a
@@ -196,7 +191,6 @@ QCoro::Task<RoomsAndPlan> setRoomsThenPlan(CORVANE_HELD UserAction counted, Boar
     counted.retell(what + QStringLiteral(": the buttons written, the floor plan not yet"));
     if (planStarts) planStarts();
     if (saver) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> saving = saver->save(counted.pass(), std::move(plan));
         written.planSaved = co_await std::move(saving);
     }

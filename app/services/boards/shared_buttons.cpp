@@ -19,14 +19,12 @@ QString purposeKey(models::ButtonPurpose purpose, const LayoutItem& item) {
 }  // namespace
 
 QCoro::Task<QList<ChannelBoard>> otherChannelLayouts(BoardOps ops, QString excludedLayoutId) {
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<OtherBoards> reading = otherChannelBoards(std::move(ops), std::move(excludedLayoutId));
     OtherBoards read = co_await std::move(reading);
     co_return read.boards;
 }
 
 QCoro::Task<OtherBoards> otherChannelBoards(BoardOps ops, QString excludedLayoutId) {
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<QList<models::ChannelItem>> listing = ops.channelItems();
     const QList<models::ChannelItem> channels = co_await std::move(listing);
     OtherBoards read;
@@ -43,13 +41,11 @@ QCoro::Task<OtherBoards> otherChannelBoards(BoardOps ops, QString excludedLayout
         bool reached = false;
         try {
             if (ops.queryLayoutChecked) {
-                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
                 QCoro::Task<LayoutRead> loading = ops.queryLayoutChecked(id);
                 const LayoutRead answer = co_await std::move(loading);
                 reached = answer.reached;
                 layout = answer.layout;
             } else {
-                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
                 QCoro::Task<std::optional<models::Layout>> loading = ops.queryLayoutById(id);
                 layout = co_await std::move(loading);
                 reached = layout.has_value();
@@ -136,7 +132,6 @@ QCoro::Task<SharedSyncResult> syncSharedButtons(BoardOps ops, QList<LayoutItemSe
         done.insert(id);
         std::optional<models::Layout> board;
         try {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<std::optional<models::Layout>> loading = ops.queryLayoutById(id);
             board = co_await std::move(loading);
         } catch (...) {
@@ -150,7 +145,6 @@ QCoro::Task<SharedSyncResult> syncSharedButtons(BoardOps ops, QList<LayoutItemSe
         if (!synced.sets) continue;
         bool written = false;
         try {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<bool> writing = ops.replaceLayoutItemSets(id, *synced.sets);
             written = co_await std::move(writing);
         } catch (...) {

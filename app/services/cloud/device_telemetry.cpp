@@ -40,7 +40,6 @@ void logFailure(const char* reader, const QString& type, const QString& message)
 template <typename T>
 QCoro::Task<std::optional<T>> guarded(const char* name, const DeviceTelemetry::Reader<T>& reader) {
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         T got = co_await reader();
         co_return std::optional<T>(std::move(got));
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "services/cloud/query_log.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace corvane::services {
 
@@ -17,6 +18,8 @@ QueryService::QueryService(const QUrl& apiBase, platform::HttpClientPtr client, 
 
 QCoro::Task<QueryService::Reply> QueryService::_exchange(const char* operation, Json message, QString accessToken,
                                                          int expected) {
+    // The root's refusal record may go (a quit) while the query waits.
+    const QPointer<BackendRefusal> refusal(_refusal);
     const platform::JsonAnswer result =
         co_await platform::postJson(*_client, _endpoint, platform::jsonBytes(message), accessToken, kTimeout);
     const bool layouts = qstrcmp(operation, "queryLayouts") == 0;
@@ -31,7 +34,7 @@ QCoro::Task<QueryService::Reply> QueryService::_exchange(const char* operation, 
         co_return reply;
     }
     reply.status = result.status();
-    if (_refusal) _refusal->noteBackendStatus(result.status());
+    if (refusal) refusal->noteBackendStatus(result.status());
     if (result.status() != 200) {
         if (result.status() != expected)
             qCWarning(lcQuery).noquote()

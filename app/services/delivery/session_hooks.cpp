@@ -17,7 +17,7 @@ void SessionHookState::sendAckToPeers(const models::NotifySignalAcknowledged& ac
     if (transport) transport->sendAckToPeers(ack);
 }
 
-void SessionHookState::deliverFromLan(const models::NotifySignalBroadcasted& signal) const {
+void SessionHookState::deliverFromLan(const models::NotifySignalBroadcasted& signal) {
     if (!coordinator) {
         qCInfo(lcDelivery).noquote() << _tag + QStringLiteral(" LAN signal dropped: no coordinator yet signalId=") +
                                             signal.signalId();
@@ -26,7 +26,7 @@ void SessionHookState::deliverFromLan(const models::NotifySignalBroadcasted& sig
     coordinator->deliverSignal(signal);
 }
 
-void SessionHookState::deliverAckFromLan(const models::NotifySignalAcknowledged& ack) const {
+void SessionHookState::deliverAckFromLan(const models::NotifySignalAcknowledged& ack) {
     if (!coordinator) {
         qCInfo(lcDelivery).noquote() << _tag + QStringLiteral(" LAN ack dropped: no coordinator yet signalId=") +
                                             ack.signalId();
@@ -56,8 +56,6 @@ SessionHooks SessionHooks::bind(const std::shared_ptr<SessionHookState>& state) 
     SessionHooks hooks;
     hooks.sendToPeers = [state](const models::NotifySignalBroadcasted& s) { state->sendToPeers(s); };
     hooks.sendAckToPeers = [state](const models::NotifySignalAcknowledged& a) { state->sendAckToPeers(a); };
-    hooks.deliverFromLan = [state](const models::NotifySignalBroadcasted& s) { state->deliverFromLan(s); };
-    hooks.deliverAckFromLan = [state](const models::NotifySignalAcknowledged& a) { state->deliverAckFromLan(a); };
     hooks.accountIdNow = [state] { return state->accountIdNow(); };
     hooks.selectionNow = [state] { return state->selectionNow(); };
     hooks.emergencyChannelIdNow = [state] { return state->emergencyChannelIdNow(); };

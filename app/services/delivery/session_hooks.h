@@ -1,11 +1,14 @@
 #pragma once
 
-// The state a start-up screen's seven hooks read. It is shared (shared_ptr) by the
-// screen, the coordinator's peer-send hooks and the transport's hooks, so it
-// outlives the screen: after the hand-over the transport and the coordinator keep
-// calling the hooks, which still reach the handed-over set through it.
+// The state a start-up screen's hooks read. It is shared (shared_ptr) by the
+// screen, the coordinator's peer-send hooks and the transport, so it outlives the
+// screen: after the hand-over the transport and the coordinator keep calling it,
+// and it still reaches the handed-over set. A page or acknowledgement from the
+// local network comes in through its LanArrivals side and goes to the newest
+// set's coordinator.
 
 #include "models/signals/signal_notification.h"
+#include "services/lan/lan_arrivals.h"
 
 #include <QPointer>
 #include <QSet>
@@ -21,7 +24,7 @@ class EmergencyCatchUp;
 class LanTransport;
 class SignalRPageService;
 
-class SessionHookState {
+class SessionHookState final : public LanArrivals {
 public:
     // `tag` heads the hooks' log lines: "[BootScreen]" or "[LoginScreen]".
     explicit SessionHookState(QString tag) : _tag(std::move(tag)) {}
@@ -38,8 +41,9 @@ public:
 
     void sendToPeers(const models::NotifySignalBroadcasted& signal) const;
     void sendAckToPeers(const models::NotifySignalAcknowledged& ack) const;
-    void deliverFromLan(const models::NotifySignalBroadcasted& signal) const;
-    void deliverAckFromLan(const models::NotifySignalAcknowledged& ack) const;
+    // Dropped with a line while no set's coordinator lives (before the first, after the last).
+    void deliverFromLan(const models::NotifySignalBroadcasted& signal) override;
+    void deliverAckFromLan(const models::NotifySignalAcknowledged& ack) override;
     QString accountIdNow() const;
     QSet<QString> selectionNow() const;
     std::optional<QString> emergencyChannelIdNow() const;
@@ -48,12 +52,11 @@ private:
     QString _tag;
 };
 
-// The hooks bound to a shared state, as the coordinator and the transport take them.
+// The hooks bound to a shared state, as the coordinator and the transport take them
+// (the transport takes the state itself as its arrivals).
 struct SessionHooks {
     std::function<void(const models::NotifySignalBroadcasted&)> sendToPeers;
     std::function<void(const models::NotifySignalAcknowledged&)> sendAckToPeers;
-    std::function<void(const models::NotifySignalBroadcasted&)> deliverFromLan;
-    std::function<void(const models::NotifySignalAcknowledged&)> deliverAckFromLan;
     std::function<QString()> accountIdNow;
     std::function<QSet<QString>()> selectionNow;
     std::function<std::optional<QString>()> emergencyChannelIdNow;

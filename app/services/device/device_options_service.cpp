@@ -71,7 +71,6 @@ QCoro::Task<void> readInto(platform::LifeWatch life, DeviceStore& store, const O
     for (const OptionRow<T>& row : rows) {
         if (!row.read) continue;
         if (!life.alive()) co_return;
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const T value = co_await (store.*row.read)();
         into.*row.field = value;
     }

@@ -32,7 +32,6 @@ constexpr auto kChannelSwitcherHidden = "channel_switcher_hidden_v1";
 constexpr auto kEmergencyButtonHidden = "emergency_button_hidden_v1";
 
 constexpr double kDefaultHistoryPaneWidth = 340.0;
-constexpr double kDefaultFloorPaneWidth = 264.0;
 
 }  // namespace
 

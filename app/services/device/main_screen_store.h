@@ -34,6 +34,8 @@ public:
     QCoro::Task<Status> setHistoryPaneShown(bool shown);
     QCoro::Task<double> historyPaneWidth();
     QCoro::Task<Status> setHistoryPaneWidth(double width);
+    // The floor's pane width when none is stored.
+    static constexpr double kDefaultFloorPaneWidth = 264.0;
     QCoro::Task<double> floorPaneWidth();
     QCoro::Task<Status> setFloorPaneWidth(double width);
     QCoro::Task<bool> quickRepliesShown();

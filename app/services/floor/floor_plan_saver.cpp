@@ -61,7 +61,6 @@ QCoro::Task<void> FloorPlanSaver::_run(std::shared_ptr<State> state) {
         bool ok = false;
         if (state->write) {
             try {
-                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
                 QCoro::Task<bool> writing = state->write(std::move(pass), plan);
                 ok = co_await std::move(writing);
             } catch (const std::exception& e) {
@@ -77,7 +76,6 @@ QCoro::Task<void> FloorPlanSaver::_run(std::shared_ptr<State> state) {
 
 QCoro::Task<bool> FloorPlanSaver::_wait(std::shared_ptr<Batch> batch) {
     if (!batch->done) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         auto landed = qCoro(&batch->signal, &detail::PlanWriteSignal::landed);
         co_await landed;
     }

@@ -133,7 +133,6 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
         const std::optional<QString> account = chosen.ok() ? chosen.value() : std::nullopt;
 
         _log(QStringLiteral("heartbeat POST (platform=%1, appVersion=%2)").arg(platformWord, version));
-        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const QString sentVersion = version.isEmpty() ? QStringLiteral("unknown") : version;
         const QString sentName = name.isEmpty() ? platformWord : name;
         const QString jwt = *token;

@@ -32,7 +32,6 @@ QCoro::Task<std::optional<QString>> freshen(QPointer<TokenRefresher> refresher,
         if (!refresher) {
             qCInfo(lcHeartbeat).noquote() << "token exchange given up: the token refresher went while it waited";
         } else if (id.ok()) {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             const QString deviceId = id.value();
             co_await refresher->exchangeIfNeeded(deviceId);
         }
@@ -51,8 +50,8 @@ std::function<QCoro::Task<std::optional<QString>>()> refresherTokenProvider(
 }
 
 std::function<void()> forcedRefreshOnUnauthorized(TokenRefresher& refresher) {
-    return [r = &refresher] {
-        if (!r->canRefresh()) return;
+    return [r = QPointer<TokenRefresher>(&refresher)] {
+        if (!r || !r->canRefresh()) return;
         platform::startUnawaited(r->ensureFresh(true), QStringLiteral("heartbeat wiring: ensureFresh"));
     };
 }
@@ -61,8 +60,10 @@ std::function<void(std::optional<QString>, QString)> accountRefreshStarter(Accou
                                                                            platform::PreferenceStore& prefs,
                                                                            std::shared_ptr<platform::NetTime> netTime,
                                                                            QString baseUrl) {
-    return [c = &current, p = &prefs, netTime = std::move(netTime), baseUrl = std::move(baseUrl)](
-               std::optional<QString> account, QString token) {
+    return [c = QPointer<AccountCurrent>(&current), p = QPointer<platform::PreferenceStore>(&prefs),
+            netTime = std::move(netTime), baseUrl = std::move(baseUrl)](std::optional<QString> account, QString token) {
+        // Both are the root's: after a quit there is no account to refresh.
+        if (!c || !p) return;
         auto service = std::make_unique<AccountService>(*c, *p, netTime, baseUrl, AccountService::kDefaultTimeout);
         platform::startUnawaited(AccountService::refresh(std::move(account), std::move(token), std::move(service)),
                                  QStringLiteral("account refresh"));

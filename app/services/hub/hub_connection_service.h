@@ -4,7 +4,8 @@
 // account, connects with the device's identity, reconnects under the kiosk
 // retry policy with the token of each moment, checks the token's expiry every
 // minute, and re-seeds missed history after a reconnect. The page service owns
-// one and forwards its reports; the hub's messages leave through receiveMessage().
+// one and forwards its reports; the hub's messages leave through receiveMessage(), which
+// the session's HubMessageHandler listens to.
 
 #include "models/core/json_read.h"
 #include "platform/hub/hub_connection.h"

@@ -6,6 +6,7 @@
 #include "services/app/ids.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/hub/device_registration.h"
+#include "services/hub/hub_connection_service.h"
 
 #include <QDebug>
 #include <QSet>
@@ -39,8 +40,9 @@ DeviceEcho DeviceEcho::fromJson(const Json& message, const QString& messageName)
     return echo;
 }
 
-HubMessageHandler::HubMessageHandler(HubSessionPort session, DeliveryCoordinator& coordinator,
-                                     DeviceRegistration* registration, Log log, Log console, QObject* parent)
+HubMessageHandler::HubMessageHandler(HubConnectionService& hub, HubSessionPort session,
+                                     DeliveryCoordinator& coordinator, DeviceRegistration* registration, Log log,
+                                     Log console, QObject* parent)
     : QObject(parent),
       _session(std::move(session)),
       _coordinator(coordinator),
@@ -48,6 +50,7 @@ HubMessageHandler::HubMessageHandler(HubSessionPort session, DeliveryCoordinator
       _log(std::move(log)),
       _console(std::move(console)) {
     if (!_console) _console = [](const QString& line) { qInfo().noquote() << line; };
+    QObject::connect(&hub, &HubConnectionService::receiveMessage, this, &HubMessageHandler::onReceiveMessage);
 }
 
 QString HubMessageHandler::payloadStr(const Json& message, std::string_view key) {

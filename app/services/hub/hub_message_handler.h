@@ -1,9 +1,10 @@
 #pragma once
 
-// Decodes and dispatches the hub's "ReceiveMessage" pushes: pages and
-// acknowledgements to the delivery coordinator, the connection's server-side ids
-// to the session, and the device, layout and channel notices to whoever owns
-// those caches. Bad messages are skipped with a line; nothing reaches the hub.
+// Hears the hub's "ReceiveMessage" pushes from the session's hub link (it subscribes
+// itself), decodes and dispatches them: pages and acknowledgements to the delivery
+// coordinator, the connection's server-side ids to the session, and the device, layout
+// and channel notices to whoever owns those caches. Bad messages are skipped with a
+// line; nothing reaches the hub.
 
 #include "models/core/json_read.h"
 #include "services/hub/hub_session_port.h"
@@ -22,6 +23,7 @@ namespace corvane::services {
 
 class DeliveryCoordinator;
 class DeviceRegistration;
+class HubConnectionService;
 
 // A "NotifyDeviceChanged" or "NotifyDeviceSignedIn" as read.
 struct DeviceEcho {
@@ -52,11 +54,12 @@ class HubMessageHandler final : public QObject {
 public:
     using Log = std::function<void(const QString& line)>;
 
-    // `registration` may be null (no registration, for a session without commands).
-    HubMessageHandler(HubSessionPort session, DeliveryCoordinator& coordinator, DeviceRegistration* registration,
-                      Log log, Log console = {}, QObject* parent = nullptr);
+    // Listens to `hub`'s messages from here on. `registration` may be null (no
+    // registration, for a session without commands).
+    HubMessageHandler(HubConnectionService& hub, HubSessionPort session, DeliveryCoordinator& coordinator,
+                      DeviceRegistration* registration, Log log, Log console = {}, QObject* parent = nullptr);
 
-    // The arguments of one "ReceiveMessage" invocation.
+    // The arguments of one "ReceiveMessage" invocation; the hub link's messages come here.
     void onReceiveMessage(const models::Json& arguments);
 
     void handleConnectionCreated(const models::Json& message);

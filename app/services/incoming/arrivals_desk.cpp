@@ -85,6 +85,10 @@ void ArrivalsDesk::setOnStack(bool onStack) {
 
 void ArrivalsDesk::leftStack() { _onLeftStack(); }
 
+void ArrivalsDesk::lendSpeaker(platform::AlertPlayer* player, AudioPrimer* primer) {
+    if (_mounted) _alerts->setSpeaker(player, primer);
+}
+
 void ArrivalsDesk::setDesktopView(bool showsPanel, bool fullDesktop) {
     _showsPanel = showsPanel;
     _fullDesktop = fullDesktop;
@@ -136,6 +140,8 @@ QCoro::Task<void> ArrivalsDesk::start() {
 }
 
 void ArrivalsDesk::dispose() {
+    // The session keeps the desk past its screen: work under way stops here, not at its end.
+    _life.end();
     if (!_mounted) return;
     _mounted = false;
     for (const auto& c : _subscriptions) disconnect(c);
@@ -451,6 +457,15 @@ QCoro::Task<void> ArrivalsDesk::acknowledge() {
     if (!_incoming || _acks->ackBlocked(*_incoming)) co_return;
     const NotifySignalBroadcasted page = *_incoming;
     co_await _acks->acknowledgeSignal(page);
+}
+
+QCoro::Task<bool> ArrivalsDesk::typedAnswerSent(NotifySignalBroadcasted page, QString message) {
+    _replies->clearTypedAnswerPage();
+    if (_incoming && _incoming->signalId() == page.signalId()) dismissIncoming();
+    platform::startUnawaited(_replies->followPage(page, message), QStringLiteral("Follow page"));
+    if (_d.signalStore && _d.signalStore->isAcked(page.signalId())) co_return true;
+    const bool acked = co_await _acks->ackPost(page);
+    co_return acked;
 }
 
 bool ArrivalsDesk::acknowledgeInsteadOfReplies() const {

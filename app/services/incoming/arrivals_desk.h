@@ -1,29 +1,28 @@
 #pragma once
 
-// The session's arrivals desk: it hears the coordinator's pages and acknowledgements
-// and decides what each does. The page becomes the incoming page, its alerts start,
-// and a countdown takes an ordinary page down by itself; an emergency stays until
-// acknowledged. The concerns live in their own parts (alerts, acknowledgements, quick
-// replies, the read pass), which ask the desk about the page through
-// `IncomingPageSource`. The main screen and the compact panel only show what it
-// decides: the desk emits its decisions (the incoming page, the hold over the screen,
-// the takeover's reveal, the notes, the compact panel left and returned to) and is told
-// what the screen knows (on the navigator's stack or gone, the panel showing).
+// The session's arrivals desk: it hears the coordinator's pages and acknowledgements and decides
+// what each does. The session makes it beside its page service and store and keeps it as long as
+// its roads hear, past the screen that showed it. The page becomes the incoming page, its alerts
+// start, and a countdown takes an ordinary page down by itself; an emergency stays until
+// acknowledged. The concerns live in their own parts (alerts, acknowledgements, quick replies, the
+// read pass), which ask the desk about the page through `IncomingPageSource`. The main screen and
+// the compact panel only show what it decides: the desk emits its decisions (the incoming page, the
+// hold over the screen, the takeover's reveal, the notes, the compact panel left and returned to)
+// and is told what the screen knows (on the navigator's stack or gone, the panel showing).
 //
-// Only an acknowledgement (here or from another computer) or a newer emergency ends
-// an emergency (newer in the order the backend received them, else the order they arrived
-// here, never by a sender's clock: one the backend received before the emergency on screen
-// that comes late takes nothing over, and the same page takes over once): an ordinary page that arrives meanwhile is
-// kept (history, toast) but waits, silent, behind the takeover, and becomes the incoming page when the emergency ends,
-// if it has not expired or been acknowledged by then. While the takeover shows, the screen holds its window: nothing
-// opens over it; once it ends, the page that waited lingers, so a route change that waited for the answer lets it be
-// seen.
+// Only an acknowledgement (here or from another computer) or a newer emergency ends an emergency
+// (newer in the order the backend received them, else the order they arrived here, never by a
+// sender's clock: one the backend received before the emergency on screen that comes late takes
+// nothing over, and the same page takes over once): an ordinary page that arrives meanwhile is kept
+// (history, toast) but waits, silent, behind the takeover, and becomes the incoming page when the
+// emergency ends, if it has not expired or been acknowledged by then. While the takeover shows, the
+// screen holds its window: nothing opens over it; once it ends, the page that waited lingers, so a
+// route change that waited for the answer lets it be seen.
 //
-// A page whose acknowledgement is already held (it came first, by the other road)
-// takes nothing over and sounds nothing. The moment the screen leaves the navigator's
-// stack it takes no page any more: an emergency its session still hears goes to the
-// run's carry, and the next session of the account raises it once it can tell that it
-// is still unanswered.
+// A page whose acknowledgement is already held (it came first, by the other road) takes nothing
+// over and sounds nothing. The moment the screen leaves the navigator's stack it takes no page any
+// more: an emergency its session still hears goes to the run's carry, and the next session of the
+// account raises it once it can tell that it is still unanswered.
 
 #include "models/signals/signal_notification.h"
 #include "platform/life_token.h"
@@ -67,7 +66,7 @@ struct ArrivalsDeskDeps {
     SignalStore* signalStore = nullptr;
     platform::PreferenceStore* prefs = nullptr;
     platform::AlertPlayer* player = nullptr;
-    // Told whether alerts play; may be null.
+    // Told whether alerts play; may be null. Both may instead be lent later (`lendSpeaker`).
     AudioPrimer* primer = nullptr;
     // The notification facility; null in the touch look or without one.
     std::unique_ptr<platform::ToastOps> toastOps;
@@ -99,7 +98,8 @@ public:
     // told by the owner (`replies().setOfferReplies`), which reads it checked;
     // the channel and layout changes the screen forwards when it is shown.
     QCoro::Task<void> start();
-    // The screen is going: timers stop, toasts are cleared, nothing acts any more.
+    // The screen is going: timers and the work under way stop, toasts are cleared, nothing
+    // acts any more (the session may keep the desk a while longer).
     void dispose();
     // Taking pages: not disposed, and its screen has not left the navigator's stack.
     bool mounted() const override { return _mounted && !_left; }
@@ -111,6 +111,9 @@ public:
     void setOnStack(bool onStack);
     void leftStack();
     void setDesktopView(bool showsPanel, bool fullDesktop);
+    // The screen that shows the desk lends the player and primer its alerts sound through;
+    // the desk lets go of them when it is disposed, before that screen goes.
+    void lendSpeaker(platform::AlertPlayer* player, AudioPrimer* primer);
     // Whether the signed-in role may edit quick replies (the read pass needs it).
     void setMayEditQuickReplies(bool may) { _mayEditQuickReplies = may; }
     bool mayEditQuickReplies() const { return _mayEditQuickReplies; }
@@ -149,6 +152,9 @@ public:
     // What the banner, the takeover and the grid offer for the incoming page.
     bool acking() const;
     QCoro::Task<void> acknowledge();
+    // A typed answer to the page went out: the page leaves the screen, is followed and is
+    // acknowledged once. Whether it counts as acknowledged.
+    QCoro::Task<bool> typedAnswerSent(models::NotifySignalBroadcasted page, QString message);
     bool acknowledgeInsteadOfReplies() const;
     bool quickReplyMode() const;
     bool showsPanel() const override { return _showsPanel; }

@@ -45,11 +45,20 @@ IncomingAlerts::IncomingAlerts(const IncomingPageSource& pages, IncomingAlertDep
 
 IncomingAlerts::~IncomingAlerts() { dispose(); }
 
+void IncomingAlerts::setSpeaker(platform::AlertPlayer* player, AudioPrimer* primer) {
+    _d.player = player;
+    _d.primer = primer;
+    if (_d.player) _d.player->keepReady(kEmergencySound);
+}
+
 void IncomingAlerts::dispose() {
     // Sounds still starting end here: the screen's player and primer go after this, and a
     // player closing answers its waiting callers at once.
     _life.end();
     _repeat->cancel();
+    // The speaker's owner may go before this object: nothing sounds through it any more.
+    _d.player = nullptr;
+    _d.primer = nullptr;
     if (_toasts && _toasts->ready()) {
         // The clear outlives this object: the service is handed to it.
         // No captures: a coroutine lambda's captures die at its first suspension.
@@ -235,7 +244,6 @@ QCoro::Task<void> IncomingAlerts::maybeShowToast(NotifySignalBroadcasted page) {
         if (!life.alive()) co_return;
         const bool withMessage = co_await device.notificationShowMessage();
         if (!life.alive() || !_pages.mounted() || !_toasts) co_return;
-        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const QMap<QString, QString> channelNames = names.ok() ? names.value() : QMap<QString, QString>();
         const bool emergency = _pages.isEmergency(page);
         co_await _toasts->showSignal(page, channelNames, emergency, withMessage);

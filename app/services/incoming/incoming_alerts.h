@@ -53,10 +53,13 @@ public:
     ~IncomingAlerts() override;
 
     void setSoundPack(models::SoundPack pack) { _soundPack = pack; }
+    // The player and primer the alerts sound through, lent by the screen that shows them.
+    void setSpeaker(platform::AlertPlayer* player, AudioPrimer* primer);
 
     // Starts the toasts (clearing any this computer left) once.
     void startToasts();
-    // Stops the sound and repeats; the toasts are cleared after this object is gone.
+    // Stops the sound and repeats and lets go of the speaker; the toasts are cleared after
+    // this object is gone.
     void dispose();
 
     QCoro::Task<void> playAlert(models::NotifySignalBroadcasted page, bool isRepeat = false);

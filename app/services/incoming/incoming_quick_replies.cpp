@@ -98,7 +98,6 @@ QCoro::Task<void> IncomingQuickReplies::sendQuickReply(QString reply, std::optio
     if (takeDown && incoming) _pages.takeDown(*incoming);
     bool sent = true;
     if (send && _pageService) {
-        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const QStringList noValues;
         const QString message = reply;
         sent = co_await _pageService->broadcast(noValues, message);

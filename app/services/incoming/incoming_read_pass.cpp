@@ -22,7 +22,6 @@ namespace {
 QCoro::Task<bool> writeRepliesRead(QPointer<SignalRPageService> service, SettingsLayouts::QuickReplyChange change) {
     if (!service) co_return false;
     UserAction counted = service->userActions().start(QStringLiteral("Quick replies: their meanings read"));
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> writing = service->settingsLayouts().changeQuickReplies(counted.pass(), std::move(change));
     const bool written = co_await UserActions::finish(std::move(counted), std::move(writing));
     co_return written;

@@ -25,9 +25,9 @@ void storesWentLine(const char* during) {
 }  // namespace
 
 QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
-    std::function<QString()> accountIdNow, models::AccountSettings settings, LanFrame::DeliverSignal deliverFromLan,
-    LanFrame::DeliverAck deliverAckFromLan, std::function<std::optional<QString>()> emergencyChannelIdNow,
-    std::function<QSet<QString>()> selectionNow, LanStartContext context) {
+    std::function<QString()> accountIdNow, models::AccountSettings settings, std::shared_ptr<LanArrivals> arrivals,
+    std::function<std::optional<QString>()> emergencyChannelIdNow, std::function<QSet<QString>()> selectionNow,
+    LanStartContext context) {
     std::exception_ptr unexpected;
     std::unique_ptr<LanTransport> transport;
     try {
@@ -79,8 +79,7 @@ QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
 
         LanTransport::Hooks hooks;
         hooks.accountIdNow = accountIdNow;
-        hooks.deliverFromLan = deliverFromLan;
-        hooks.deliverAckFromLan = deliverAckFromLan;
+        hooks.arrivals = arrivals;
         hooks.deviceId = deviceId.value();
         hooks.emergencyChannelIdNow = emergencyChannelIdNow;
         // The ring is looked up at every frame and send, so a key added while running is used at once.

@@ -33,8 +33,8 @@ struct LanStartContext {
 
 // The transport, listening and beaconing, or nothing; never throws.
 QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
-    std::function<QString()> accountIdNow, models::AccountSettings settings, LanFrame::DeliverSignal deliverFromLan,
-    LanFrame::DeliverAck deliverAckFromLan, std::function<std::optional<QString>()> emergencyChannelIdNow,
-    std::function<QSet<QString>()> selectionNow, LanStartContext context);
+    std::function<QString()> accountIdNow, models::AccountSettings settings, std::shared_ptr<LanArrivals> arrivals,
+    std::function<std::optional<QString>()> emergencyChannelIdNow, std::function<QSet<QString>()> selectionNow,
+    LanStartContext context);
 
 }  // namespace corvane::services

@@ -32,9 +32,8 @@ std::optional<LanCloseReason> LanConnection::consume(QByteArrayView chunk, const
     for (const QByteArray& frame : frames) {
         LanFrame::Receive receive;
         receive.accountId = context.accountId;
+        receive.arrivals = context.arrivals.get();
         receive.challenge = _challenge;
-        receive.deliverSignal = context.deliverFromLan;
-        receive.deliverAck = context.deliverAckFromLan;
         receive.emergencyChannelId = context.emergencyChannelId;
         receive.frame = frame;
         receive.keyFor = context.keyFor;

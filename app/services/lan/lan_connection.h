@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::services {
@@ -24,8 +25,8 @@ public:
     // What the connection reads through the transport at the moment of a chunk.
     struct Context {
         QString accountId;
-        LanFrame::DeliverSignal deliverFromLan;
-        LanFrame::DeliverAck deliverAckFromLan;
+        // The transport's own; null: what passes goes nowhere.
+        std::shared_ptr<LanArrivals> arrivals;
         std::optional<QString> emergencyChannelId;
         LanCrypto::KeyLookup keyFor;
         QSet<QString> selection;

@@ -148,11 +148,11 @@ LanReceiveOutcome outcome(LanReceiveStatus status, std::optional<NotifySignalBro
     return LanReceiveOutcome(std::move(f));
 }
 
-template <typename Callback, typename Value>
-void deliver(const Callback& callback, const Value& value) {
-    if (!callback) return;
+template <typename Hand>
+void deliver(LanArrivals* arrivals, const Hand& hand) {
+    if (!arrivals) return;
     try {
-        callback(value);
+        hand(*arrivals);
     } catch (const std::exception& e) {
         // A failing receiver must not take the connection's event handler down with it.
         qCWarning(lcLan).noquote() << "[LanTransport] delivery failed:" << e.what();
@@ -215,7 +215,7 @@ LanReceiveOutcome LanFrame::receiveFrame(const Receive& r) {
         return LanReceiveOutcome::refusedByCrypto(opened.failure.value_or(LanOpenFailure::authenticationFailed));
     const LanReceiveOutcome decoded = decodePlaintext(*opened.plaintext);
     if (decoded.status() == LanReceiveStatus::ackDelivered) {
-        return _receiveAck(r.accountId, decoded, r.deliverAck, r.lastCounter);
+        return _receiveAck(r.accountId, decoded, r.arrivals, r.lastCounter);
     }
     if (decoded.status() != LanReceiveStatus::delivered || !decoded.page() || !decoded.counter()) return decoded;
 
@@ -230,12 +230,12 @@ LanReceiveOutcome LanFrame::receiveFrame(const Receive& r) {
     if (!models::channelFilterAllows(page.channels(), r.emergencyChannelId, r.selection)) {
         return outcome(LanReceiveStatus::filtered, page, std::nullopt, c, gap);
     }
-    deliver(r.deliverSignal, page);
+    deliver(r.arrivals, [&page](LanArrivals& to) { to.deliverFromLan(page); });
     return outcome(LanReceiveStatus::delivered, page, std::nullopt, c, gap);
 }
 
 LanReceiveOutcome LanFrame::_receiveAck(const QString& accountId, const LanReceiveOutcome& decoded,
-                                        const DeliverAck& deliverAck, qint64 lastCounter) {
+                                        LanArrivals* arrivals, qint64 lastCounter) {
     if (!decoded.ack() || !decoded.counter()) return decoded;
     const qint64 c = *decoded.counter();
     if (c <= lastCounter) return outcome(LanReceiveStatus::replayed, std::nullopt, std::nullopt, c, false);
@@ -243,7 +243,7 @@ LanReceiveOutcome LanFrame::_receiveAck(const QString& accountId, const LanRecei
     if (accountId.isEmpty() || decoded.ack()->originAccountId() != accountId) {
         return outcome(LanReceiveStatus::wrongAccount, std::nullopt, std::nullopt, c, gap);
     }
-    deliver(deliverAck, *decoded.ack());
+    deliver(arrivals, [&decoded](LanArrivals& to) { to.deliverAckFromLan(*decoded.ack()); });
     return outcome(LanReceiveStatus::ackDelivered, std::nullopt, decoded.ack(), c, gap);
 }
 

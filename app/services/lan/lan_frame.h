@@ -5,11 +5,12 @@
 // Page plaintext: {"c": counter, "s": {page}}; acknowledgement: {"c": counter,
 // "a": {ack}}; compact UTF-8 JSON with the keys in the order of the signal field list. Receiving opens
 // a frame, decodes it, checks its counter, account and channels, and hands it to
-// the delivery callbacks. Nothing here throws for bad input; nothing here logs
+// the connection's arrivals. Nothing here throws for bad input; nothing here logs
 // plaintexts, keys or challenges.
 
 #include "models/core/json_read.h"
 #include "models/signals/signal_notification.h"
+#include "services/lan/lan_arrivals.h"
 #include "services/lan/lan_crypto.h"
 #include "services/lan/lan_receive_outcome.h"
 
@@ -18,16 +19,12 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace corvane::services {
 
 class LanFrame {
 public:
-    using DeliverSignal = std::function<void(const models::NotifySignalBroadcasted&)>;
-    using DeliverAck = std::function<void(const models::NotifySignalAcknowledged&)>;
-
     static QByteArray encodePlaintext(qint64 counter, const models::NotifySignalBroadcasted& signal);
     static QByteArray encodeAckPlaintext(const models::NotifySignalAcknowledged& ack, qint64 counter);
 
@@ -43,9 +40,9 @@ public:
     // What one connection knows when a frame arrives.
     struct Receive {
         QString accountId;  // the signed-in account now; empty matches nothing
+        // Where what passes goes; null: nowhere.
+        LanArrivals* arrivals = nullptr;
         QByteArray challenge;
-        DeliverSignal deliverSignal;
-        DeliverAck deliverAck;
         std::optional<QString> emergencyChannelId;
         QByteArray frame;
         LanCrypto::KeyLookup keyFor;
@@ -57,7 +54,7 @@ public:
 
 private:
     static LanReceiveOutcome _receiveAck(const QString& accountId, const LanReceiveOutcome& decoded,
-                                         const DeliverAck& deliverAck, qint64 lastCounter);
+                                         LanArrivals* arrivals, qint64 lastCounter);
 };
 
 }  // namespace corvane::services

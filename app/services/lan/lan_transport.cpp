@@ -179,8 +179,7 @@ void LanTransport::_onInboundData(quint64 id) {
     if (chunk.isEmpty()) return;
     LanConnection::Context context;
     context.accountId = _h.accountIdNow ? _h.accountIdNow() : QString();
-    context.deliverFromLan = _h.deliverFromLan;
-    context.deliverAckFromLan = _h.deliverAckFromLan;
+    context.arrivals = _h.arrivals;
     context.emergencyChannelId = _h.emergencyChannelIdNow ? _h.emergencyChannelIdNow() : std::nullopt;
     context.keyFor = _h.keyFor;
     context.selection = _h.selectionNow ? _h.selectionNow() : QSet<QString>();

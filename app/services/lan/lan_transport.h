@@ -84,8 +84,8 @@ public:
 
     struct Hooks {
         std::function<QString()> accountIdNow;
-        LanFrame::DeliverSignal deliverFromLan;
-        LanFrame::DeliverAck deliverAckFromLan;
+        // Where each page and acknowledgement that passed goes; null: nowhere.
+        std::shared_ptr<LanArrivals> arrivals;
         QString deviceId;
         std::function<std::optional<QString>()> emergencyChannelIdNow;
         LanCrypto::KeyLookup keyFor;

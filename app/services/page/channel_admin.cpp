@@ -28,7 +28,6 @@ ChannelAdmin::ChannelAdmin(PageLink link, PageLayouts& layouts, QueryService& qu
 QCoro::Task<bool> ChannelAdmin::_post(ActionPass pass, const char* name, Json own, QString token) {
     Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
     const platform::LifeWatch life = _link.life;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> posting = _link.commands.postFor(std::move(pass), std::move(command), token);
     const bool ok = co_await std::move(posting);
     if (life.alive())

@@ -24,7 +24,6 @@ HistorySeeding::HistorySeeding(PageLink link, PageLayouts& layouts, QueryService
 
 QCoro::Task<void> HistorySeeding::seedSignalHistory(SignalStore* store) {
     _historyStore = store;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> pass = _historySeed.join([this, store] { return _seedAndStamp(store, true); });
     const bool ran = co_await std::move(pass);
     Q_UNUSED(ran);
@@ -33,7 +32,6 @@ QCoro::Task<void> HistorySeeding::seedSignalHistory(SignalStore* store) {
 QCoro::Task<bool> HistorySeeding::reseed() {
     SignalStore* store = _historyStore;
     if (!store) co_return false;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> pass = _historySeed.join([this, store] { return _seedAndStamp(store, false); });
     const bool ran = co_await std::move(pass);
     co_return ran;
@@ -42,7 +40,6 @@ QCoro::Task<bool> HistorySeeding::reseed() {
 QCoro::Task<bool> HistorySeeding::_seedAndStamp(SignalStore* store, bool tell) {
     const platform::LifeWatch life = _link.life;
     if (tell && passStarted) passStarted();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> pass = runSeed(store);
     const bool ran = co_await std::move(pass);
     if (!life.alive()) co_return ran;
@@ -84,7 +81,6 @@ QCoro::Task<bool> HistorySeeding::runSeed(SignalStore* store) {
 
 QCoro::Task<void> HistorySeeding::_seedChannel(QString channelId) {
     const platform::LifeWatch life = _link.life;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<QList<SeededSignal>> reading = querySignalList(channelId, kSeedCount);
     const QList<SeededSignal> records = co_await std::move(reading);
     if (!life.alive()) co_return;

@@ -26,7 +26,6 @@ QCoro::Task<std::optional<QString>> readyToken(std::optional<QString> token) { c
 QCoro::Task<QList<models::ChannelItem>> queryChannelList(SignalRPageService* service, QueryService* queries) {
     const QString account = service->session().envelopeAccountId();
     const QString token = service->jwt().value_or(QString());
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<QList<models::ChannelItem>> query = queries->channelItems(account, token);
     QList<models::ChannelItem> list = co_await std::move(query);
     co_return list;
@@ -39,7 +38,6 @@ QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, QueryService*
     const QString account = session.envelopeAccountId();
     const QString tenant = session.tenantOrDefault();
     const QString token = service->jwt().value_or(QString());
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<QString> query = queries->deviceName(account, deviceId, token, tenant);
     QString name = co_await std::move(query);
     // The page service names senders from its own map; the book only decides when to ask.
@@ -54,7 +52,6 @@ QCoro::Task<bool> postDeviceCommand(SignalRPageService* service, CommandService*
     envelope["Application"] = application;
     Json command = withEnvelope(std::move(own), envelope);
     const QString token = service->jwt().value_or(QString());
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> posting = commands->post(std::move(command), token);
     const bool ok = co_await std::move(posting);
     co_return ok;
@@ -64,7 +61,6 @@ QCoro::Task<bool> postDeviceCommand(SignalRPageService* service, CommandService*
 QCoro::Task<void> finishRecorder(std::unique_ptr<ActivityRecorder> recorder, platform::HttpClientPtr client,
                                  std::shared_ptr<int> running) {
     ++*running;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> flushing = recorder->flushAndDispose();
     co_await std::move(flushing);
     recorder.reset();
@@ -120,7 +116,7 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
               return postDeviceCommand(s, c, std::move(own), type, application);
           },
           [this] { return _token(); }, [s = &service](const QString& line) { s->events().note(line); }),
-      _handler(_sessionPort(), service.coordinator(), &_registration,
+      _handler(_hub, _sessionPort(), service.coordinator(), &_registration,
                [s = &service](const QString& line) { s->events().note(line); }),
       _names([this] { return _fetchChannels(); },
              [this] { return !_token().isEmpty() && !_service.session().envelopeAccountId().isEmpty(); },
@@ -134,7 +130,6 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
     if (_env.hubTuning) _hub.setHubTuning(_env.hubTuning);
 
     QObject::connect(&_hub, &HubConnectionService::stateReported, this, &PageHubWiring::_forwardState);
-    QObject::connect(&_hub, &HubConnectionService::receiveMessage, &_handler, &HubMessageHandler::onReceiveMessage);
     QObject::connect(&_hub, &HubConnectionService::sessionExpired, this,
                      [this] { _service.events().publishSessionExpired(); });
     QObject::connect(&_hub, &HubConnectionService::sessionEnded, this,
@@ -193,17 +188,18 @@ PageHubWiring::~PageHubWiring() {
 }
 
 HubSessionPort PageHubWiring::_sessionPort() {
-    SignalRPageService* s = &_service;
+    // The port leaves this function: once the service is gone it reads nothing and keeps nothing.
+    const QPointer<SignalRPageService> s(&_service);
     HubSessionPort port;
-    port.deviceId = [s] { return s->session().deviceId.value_or(QString()); };
-    port.accountId = [s] { return s->session().accountId.value_or(QString()); };
-    port.serverAccountId = [s] { return s->session().serverAccountId.value_or(QString()); };
-    port.connectionId = [s] { return s->session().connectionId.value_or(QString()); };
-    port.tenantId = [s] { return s->session().tenantId.value_or(QString()); };
-    port.selection = [s] { return s->session().selectedChannels(); };
-    port.emergencyChannelId = [s] { return s->session().emergencyChannelId.value_or(QString()); };
+    port.deviceId = [s] { return s ? s->session().deviceId.value_or(QString()) : QString(); };
+    port.accountId = [s] { return s ? s->session().accountId.value_or(QString()) : QString(); };
+    port.serverAccountId = [s] { return s ? s->session().serverAccountId.value_or(QString()) : QString(); };
+    port.connectionId = [s] { return s ? s->session().connectionId.value_or(QString()) : QString(); };
+    port.tenantId = [s] { return s ? s->session().tenantId.value_or(QString()) : QString(); };
+    port.selection = [s] { return s ? s->session().selectedChannels() : QStringList(); };
+    port.emergencyChannelId = [s] { return s ? s->session().emergencyChannelId.value_or(QString()) : QString(); };
     port.applyConnectionCreated = [s](const HubConnectionIds& ids) {
-        s->session().applyConnectionCreated(ids.account, ids.connection, ids.device, ids.tenant, ids.user);
+        if (s) s->session().applyConnectionCreated(ids.account, ids.connection, ids.device, ids.tenant, ids.user);
     };
     return port;
 }
@@ -261,11 +257,9 @@ QCoro::Task<QString> PageHubWiring::prepareSession(QString deviceId, QString fal
 
 QCoro::Task<void> PageHubWiring::connect(QString deviceId, QString email, QString fallbackAccount, QString token) {
     const platform::LifeWatch life = _life.watch();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<QString> preparing = prepareSession(deviceId, fallbackAccount, token);
     const QString account = co_await std::move(preparing);
     if (!life.alive()) co_return;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> starting = _hub.connect(deviceId, email, account);
     co_await std::move(starting);
     if (!life.alive()) co_return;
@@ -317,7 +311,6 @@ void PageHubWiring::dispose() {
 
 QCoro::Task<void> PageHubWiring::sendHeartbeat() {
     if (!_heartbeat) co_return;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> sending = _heartbeat->sendHeartbeat();
     co_await std::move(sending);
 }
@@ -420,7 +413,6 @@ QCoro::Task<void> PageHubWiring::ensureSystemChannelIds() {
             co_return;
     }
     ChannelFetch fetch = _fetchChannels;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<QList<models::ChannelItem>> fetching = fetch();
     const QList<models::ChannelItem> list = co_await std::move(fetching);
     if (!life.alive() || list.isEmpty()) co_return;

@@ -134,6 +134,7 @@ private:
     DeviceStore _store;
     HubConnectionService _hub;
     DeviceRegistration _registration;
+    // Listens to `_hub` from its construction on.
     HubMessageHandler _handler;
     ChannelNameLoader _names;
     DeviceNameBook _deviceNames;

@@ -16,7 +16,6 @@ namespace {
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<models::RoomStateConfig> requiredRoomStateConfig(SignalRPageService* service) {
     if (!service) unreadable("the room-state configuration");
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<models::RoomStateConfig>> reading = service->settingsLayouts().roomStateConfigChecked();
     const std::optional<models::RoomStateConfig> config = co_await std::move(reading);
     if (!config) unreadable("the room-state configuration");
@@ -24,71 +23,100 @@ QCoro::Task<models::RoomStateConfig> requiredRoomStateConfig(SignalRPageService*
     co_return answer;
 }
 
+// What a read or write over the page service answers once the service is gone (a sign-out
+// or quit deleted it while its user waited): nothing read, nothing written, as when the
+// backend does not answer.
+template <typename T>
+QCoro::Task<std::optional<T>> unanswered() {
+    co_return std::nullopt;
+}
+QCoro::Task<bool> notWritten() { co_return false; }
+QCoro::Task<QList<models::ChannelItem>> noChannels() { co_return QList<models::ChannelItem>(); }
+QCoro::Task<LayoutRead> layoutUnreached() { co_return LayoutRead::unreached(); }
+
 }  // namespace
 
 SettingsOps settingsOpsOf(SignalRPageService& service, ActionPass pass) {
-    SignalRPageService* s = &service;
+    const QPointer<SignalRPageService> s(&service);
     SettingsOps ops;
-    ops.roomStateConfig = [s] { return s->settingsLayouts().roomStateConfigChecked(); };
+    ops.roomStateConfig = [s] {
+        return s ? s->settingsLayouts().roomStateConfigChecked() : unanswered<models::RoomStateConfig>();
+    };
     ops.saveRoomStateList = [s, pass](QList<models::RoomStateButton> buttons, std::optional<QString> channelId,
                                       std::optional<QString> roomColumnTitle) {
-        return s->settingsLayouts().saveRoomStateList(pass, std::move(buttons), std::move(channelId),
-                                                      std::move(roomColumnTitle));
+        return s ? s->settingsLayouts().saveRoomStateList(pass, std::move(buttons), std::move(channelId),
+                                                          std::move(roomColumnTitle))
+                 : notWritten();
     };
     ops.saveQuickReplies = [s, pass](QStringList replies) {
-        return s->settingsLayouts().saveQuickReplies(pass, std::move(replies));
+        return s ? s->settingsLayouts().saveQuickReplies(pass, std::move(replies)) : notWritten();
     };
-    ops.statusLists = [s] { return s->settingsLayouts().statusListsChecked(); };
+    ops.statusLists = [s] {
+        return s ? s->settingsLayouts().statusListsChecked() : unanswered<QList<models::StatusList>>();
+    };
     ops.saveStatusLists = [s, pass](QList<models::StatusList> lists) {
-        return s->settingsLayouts().saveStatusLists(pass, std::move(lists));
+        return s ? s->settingsLayouts().saveStatusLists(pass, std::move(lists)) : notWritten();
     };
-    ops.floorPlan = [s] { return s->settingsLayouts().floorPlanChecked(); };
+    ops.floorPlan = [s] { return s ? s->settingsLayouts().floorPlanChecked() : unanswered<models::FloorPlan>(); };
     ops.saveFloorPlan = [s, pass](models::FloorPlan plan) {
-        return s->settingsLayouts().saveFloorPlan(pass, std::move(plan));
+        return s ? s->settingsLayouts().saveFloorPlan(pass, std::move(plan)) : notWritten();
     };
     return ops;
 }
 
 BoardOps boardReadsOf(SignalRPageService& service) {
-    SignalRPageService* s = &service;
+    const QPointer<SignalRPageService> s(&service);
     BoardOps ops;
-    ops.mainLayout = [s] { return s->layouts().mainLayout(); };
+    ops.mainLayout = [s] { return s ? s->layouts().mainLayout() : unanswered<models::Layout>(); };
     // Throws when unreadable: the editors then write nothing rather than guess the room column.
-    ops.roomStateConfig = [s] { return requiredRoomStateConfig(s); };
-    ops.channelItems = [s] { return s->layouts().channelItems(); };
-    ops.queryLayoutById = [s](QString layoutId) { return s->layouts().queryLayoutById(std::move(layoutId)); };
-    ops.queryLayoutChecked = [s](QString layoutId) { return s->layouts().queryLayoutByIdChecked(std::move(layoutId)); };
+    ops.roomStateConfig = [s] { return requiredRoomStateConfig(s.data()); };
+    ops.channelItems = [s] { return s ? s->layouts().channelItems() : noChannels(); };
+    ops.queryLayoutById = [s](QString layoutId) {
+        return s ? s->layouts().queryLayoutById(std::move(layoutId)) : unanswered<models::Layout>();
+    };
+    ops.queryLayoutChecked = [s](QString layoutId) {
+        return s ? s->layouts().queryLayoutByIdChecked(std::move(layoutId)) : layoutUnreached();
+    };
     return ops;
 }
 
 BoardOps boardOpsOf(SignalRPageService& service, ActionPass pass) {
-    SignalRPageService* s = &service;
+    const QPointer<SignalRPageService> s(&service);
     BoardOps ops = boardReadsOf(service);
     ops.replaceLayoutItemSets = [s, pass](QString layoutId, QList<models::LayoutItemSet> sets) {
-        return s->layouts().replaceLayoutItemSets(pass, std::move(layoutId), std::move(sets));
+        return s ? s->layouts().replaceLayoutItemSets(pass, std::move(layoutId), std::move(sets)) : notWritten();
     };
-    ops.announceLayoutChanged = [s](QString layoutId) { s->layouts().announceLayoutChanged(layoutId); };
+    ops.announceLayoutChanged = [s](QString layoutId) {
+        if (s) s->layouts().announceLayoutChanged(layoutId);
+    };
     // The editor wrote its own line; this only tells the screens.
-    ops.publishLayoutUpdate = [s](QString layoutId) { s->events().publishLayoutUpdate(layoutId); };
+    ops.publishLayoutUpdate = [s](QString layoutId) {
+        if (s) s->events().publishLayoutUpdate(layoutId);
+    };
     return ops;
 }
 
 DemoBoardOps demoBoardOpsOf(SignalRPageService& service, ActionPass pass) {
-    SignalRPageService* s = &service;
+    const QPointer<SignalRPageService> s(&service);
     DemoBoardOps ops;
-    ops.layoutForChannel = [s](QString channelId) { return s->layouts().layoutForChannel(std::move(channelId)); };
-    ops.emergencyLayout = [s] { return s->layouts().emergencyLayout(); };
-    ops.replaceLayoutItemSets = [s, pass](QString layoutId, QList<models::LayoutItemSet> sets) {
-        return s->layouts().replaceLayoutItemSets(pass, std::move(layoutId), std::move(sets));
+    ops.layoutForChannel = [s](QString channelId) {
+        return s ? s->layouts().layoutForChannel(std::move(channelId)) : unanswered<models::Layout>();
     };
-    ops.channelItems = [s] { return s->layouts().channelItems(); };
-    ops.createChannel = [s, pass](QString name) { return s->channelAdmin().createChannel(pass, std::move(name)); };
+    ops.emergencyLayout = [s] { return s ? s->layouts().emergencyLayout() : unanswered<models::Layout>(); };
+    ops.replaceLayoutItemSets = [s, pass](QString layoutId, QList<models::LayoutItemSet> sets) {
+        return s ? s->layouts().replaceLayoutItemSets(pass, std::move(layoutId), std::move(sets)) : notWritten();
+    };
+    ops.channelItems = [s] { return s ? s->layouts().channelItems() : noChannels(); };
+    ops.createChannel = [s, pass](QString name) {
+        return s ? s->channelAdmin().createChannel(pass, std::move(name)) : notWritten();
+    };
     return ops;
 }
 
 DemoSeeder demoSeederOf(SignalRPageService& service, ActionPass pass, ThemeStore& themes, SoundStore& sounds,
-                        LayoutPresetStore& presets, DeviceStore& device) {
-    return DemoSeeder(demoBoardOpsOf(service, pass), settingsOpsOf(service, pass), themes, sounds, presets, device);
+                        LayoutPresetStore& presets, DeviceStore& device, platform::PreferenceStore& prefs) {
+    return DemoSeeder(demoBoardOpsOf(service, pass), settingsOpsOf(service, pass), themes, sounds, presets, device,
+                      prefs);
 }
 
 FloorPeople floorPeopleOf(SignalRPageService& service, PresenceStore& store) {

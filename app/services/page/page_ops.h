@@ -24,7 +24,7 @@ BoardOps boardReadsOf(SignalRPageService& service);
 DemoBoardOps demoBoardOpsOf(SignalRPageService& service, ActionPass pass);
 // The sample-office seeder over this service and this computer's stores.
 DemoSeeder demoSeederOf(SignalRPageService& service, ActionPass pass, ThemeStore& themes, SoundStore& sounds,
-                        LayoutPresetStore& presets, DeviceStore& device);
+                        LayoutPresetStore& presets, DeviceStore& device, platform::PreferenceStore& prefs);
 // The floor's people over this service: presence pages through its sender, at
 // its network time. Once the service is gone a broadcast answers false.
 FloorPeople floorPeopleOf(SignalRPageService& service, PresenceStore& store);

@@ -111,7 +111,6 @@ QCoro::Task<PageSendResult> PageSenders::sendEmergency(QString text, QString res
     }
     result.signalId = resendSignalId.isEmpty() ? newGuid() : resendSignalId;
     result.channelId = *channel;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     BuiltPage page = _buildPage(result.signalId, QStringLiteral("EMERGENCY: ") + text, {text}, {}, {}, *channel);
     _link.log(QStringLiteral("Broadcasting EMERGENCY \"%1\" to channel %2 …").arg(text, *channel));
     const platform::LifeWatch life = _link.life;

@@ -156,13 +156,16 @@ QCoro::Task<std::optional<models::RoomStateConfig>> SettingsLayouts::roomStateCo
 }
 
 QCoro::Task<std::optional<models::QuickReplySet>> SettingsLayouts::quickReplySetChecked() {
+    const platform::LifeWatch life = _link.life;
     const SettingsKind kind = SettingsKind::quickReplies();
     const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
     if (!lookup.reached) co_return std::nullopt;
     models::QuickReplySet set = models::quickReplySetFromLayout(lookup.layout ? &*lookup.layout : nullptr);
+    std::optional<models::QuickReplySet> checked = set;
+    // The session and the cache go with the page service.
+    if (!life.alive()) co_return checked;
     const QString account = _link.session.envelopeAccountId();
     if (!account.isEmpty()) _quickReplyCache.write(account, set);
-    std::optional<models::QuickReplySet> checked = set;
     co_return checked;
 }
 
@@ -187,10 +190,12 @@ QCoro::Task<models::RoomStateConfig> SettingsLayouts::roomStateConfig() {
 }
 
 QCoro::Task<models::QuickReplySet> SettingsLayouts::quickReplySet() {
+    const platform::LifeWatch life = _link.life;
     const QString account = _link.session.envelopeAccountId();
     if (_link.accessToken().isEmpty() || account.isEmpty()) co_return models::QuickReplySet();
     const std::optional<models::QuickReplySet> read = co_await quickReplySetChecked();
     if (read) co_return *read;
+    if (!life.alive()) co_return models::QuickReplySet();
     co_return _quickReplyCache.read(account).value_or(models::QuickReplySet());
 }
 
@@ -212,7 +217,8 @@ QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_write(ActionPass pass, Set
         // The new layout carries the sets: the account holds them, the write below confirms.
         pass.accountHoldsAll();
         const bool confirmed = co_await _layouts.replaceLayoutItemSets(std::move(pass), saved.layoutId, sets);
-        if (!confirmed) _link.log(QStringLiteral("%1 made; its confirming write was not taken.").arg(kind.name));
+        if (!confirmed && life.alive())
+            _link.log(QStringLiteral("%1 made; its confirming write was not taken.").arg(kind.name));
         saved.ok = true;
         co_return saved;
     }
@@ -276,7 +282,6 @@ QCoro::Task<bool> SettingsLayouts::saveStatusLists(ActionPass pass, QList<models
 QCoro::Task<bool> SettingsLayouts::saveRoomStateList(ActionPass pass, QList<models::RoomStateButton> states,
                                                      std::optional<QString> channelId,
                                                      std::optional<QString> roomColumnTitle) {
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QList<models::LayoutItemSet> sets{models::roomStatesItemSet(states, channelId, roomColumnTitle)};
     const Saved saved = co_await _save(std::move(pass), SettingsKind::roomStates(), std::move(sets), false);
     co_return saved.ok;
@@ -284,7 +289,6 @@ QCoro::Task<bool> SettingsLayouts::saveRoomStateList(ActionPass pass, QList<mode
 
 QCoro::Task<bool> SettingsLayouts::saveQuickReplies(ActionPass pass, QStringList labels,
                                                     QMap<QString, bool> goingOverrides, QSet<QString> read) {
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QList<models::LayoutItemSet> sets{models::quickRepliesItemSet(labels, goingOverrides, read)};
     const platform::LifeWatch life = _link.life;
     const Saved saved = co_await _save(std::move(pass), SettingsKind::quickReplies(), std::move(sets), false);

@@ -111,6 +111,7 @@ QCoro::Task<void> SettingsSeeding::_seedPass(QString key, QString patientListNam
         if (!life.alive()) co_return;
         const DeviceStore::Status accounts = co_await _prefs.addSeededAccount(key);
         requireStored(accounts);
+        if (!life.alive()) co_return;
         const DeviceStore::Status lists = co_await _prefs.addListsSeededAccount(key);
         requireStored(lists);
     } catch (const std::exception& error) {

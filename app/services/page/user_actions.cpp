@@ -5,7 +5,6 @@ namespace corvane::services {
 QCoro::Task<bool> UserActions::run(QString name, Work work) {
     // Counted before the work is made: its first read is the action's too.
     UserAction counted = start(std::move(name));
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> working = work(counted.pass());
     const bool done = co_await finish(std::move(counted), std::move(working));
     co_return done;

@@ -75,7 +75,6 @@ QCoro::Task<FloorPeople::Added> FloorPeople::addPatient(FloorPeopleContext conte
     const int number = models::nextPatientNumber(context.people.values());
     const models::Timestamp now = _netNow();
     const auto arrived = models::buttonWithId(context.patientButtons, kArrived);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const Presence patient({.kind = models::PresenceKind::patient,
                             .n = number,
                             .room = room,
@@ -139,7 +138,6 @@ QCoro::Task<bool> FloorPeople::markStaff(FloorPeopleContext context, QString nam
 }
 
 QCoro::Task<bool> FloorPeople::markStaffState(FloorPeopleContext context, QString name, RoomStateButton state) {
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QString mark = state.label();
     const bool ok = co_await markStaff(context, name, mark);
     co_return ok;
@@ -176,7 +174,6 @@ QCoro::Task<FloorPeople::Sent> FloorPeople::_sendStored(const FloorPeopleContext
     const platform::PrefStatus stored = _store.put(presence);
     if (!stored) throw PresenceStoreError(QStringLiteral("presence not stored: ") + stored.error().message);
     if (context.onLocalPresence) context.onLocalPresence(presence);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> broadcasting = _broadcast(context.roomStateChannelId, presence);
     const bool ok = co_await std::move(broadcasting);
 
@@ -194,7 +191,6 @@ QCoro::Task<FloorPeople::Sent> FloorPeople::_sendStored(const FloorPeopleContext
                 changes.state = withStaff->id();
                 changes.stateLabel = withStaff->label();
                 changes.movedAt = _netNow();
-                // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
                 const Presence joined = patient.copyWith(changes);
                 const std::optional<Presence> was = patient;
                 co_await _sendStored(context, joined, was, std::nullopt);
@@ -271,7 +267,6 @@ QCoro::Task<void> FloorPeople::_setRoomTo(const FloorPeopleContext& context, QSt
         context.stateButtonsFor ? context.stateButtonsFor(room) : QList<RoomStateButton>();
     const auto button = models::buttonWithId(offered, stateId);
     if (!button || !context.setRoomState) co_return;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> setting = context.setRoomState(room, *button);
     co_await std::move(setting);
 }

@@ -10,7 +10,6 @@ namespace corvane::services {
 QCoro::Task<bool> broadcastPresenceIfServiceAlive(QPointer<SignalRPageService> pages, std::optional<QString> channel,
                                                   models::Presence presence) {
     if (!pages) co_return false;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> sending = pages->broadcastPresence(std::move(channel), std::move(presence));
     const bool ok = co_await std::move(sending);
     co_return ok;

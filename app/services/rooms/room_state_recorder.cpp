@@ -84,7 +84,6 @@ QCoro::Task<void> RoomStateRecorder::_resolveRooms(bool refreshConfig) {
                 bool configFailed = false;
                 std::optional<models::RoomStateConfig> config;
                 try {
-                    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
                     QCoro::Task<models::RoomStateConfig> reading = _source.roomStateConfig();
                     config = co_await std::move(reading);
                 } catch (...) {
@@ -104,7 +103,6 @@ QCoro::Task<void> RoomStateRecorder::_resolveRooms(bool refreshConfig) {
             if ((!life.alive() || _disposed)) co_return;
             std::optional<models::Layout> layout;
             try {
-                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
                 QCoro::Task<std::optional<models::Layout>> layoutRead = _source.mainLayout();
                 layout = co_await std::move(layoutRead);
             } catch (...) {
@@ -172,7 +170,6 @@ QCoro::Task<void> RoomStateRecorder::_refreshStatusLists(bool force) {
     const platform::LifeWatch life = _life.watch();
     std::optional<QList<models::StatusList>> lists;
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<QList<models::StatusList>> reading = _source.statusLists();
         lists = co_await std::move(reading);
     } catch (...) {
@@ -243,7 +240,6 @@ QCoro::Task<bool> RoomStateRecorder::_catchUp() {
     const platform::LifeWatch life = _life.watch();
     std::exception_ptr failure;
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<QList<NotifySignalBroadcasted>> reading = _source.roomStateHistory(_roomStateChannelId);
         const QList<NotifySignalBroadcasted> history = co_await std::move(reading);
         if (!life.alive() || _disposed) co_return false;

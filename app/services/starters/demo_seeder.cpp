@@ -100,19 +100,18 @@ QList<LayoutItemSet> demoEmergencySets(const DemoSeed& seed, const models::Layou
 }
 
 DemoSeeder::DemoSeeder(DemoBoardOps boards, SettingsOps settings, ThemeStore& themes, SoundStore& sounds,
-                       LayoutPresetStore& presets, DeviceStore& device)
+                       LayoutPresetStore& presets, DeviceStore& device, platform::PreferenceStore& prefs)
     : _boards(std::move(boards)),
       _settings(std::move(settings)),
       _themes(themes),
       _sounds(sounds),
       _presets(presets),
-      _device(device) {}
+      _device(device),
+      _prefs(&prefs) {}
 
 QCoro::Task<DemoSeedReport> DemoSeeder::applyAccount(DemoSeed seed, QString channelId) {
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<models::Layout>> boardRead = _boards.layoutForChannel(channelId);
     const std::optional<models::Layout> board = co_await std::move(boardRead);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<models::Layout>> emergencyRead = _boards.emergencyLayout();
     const std::optional<models::Layout> emergency = co_await std::move(emergencyRead);
 
@@ -121,7 +120,6 @@ QCoro::Task<DemoSeedReport> DemoSeeder::applyAccount(DemoSeed seed, QString chan
     report.steps.append(step);
     step = co_await _roomStatesStep(seed);
     report.steps.append(step);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> repliesSaving = _settings.saveQuickReplies(seed.quickReplies);
     const bool repliesSaved = co_await std::move(repliesSaving);
     report.steps.append(outcome(QStringLiteral("Quick replies"), repliesSaved));
@@ -132,7 +130,6 @@ QCoro::Task<DemoSeedReport> DemoSeeder::applyAccount(DemoSeed seed, QString chan
     step = co_await _channelStep(seed);
     report.steps.append(step);
     const models::FloorPlan plan = models::demoFloorLayout(seed);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> planSaving = _settings.saveFloorPlan(plan);
     const bool planSaved = co_await std::move(planSaving);
     report.steps.append(outcome(QStringLiteral("Floor plan"), planSaved));
@@ -152,7 +149,6 @@ QCoro::Task<DemoSeedStep> DemoSeeder::_buttonsStep(const DemoSeed& seed, std::op
             result.detail = QStringLiteral("The buttons could not be merged (") + refusalName(*merged.refusal) +
                             QStringLiteral(").");
         } else {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<bool> writing = _boards.replaceLayoutItemSets(board->layoutId(), merged.itemSets);
             const bool written = co_await std::move(writing);
             result = outcome(result.title, written);
@@ -166,13 +162,11 @@ QCoro::Task<DemoSeedStep> DemoSeeder::_roomStatesStep(const DemoSeed& seed) {
     std::exception_ptr failure;
     bool written = false;
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<std::optional<models::RoomStateConfig>> reading = _settings.roomStateConfig();
         const std::optional<models::RoomStateConfig> config = co_await std::move(reading);
         // Saving without the configured channel and column would erase them.
         if (!config) throw std::runtime_error("The room-state settings could not be read.");
         const QList<RoomStateButton> buttons = demoRoomStates(seed, config->buttons());
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> saving = _settings.saveRoomStateList(buttons, config->channel(), config->roomColumnTitle());
         written = co_await std::move(saving);
     } catch (...) {
@@ -188,13 +182,11 @@ QCoro::Task<DemoSeedStep> DemoSeeder::_listsStep(const DemoSeed& seed) {
     std::exception_ptr failure;
     bool written = false;
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<std::optional<QList<StatusList>>> reading = _settings.statusLists();
         const std::optional<QList<StatusList>> existing = co_await std::move(reading);
         // Rebuilding from nothing would drop the account's own lists.
         if (!existing) throw std::runtime_error("The status lists could not be read.");
         const QList<StatusList> lists = demoStatusLists(seed, *existing);
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> saving = _settings.saveStatusLists(lists);
         written = co_await std::move(saving);
     } catch (...) {
@@ -210,7 +202,6 @@ QCoro::Task<DemoSeedStep> DemoSeeder::_emergencyStep(const DemoSeed& seed, std::
                         QStringLiteral("Could not read the emergency buttons.")};
     if (emergency && !emergency->layoutId().isEmpty()) {
         const QList<LayoutItemSet> sets = demoEmergencySets(seed, *emergency);
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> writing = _boards.replaceLayoutItemSets(emergency->layoutId(), sets);
         const bool written = co_await std::move(writing);
         result = outcome(result.title, written);
@@ -222,7 +213,6 @@ QCoro::Task<DemoSeedStep> DemoSeeder::_channelStep(const DemoSeed& seed) {
     DemoSeedStep result{seed.channelName + QStringLiteral(" channel"), true, {}};
     std::exception_ptr failure;
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<QList<models::ChannelItem>> listing = _boards.channelItems();
         const QList<models::ChannelItem> channels = co_await std::move(listing);
         bool exists = false;
@@ -231,7 +221,6 @@ QCoro::Task<DemoSeedStep> DemoSeeder::_channelStep(const DemoSeed& seed) {
         if (exists) {
             result.detail = QStringLiteral("Already there.");
         } else {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<bool> creating = _boards.createChannel(seed.channelName);
             const bool created = co_await std::move(creating);
             if (!created) {
@@ -250,24 +239,32 @@ QCoro::Task<DemoSeedStep> DemoSeeder::_channelStep(const DemoSeed& seed) {
 }
 
 QCoro::Task<void> DemoSeeder::applyDevice(models::DemoDeviceSettings settings, QString channelId) {
+    // The stores' preferences are asked for after every wait: gone, the rest is not written.
+    const QPointer<platform::PreferenceStore> prefs = _prefs;
+    const char* const gone = "Settings not saved: the app closed while they were written.";
     // Every setting is tried; a write that failed is reported afterwards, not hidden.
     QStringList failures;
     const auto note = [&failures](const platform::PrefStatus& status) {
         if (!status) failures.append(status.error().message);
     };
-    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+    if (!prefs) throw std::runtime_error(gone);
     const platform::PrefStatus themeStored = co_await _themes.setPack(settings.themePack);
     note(themeStored);
+    if (!prefs) throw std::runtime_error(gone);
     const platform::PrefStatus soundStored = co_await _sounds.setPack(settings.soundPack);
     note(soundStored);
+    if (!prefs) throw std::runtime_error(gone);
     if (!channelId.isEmpty()) note(_presets.setPreset(channelId, settings.layoutPreset));
     const platform::PrefStatus simpleStored = co_await _device.setSimpleMode(false);
     note(simpleStored);
+    if (!prefs) throw std::runtime_error(gone);
     const models::MainView view = models::parseMainView(settings.mainView);
     const platform::PrefStatus viewStored = co_await _device.setMainView(view);
     note(viewStored);
+    if (!prefs) throw std::runtime_error(gone);
     const platform::PrefStatus volumeStored = co_await _device.setAlertVolume(settings.alertVolume);
     note(volumeStored);
+    if (!prefs) throw std::runtime_error(gone);
     const platform::PrefStatus repliesStored = co_await _device.setQuickRepliesShown(true);
     note(repliesStored);
     if (!failures.isEmpty())

@@ -14,6 +14,8 @@
 #include "services/starters/settings_ops.h"
 #include "services/stores/device_choice_stores.h"
 
+#include <QPointer>
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -56,12 +58,14 @@ QList<models::LayoutItemSet> demoEmergencySets(const models::DemoSeed& seed, con
 
 class DemoSeeder {
 public:
+    // The stores are views of `prefs`, which a quit may delete while a write waits.
     DemoSeeder(DemoBoardOps boards, SettingsOps settings, ThemeStore& themes, SoundStore& sounds,
-               LayoutPresetStore& presets, DeviceStore& device);
+               LayoutPresetStore& presets, DeviceStore& device, platform::PreferenceStore& prefs);
 
     // The seven steps, always all and in order; `channelId` is the channel whose board is shown.
     QCoro::Task<DemoSeedReport> applyAccount(models::DemoSeed seed, QString channelId);
-    // This computer's settings for one screen of the sample office.
+    // This computer's settings for one screen of the sample office; throws when one was not
+    // stored, or the preferences went meanwhile.
     QCoro::Task<void> applyDevice(models::DemoDeviceSettings settings, QString channelId);
 
 private:
@@ -78,6 +82,7 @@ private:
     SoundStore& _sounds;
     LayoutPresetStore& _presets;
     DeviceStore& _device;
+    QPointer<platform::PreferenceStore> _prefs;
 };
 
 }  // namespace corvane::services

@@ -66,7 +66,6 @@ std::optional<QList<StatusList>> starterStatusLists(const models::StarterSet& st
 QCoro::Task<bool> applyStarterExtras(SettingsOps ops, models::StarterSet starter) {
     bool failed = false;
 
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<models::RoomStateConfig>> configRead = ops.roomStateConfig();
     const std::optional<models::RoomStateConfig> config = co_await std::move(configRead);
     if (!config) {
@@ -75,18 +74,15 @@ QCoro::Task<bool> applyStarterExtras(SettingsOps ops, models::StarterSet starter
         failed = true;
     } else {
         const QList<RoomStateButton> buttons = starterRoomStates(starter.roomStates(), config->buttons());
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> saving = ops.saveRoomStateList(buttons, config->channel(), config->roomColumnTitle());
         const bool saved = co_await std::move(saving);
         if (!saved) failed = true;
     }
 
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> repliesSaving = ops.saveQuickReplies(starter.quickReplies());
     const bool repliesSaved = co_await std::move(repliesSaving);
     if (!repliesSaved) failed = true;
 
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<QList<StatusList>>> listsRead = ops.statusLists();
     const std::optional<QList<StatusList>> existing = co_await std::move(listsRead);
     if (!existing) {
@@ -94,7 +90,6 @@ QCoro::Task<bool> applyStarterExtras(SettingsOps ops, models::StarterSet starter
         qCWarning(lcStarter) << "status lists not written: they could not be read";
         failed = true;
     } else if (const auto lists = starterStatusLists(starter, *existing)) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> listsSaving = ops.saveStatusLists(*lists);
         const bool listsSaved = co_await std::move(listsSaving);
         if (!listsSaved) failed = true;
@@ -102,13 +97,11 @@ QCoro::Task<bool> applyStarterExtras(SettingsOps ops, models::StarterSet starter
 
     bool planSaved = false;
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<std::optional<models::FloorPlan>> planRead = ops.floorPlan();
         const std::optional<models::FloorPlan> current = co_await std::move(planRead);
         if (current) {
             const models::FloorPlan plan =
                 models::autoFloorLayout(starter.where(), {}, current->patientColor(), current->staffColor());
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<bool> planSaving = ops.saveFloorPlan(plan);
             planSaved = co_await std::move(planSaving);
         }

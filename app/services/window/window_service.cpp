@@ -90,7 +90,6 @@ void WindowService::_setState(const DesktopWindowState& state) {
 QCoro::Task<QList<QRectF>> WindowService::visibleAreas() {
     std::exception_ptr failure;
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QList<QRectF> areas = co_await bounded(_ops->visibleDisplayAreas(), "visibleDisplayAreas");
         co_return areas;
     } catch (...) {
@@ -121,7 +120,6 @@ QCoro::Task<bool> WindowService::setWindowMode(WindowMode mode) {
     auto turn = co_await _modeQueue.enter(platform::TaskChain::Start::nextTurn);
     // The service (and its queue) went while the change waited for its turn.
     if (!turn.held()) co_return false;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const bool changed = co_await _changeWindowMode(mode);
     co_return changed;
 }
@@ -146,7 +144,6 @@ QCoro::Task<bool> WindowService::_changeWindowMode(WindowMode target) {
     }
     if (!life.alive()) co_return false;
     if (failure) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const ErrorDescription e = describeError(failure);
         result = co_await _recover(change, e.message);
         if (!life.alive()) co_return false;
@@ -165,7 +162,6 @@ QCoro::Task<bool> WindowService::_runChange(Change& c) {
         return false;
     };
 
-    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     co_await _live(_geometryWrites.drained());
     const bool minimizedFirst = co_await _live(bounded(_ops->isMinimized(), "isMinimized"));
     if (minimizedFirst) co_return refuse();
@@ -269,7 +265,6 @@ QCoro::Task<QRectF> WindowService::_applyWindowBounds(QRectF wanted) {
 }
 
 QCoro::Task<void> WindowService::_pinWindow(bool pin) {
-    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     if (pin) {
         const bool minimized = co_await _live(bounded(_ops->isMinimized(), "isMinimized"));
         if (minimized) co_return;

@@ -19,7 +19,6 @@ Fn hostGuarded(const platform::LifeWatch& life, Fn fn) {
 QCoro::Task<void> changeThenFollow(platform::LifeWatch life, ChangePeople changePeople, FloorPeopleChange change,
                                    std::optional<models::Presence> person,
                                    std::function<QCoro::Task<void>()> afterChange) {
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> changing = changePeople(std::move(change), std::move(person));
     co_await std::move(changing);
     if (!afterChange || !life.alive()) co_return;

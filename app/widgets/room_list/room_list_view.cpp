@@ -358,7 +358,6 @@ QCoro::Task<void> RoomListView::_confirmNewDay() {
     int patients = 0;
     for (const Presence& p : std::as_const(_build.live))
         if (p.isPatient()) ++patients;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QString body = newDayBody(patients, _noun(), _nounPlural());
     const platform::LifeWatch life = _life.watch();
     const bool yes = co_await askNewDay(this, body, _colors);

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <cmath>
 
@@ -58,8 +59,10 @@ void ChoiceChip::paintEvent(QPaintEvent*) {
 }
 
 StaffChipMaker choiceChipMaker(QWidget* parent) {
-    return [parent](const QString& label, bool selected, std::function<void()> onTap) -> QWidget* {
-        auto* chip = new ChoiceChip(label, selected, parent);
+    // The maker may be kept past its parent: a chip made then has none until it is placed.
+    return [parent = QPointer<QWidget>(parent)](const QString& label, bool selected,
+                                                std::function<void()> onTap) -> QWidget* {
+        auto* chip = new ChoiceChip(label, selected, parent.data());
         QObject::connect(chip, &QAbstractButton::clicked, chip, [onTap = std::move(onTap)] {
             if (onTap) onTap();
         });

@@ -213,10 +213,12 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
             // Answered: the route back is taken again at once, and now the hub answers.
             backend->clearRouteRules();
             backend->releaseHeldRequests();
+            // Watched, not compared by address: a screen made after it went may take its place.
+            const QPointer<MainScreen> resumed = second;
             MainScreen* third = nullptr;
             ASSERT_TRUE(ct::waitUntil([&] {
                 third = qobject_cast<MainScreen*>(c.current());
-                return third && third != second && !third->startedWithoutCloud() && !c.nav()->isAnimating();
+                return third && third != resumed.data() && !third->startedWithoutCloud() && !c.nav()->isAnimating();
             })) << "the route back is taken again";
             ASSERT_TRUE(ct::settle());
             EXPECT_FALSE(third->incoming()->takeoverView()->isVisible()) << "answered, it never comes back";

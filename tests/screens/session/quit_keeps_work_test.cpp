@@ -44,7 +44,6 @@ const QString kPageText = QStringLiteral("Room 4 ready");
 const QString kSetupWritten = QStringLiteral("key=multipleRooms;value=true");
 
 QCoro::Task<void> sendRoomPage(services::SignalRPageService* pages) {
-    // Named locals: GCC 12 miscompiles a braced list among a co_await's arguments.
     const QStringList values{QStringLiteral("Room 4")};
     const QString message = kPageText;
     const bool posted = co_await pages->broadcast(values, message);

@@ -1,6 +1,7 @@
-// The seven hooks of a start-up screen, before any set of session services
-// exists, and after the hand-over, when the transport and the coordinator keep
-// calling them through the state that outlived the screen.
+// The hooks of a start-up screen and its state as the transport's arrivals,
+// before any set of session services exists, and after the hand-over, when the
+// transport and the coordinator keep calling them through the state that
+// outlived the screen.
 
 #include "services/delivery/session_hooks.h"
 
@@ -53,8 +54,10 @@ TEST(SessionHooks, BeforeAnySetTheHooksDropAndAnswerNothing) {
         auto state = std::make_shared<services::SessionHookState>(tag);
         const services::SessionHooks hooks = services::SessionHooks::bind(state);
         LogCapture log;
-        hooks.deliverFromLan(ct::page(QStringLiteral("s1"), {QStringLiteral("c1")}));
-        hooks.deliverAckFromLan(ct::ack(QStringLiteral("s2"), QStringLiteral("Front desk")));
+        // The transport's side of the state: its arrivals.
+        services::LanArrivals& arrivals = *state;
+        arrivals.deliverFromLan(ct::page(QStringLiteral("s1"), {QStringLiteral("c1")}));
+        arrivals.deliverAckFromLan(ct::ack(QStringLiteral("s2"), QStringLiteral("Front desk")));
         hooks.sendToPeers(ct::page(QStringLiteral("s3"), {QStringLiteral("c1")}));
         hooks.sendAckToPeers(ct::ack(QStringLiteral("s3"), QStringLiteral("Front desk")));
         EXPECT_TRUE(log.lines().contains(tag + QStringLiteral(" LAN signal dropped: no coordinator yet signalId=s1")))

@@ -354,10 +354,9 @@ TEST_F(HubConnectionServiceTest, APagePostedByAnotherDeviceReachesTheCoordinator
     port.deviceId = [] { return QStringLiteral("dev-1"); };
     port.accountId = [] { return QString::fromLatin1(TestOffice::accountA); };
     port.selection = [] { return QStringList{QString::fromLatin1(TestOffice::masterA)}; };
+    // The handler listens to the link's messages by itself.
     HubMessageHandler handler(
-        port, coordinator, nullptr, [this](const QString& line) { lines << line; }, [](const QString&) {});
-    QObject::connect(service.get(), &HubConnectionService::receiveMessage, &handler,
-                     &HubMessageHandler::onReceiveMessage);
+        *service, port, coordinator, nullptr, [this](const QString& line) { lines << line; }, [](const QString&) {});
     QSignalSpy created(&handler, &HubMessageHandler::connectionCreated);
     ASSERT_FALSE(connect().error);
     ASSERT_TRUE(corvane::testing::waitForCount(created, 1));

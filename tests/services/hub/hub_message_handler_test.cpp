@@ -5,7 +5,9 @@
 #include "services/hub/hub_message_handler.h"
 
 #include "services/app/ids.h"
+#include "services/cloud/reconnect_health.h"
 #include "services/delivery/delivery_coordinator.h"
+#include "services/hub/hub_connection_service.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +40,7 @@ protected:
             ++applyCount;
         };
         handler = std::make_unique<HubMessageHandler>(
-            port, coordinator, nullptr, [this](const QString& l) { lines << l; },
+            hub, port, coordinator, nullptr, [this](const QString& l) { lines << l; },
             [this](const QString& l) { console << l; });
     }
 
@@ -51,6 +53,9 @@ protected:
     bool throwOnApply = false;
     HubSessionPort port;
     DeliveryCoordinator coordinator;
+    // Never connected: the tests hand the handler each message themselves.
+    ReconnectHealth health;
+    HubConnectionService hub{health, nullptr, QUrl(), nullptr, [](const QString&) {}};
     std::unique_ptr<HubMessageHandler> handler;
     QStringList lines;
     QStringList console;

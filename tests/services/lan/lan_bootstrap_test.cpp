@@ -40,7 +40,7 @@ protected:
         context.prefs = &prefs;
         context.keyStore.emplace(credentials, nullptr, shared, account);
         context.options = corvane::testing::loopbackOptions(QStringLiteral("127.0.0.2"), port);
-        auto task = corvane::services::startLanTransport([account] { return account; }, settings, {}, {},
+        auto task = corvane::services::startLanTransport([account] { return account; }, settings, nullptr,
                                                          [] { return std::optional<QString>(); },
                                                          [] { return QSet<QString>(); }, context);
         std::unique_ptr<LanTransport> transport = corvane::testing::awaitTask(std::move(task));
@@ -147,7 +147,7 @@ TEST_P(LanBootstrapStoresGone, TheStartEndsWithoutATransport) {
     context.keyStore.emplace(credentials, nullptr, *ring, QStringLiteral("acct-1"));
     context.options = corvane::testing::loopbackOptions(QStringLiteral("127.0.0.2"), port);
     QCoro::Task<std::unique_ptr<LanTransport>> start = corvane::services::startLanTransport(
-        [] { return QStringLiteral("acct-1"); }, AccountSettings(), {}, {}, [] { return std::optional<QString>(); },
+        [] { return QStringLiteral("acct-1"); }, AccountSettings(), nullptr, [] { return std::optional<QString>(); },
         [] { return QSet<QString>(); }, context);
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return credentials.holding(); }));
     if (c.ringGoes)

@@ -29,13 +29,24 @@ corvane::models::NotifySignalBroadcasted connectionPage(const QString& id,
 
 QByteArray framed(const QByteArray& frame) { return LanFrameReader::lengthPrefix(quint32(frame.size())) + frame; }
 
+// Keeps the ids of what the connection let through.
+struct IdArrivals final : corvane::services::LanArrivals {
+    void deliverFromLan(const corvane::models::NotifySignalBroadcasted& page) override {
+        delivered.append(page.signalId());
+    }
+    void deliverAckFromLan(const corvane::models::NotifySignalAcknowledged& ack) override {
+        acked.append(ack.signalId());
+    }
+    QStringList delivered;
+    QStringList acked;
+};
+
 class LanConnectionTest : public ::testing::Test {
 protected:
     LanConnection::Context context() {
         LanConnection::Context c;
         c.accountId = kLanAccount;
-        c.deliverFromLan = [this](const auto& page) { delivered.append(page.signalId()); };
-        c.deliverAckFromLan = [this](const auto& ack) { acked.append(ack.signalId()); };
+        c.arrivals = arrivals;
         c.keyFor = [this](int id) -> std::optional<LanKey> {
             for (const auto& k : held)
                 if (k.keyId() == id) return k;
@@ -51,8 +62,9 @@ protected:
 
     LanLog log;
     QList<LanKey> held{lanKey(1, 'a')};
-    QStringList delivered;
-    QStringList acked;
+    const std::shared_ptr<IdArrivals> arrivals = std::make_shared<IdArrivals>();
+    QStringList& delivered = arrivals->delivered;
+    QStringList& acked = arrivals->acked;
     LanConnection connection{nullptr, kChallenge, QStringLiteral("127.0.0.9")};
 };
 

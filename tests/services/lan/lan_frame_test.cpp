@@ -1,6 +1,7 @@
 #include "services/lan/lan_frame.h"
 #include "models/signals/channel_filter.h"
 #include "services/lan/lan_key_ring.h"
+#include "support/recorded_arrivals.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ using corvane::models::NotifySignalBroadcasted;
 using corvane::models::SignalFields;
 using corvane::models::Timestamp;
 using corvane::models::notifications::LayoutItem;
+using corvane::services::LanArrivals;
 using corvane::services::LanCrypto;
 using corvane::services::LanFrame;
 using corvane::services::LanKey;
@@ -17,6 +19,7 @@ using corvane::services::LanKeyRing;
 using corvane::services::LanOpenFailure;
 using corvane::services::LanReceiveOutcome;
 using corvane::services::LanReceiveStatus;
+using corvane::testing::RecordedArrivals;
 
 namespace {
 
@@ -55,17 +58,11 @@ NotifySignalAcknowledged frameAck() {
 LanKey frameKeyWith(int id, char fill) { return LanCrypto::keyFromPersistedMaterial(id, QByteArray(32, fill)); }
 
 LanFrame::Receive receiving(const QByteArray& frame, const LanKeyRing& ring, qint64 lastCounter,
-                            QList<NotifySignalBroadcasted>* pages = nullptr,
-                            QList<NotifySignalAcknowledged>* acks = nullptr) {
+                            LanArrivals* arrivals = nullptr) {
     LanFrame::Receive r;
     r.accountId = account;
+    r.arrivals = arrivals;
     r.challenge = challenge;
-    r.deliverSignal = [pages](const NotifySignalBroadcasted& p) {
-        if (pages) pages->append(p);
-    };
-    r.deliverAck = [acks](const NotifySignalAcknowledged& a) {
-        if (acks) acks->append(a);
-    };
     r.emergencyChannelId = QStringLiteral("ch-emergency");
     r.frame = frame;
     r.keyFor = [ring](int id) { return ring.keyFor(id); };
@@ -222,14 +219,14 @@ TEST(LanFrameReceive, CountersDecideReplayAndGap) {
                           {9, LanReceiveStatus::delivered, true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.counter);
-        QList<NotifySignalBroadcasted> pages;
+        RecordedArrivals arrivals;
         const auto o = LanFrame::receiveFrame(
-            receiving(LanFrame::sealSignal(challenge, c.counter, key, framePage()), ring, 5, &pages));
+            receiving(LanFrame::sealSignal(challenge, c.counter, key, framePage()), ring, 5, &arrivals));
         EXPECT_EQ(o.status(), c.status);
         EXPECT_EQ(o.gap(), c.gap);
         EXPECT_EQ(o.counter(), std::optional(c.counter));
         ASSERT_TRUE(o.page().has_value());
-        EXPECT_EQ(pages.size(), c.delivered);
+        EXPECT_EQ(arrivals.pages.size(), c.delivered);
     }
 }
 
@@ -291,23 +288,24 @@ TEST(LanFrameReceive, AccountAndChannelRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QList<NotifySignalBroadcasted> pages;
-        LanFrame::Receive r = receiving(LanFrame::sealSignal(challenge, 1, key, c.page), ring, 0, &pages);
+        RecordedArrivals arrivals;
+        LanFrame::Receive r = receiving(LanFrame::sealSignal(challenge, 1, key, c.page), ring, 0, &arrivals);
         r.accountId = c.ownAccount;
         r.emergencyChannelId = c.emergency;
         r.selection = c.selection;
         const auto o = LanFrame::receiveFrame(r);
         EXPECT_EQ(o.status(), c.status) << toText(o.status()).toStdString();
         EXPECT_EQ(o.page(), std::optional(c.page));
-        EXPECT_EQ(pages.size(), c.status == LanReceiveStatus::delivered ? 1 : 0);
+        EXPECT_EQ(arrivals.pages.size(), c.status == LanReceiveStatus::delivered ? 1 : 0);
     }
 }
 
 TEST(LanFrameReceive, AcknowledgementsPassNoChannelRule) {
     const LanKey key = frameKeyWith(2, 'k');
     const LanKeyRing ring({key});
-    QList<NotifySignalAcknowledged> acks;
-    LanFrame::Receive r = receiving(LanFrame::sealAck(frameAck(), challenge, 3, key), ring, 1, nullptr, &acks);
+    RecordedArrivals arrivals;
+    const QList<NotifySignalAcknowledged>& acks = arrivals.acks;
+    LanFrame::Receive r = receiving(LanFrame::sealAck(frameAck(), challenge, 3, key), ring, 1, &arrivals);
     r.selection.clear();
     const auto o = LanFrame::receiveFrame(r);
     EXPECT_EQ(o.status(), LanReceiveStatus::ackDelivered);
@@ -348,22 +346,26 @@ TEST(LanFrameReceive, CryptoRefusalsCarryTheirFailure) {
 
 TEST(LanFrameReceive, APageSealedUnderTwoKeysIsDeliveredTwice) {
     const LanKeyRing ring({frameKeyWith(1, 'a'), frameKeyWith(4, 'b')});
-    QList<NotifySignalBroadcasted> pages;
+    RecordedArrivals arrivals;
     qint64 last = 0;
     qint64 counter = 0;
     for (const LanKey& key : ring.sendKeys()) {
         const auto o = LanFrame::receiveFrame(
-            receiving(LanFrame::sealSignal(challenge, ++counter, key, framePage()), ring, last, &pages));
+            receiving(LanFrame::sealSignal(challenge, ++counter, key, framePage()), ring, last, &arrivals));
         ASSERT_EQ(o.status(), LanReceiveStatus::delivered);
         last = *o.counter();
     }
-    EXPECT_EQ(pages.size(), 2);
+    EXPECT_EQ(arrivals.pages.size(), 2);
 }
 
 TEST(LanFrameReceive, AThrowingReceiverDoesNotEscape) {
     const LanKey key = frameKeyWith(1, 'k');
-    LanFrame::Receive r = receiving(LanFrame::sealSignal(challenge, 1, key, framePage()), LanKeyRing({key}), 0);
-    r.deliverSignal = [](const NotifySignalBroadcasted&) { throw std::runtime_error("boom"); };
+    struct Throwing final : LanArrivals {
+        void deliverFromLan(const NotifySignalBroadcasted&) override { throw std::runtime_error("boom"); }
+        void deliverAckFromLan(const NotifySignalAcknowledged&) override { throw std::runtime_error("boom"); }
+    } throwing;
+    LanFrame::Receive r =
+        receiving(LanFrame::sealSignal(challenge, 1, key, framePage()), LanKeyRing({key}), 0, &throwing);
     EXPECT_EQ(LanFrame::receiveFrame(r).status(), LanReceiveStatus::delivered);
 }
 

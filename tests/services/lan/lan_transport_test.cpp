@@ -1,9 +1,11 @@
 #include "services/lan/lan_transport.h"
 #include "services/delivery/delivery_coordinator.h"
+#include "services/delivery/session_hooks.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/lan/lan_beacon.h"
 #include "services/lan/lan_test_support.h"
 #include "support/await_task.h"
+#include "support/coordinator_arrivals.h"
 #include "support/manual_timer_source.h"
 #include "support/wait_until.h"
 
@@ -22,12 +24,15 @@
 using corvane::models::NotifySignalAcknowledged;
 using corvane::models::NotifySignalBroadcasted;
 using corvane::services::DeliveryCoordinator;
+using corvane::services::LanArrivals;
 using corvane::services::LanCrypto;
 using corvane::services::LanFrame;
 using corvane::services::LanFrameReader;
 using corvane::services::LanKey;
 using corvane::services::LanSender;
 using corvane::services::LanTransport;
+using corvane::services::SessionHookState;
+using corvane::testing::CoordinatorArrivals;
 using corvane::testing::lanKey;
 using corvane::testing::LanLog;
 using corvane::testing::LanTestKeys;
@@ -60,13 +65,14 @@ struct Node {
     QStringList pages;
     QStringList acks;
 
-    Node(QString at, QList<LanKey> ring, int port, const std::function<void(LanTransport::Options&)>& tweak = {})
+    // Its arrivals go to its own coordinator unless `arrivals` is given.
+    Node(QString at, QList<LanKey> ring, int port, const std::function<void(LanTransport::Options&)>& tweak = {},
+         std::shared_ptr<LanArrivals> arrivals = {})
         : address(std::move(at)) {
         keys.ring = std::move(ring);
         LanTransport::Hooks hooks;
         hooks.accountIdNow = [] { return kTransportAccount; };
-        hooks.deliverFromLan = [this](const NotifySignalBroadcasted& p) { coordinator.deliverSignal(p); };
-        hooks.deliverAckFromLan = [this](const NotifySignalAcknowledged& a) { coordinator.deliverAck(a); };
+        hooks.arrivals = arrivals ? std::move(arrivals) : std::make_shared<CoordinatorArrivals>(&coordinator);
         hooks.deviceId = QStringLiteral("dev-") + address;
         hooks.emergencyChannelIdNow = [] { return std::optional<QString>(); };
         hooks.keyFor = keys.lookup();
@@ -537,6 +543,40 @@ TEST_F(LanTransportTest, BeaconDialsAreCapped) {
     beaconFrom(QStringLiteral("127.0.0.7"), QStringLiteral("dev-7"));
     ASSERT_TRUE(waitUntil([&] { return a.transport->senderFor(QStringLiteral("127.0.0.7")) != nullptr; }));
     EXPECT_EQ(countedConnections, 1);
+}
+
+// The app's transport hands what passes to the session's hook state. Once the session has
+// ended its pages and acknowledgements are dropped there; the connection stays, and the
+// next session's coordinator hears the next page.
+TEST_F(LanTransportTest, WhatArrivesAfterTheSessionEndedIsDroppedAndTheNextSessionHearsOn) {
+    const QList<LanKey> ring{lanKey(1, 'a')};
+    const auto state = std::make_shared<SessionHookState>(QStringLiteral("[BootScreen]"));
+    auto ended = std::make_unique<DeliveryCoordinator>();
+    state->coordinator = ended.get();
+    Node a(QStringLiteral("127.0.0.2"), ring, port);
+    Node b(QStringLiteral("127.0.0.3"), ring, port, {}, state);
+    pair(a, b, port);
+
+    QSignalSpy heard(ended.get(), &DeliveryCoordinator::pages);
+    ASSERT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("p-1"))), 1);
+    ASSERT_TRUE(corvane::testing::waitForCount(heard, 1));
+
+    ended.reset();
+    ASSERT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("p-2"))), 1);
+    ASSERT_EQ(a.transport->sendAckToPeers(accountAck(QStringLiteral("p-2"))), 1);
+    // Each line is written once its frame was handed on.
+    ASSERT_TRUE(waitUntil([&] { return log.has(QStringLiteral("[arrival] transport=lan outcome=ack signalId=p-2")); }));
+    EXPECT_TRUE(log.has(QStringLiteral("[arrival] transport=lan outcome=delivered signalId=p-2 channels=[c1]")));
+    EXPECT_TRUE(b.inboundFrom(a.address)) << "the connection stays";
+
+    DeliveryCoordinator next;
+    state->coordinator = &next;
+    QStringList nextPages;
+    QObject::connect(&next, &DeliveryCoordinator::pages,
+                     [&](const NotifySignalBroadcasted& p) { nextPages.append(p.signalId()); });
+    ASSERT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("p-3"))), 1);
+    ASSERT_TRUE(waitUntil([&] { return !nextPages.isEmpty(); }));
+    EXPECT_EQ(nextPages, QStringList{QStringLiteral("p-3")});
 }
 
 }  // namespace

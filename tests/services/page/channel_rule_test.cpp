@@ -7,6 +7,7 @@
 #include "services/lan/lan_key_ring.h"
 #include "services/page/session.h"
 #include "support/channel_rule_cases.h"
+#include "support/recorded_arrivals.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,10 @@ TEST(ChannelRule, TheLocalNetworkReceivePath) {
         r.keyFor = [ring](int id) { return ring.keyFor(id); };
         r.emergencyChannelId = c.emergencyChannelId;
         r.selection = asSet(c.selection);
-        int delivered = 0;
-        r.deliverSignal = [&delivered](const NotifySignalBroadcasted&) { ++delivered; };
+        corvane::testing::RecordedArrivals arrivals;
+        r.arrivals = &arrivals;
         const auto outcome = LanFrame::receiveFrame(r);
         EXPECT_EQ(outcome.status(), c.accepted ? LanReceiveStatus::delivered : LanReceiveStatus::filtered) << c.name;
-        EXPECT_EQ(delivered, c.accepted ? 1 : 0) << c.name;
+        EXPECT_EQ(arrivals.pages.size(), c.accepted ? 1 : 0) << c.name;
     }
 }

@@ -66,3 +66,64 @@ TEST_F(PageOpsTest, RoomStateSourceThrowsWhenTheConfigurationCannotBeRead) {
     ASSERT_TRUE(board);
     EXPECT_EQ(board->layoutId(), QString::fromLatin1(TestOffice::layoutA));
 }
+
+namespace {
+
+QCoro::Task<bool> roomStateConfigThrows(corvane::services::BoardOps ops) {
+    try {
+        const auto config = co_await ops.roomStateConfig();
+        Q_UNUSED(config);
+    } catch (const std::exception&) {
+        co_return true;
+    }
+    co_return false;
+}
+
+}  // namespace
+
+// The editors, the starters and the sample office keep these ops while they wait; a sign-out
+// or a quit may delete the service meanwhile. Each read then answers nothing, each write
+// false, and nothing reaches the backend.
+TEST_F(PageOpsTest, OpsKeptPastTheServiceAnswerNothingAndWriteNothing) {
+    const auto settings = corvane::services::settingsOpsOf(*service, corvane::testing::testPass());
+    const auto board = corvane::services::boardOpsOf(*service, corvane::testing::testPass());
+    const auto demo = corvane::services::demoBoardOpsOf(*service, corvane::testing::testPass());
+    const qsizetype commandsBefore = commandCount();
+    corvane::testing::awaitTask(service->dispose());
+    service.reset();
+
+    using corvane::testing::awaitTask;
+    const QList<corvane::models::LayoutItemSet> sets;
+    const struct {
+        const char* what;
+        std::function<bool()> answeredNothing;
+    } cases[] = {
+        {"settings: room states", [&] { return !awaitTask(settings.roomStateConfig()); }},
+        {"settings: status lists", [&] { return !awaitTask(settings.statusLists()); }},
+        {"settings: floor plan", [&] { return !awaitTask(settings.floorPlan()); }},
+        {"settings: save room states", [&] { return !awaitTask(settings.saveRoomStateList({}, {}, {})); }},
+        {"settings: save replies",
+         [&] { return !awaitTask(settings.saveQuickReplies({QStringLiteral("On my way")})); }},
+        {"settings: save lists", [&] { return !awaitTask(settings.saveStatusLists({})); }},
+        {"settings: save plan", [&] { return !awaitTask(settings.saveFloorPlan({})); }},
+        {"board: main layout", [&] { return !awaitTask(board.mainLayout()); }},
+        {"board: room states", [&] { return awaitTask(roomStateConfigThrows(board)); }},
+        {"board: channels", [&] { return awaitTask(board.channelItems()).isEmpty(); }},
+        {"board: layout", [&] { return !awaitTask(board.queryLayoutById(QStringLiteral("L1"))); }},
+        {"board: checked layout", [&] { return !awaitTask(board.queryLayoutChecked(QStringLiteral("L1"))).reached; }},
+        {"board: replace", [&] { return !awaitTask(board.replaceLayoutItemSets(QStringLiteral("L1"), sets)); }},
+        {"board: announce",
+         [&] {
+             board.announceLayoutChanged(QStringLiteral("L1"));
+             board.publishLayoutUpdate(QStringLiteral("L1"));
+             return true;
+         }},
+        {"demo: channel layout", [&] { return !awaitTask(demo.layoutForChannel(QStringLiteral("C1"))); }},
+        {"demo: emergency layout", [&] { return !awaitTask(demo.emergencyLayout()); }},
+        {"demo: replace", [&] { return !awaitTask(demo.replaceLayoutItemSets(QStringLiteral("L1"), sets)); }},
+        {"demo: channels", [&] { return awaitTask(demo.channelItems()).isEmpty(); }},
+        {"demo: create channel", [&] { return !awaitTask(demo.createChannel(QStringLiteral("Ward"))); }},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(c.answeredNothing()) << c.what;
+    EXPECT_EQ(commandCount(), commandsBefore);
+}

@@ -62,7 +62,8 @@ protected:
     }
 
     DemoSeedReport _run() {
-        DemoSeeder seeder = demoSeederOf(*service, corvane::testing::testPass(), _themes, _sounds, _presets, _device);
+        DemoSeeder seeder =
+            demoSeederOf(*service, corvane::testing::testPass(), _themes, _sounds, _presets, _device, _devicePrefs);
         return corvane::testing::awaitTask(seeder.applyAccount(_seed, QString::fromLatin1(TestOffice::masterA)));
     }
 

@@ -73,7 +73,7 @@ protected:
     }
 
     DemoSeedReport run() {
-        DemoSeeder seeder(account.ops(), settings.ops(), themes, sounds, presets, device);
+        DemoSeeder seeder(account.ops(), settings.ops(), themes, sounds, presets, device, prefs);
         return corvane::testing::awaitTask(seeder.applyAccount(seed, QStringLiteral("c1")));
     }
 
@@ -175,7 +175,7 @@ TEST(DemoRoomStatesTest, AtMostFiveOnTheFixedIdsWithTheConfiguredAlerts) {
 }
 
 TEST_F(DemoSeederTest, ApplyDeviceSetsThisComputer) {
-    DemoSeeder seeder(account.ops(), settings.ops(), themes, sounds, presets, device);
+    DemoSeeder seeder(account.ops(), settings.ops(), themes, sounds, presets, device, prefs);
     DemoDeviceSettings s;
     s.themePack = ThemePack::classicDim;
     s.soundPack = SoundPack::classic;

@@ -76,7 +76,6 @@ struct HostInputsFixture {
         context.people.insert(hostInputsPatient().key(), hostInputsPatient());
         context.onLocalPresence = [](const Presence&) {};
         context.setRoomState = [](QString, RoomStateButton) { return hostInputsDone(); };
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> work = change(people, context);
         const bool ok = co_await std::move(work);
         steps << QStringLiteral("reported %1 about %2").arg(ok ? "told" : "untold", person ? person->key() : "nobody");

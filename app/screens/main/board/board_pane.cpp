@@ -377,7 +377,6 @@ QCoro::Task<void> BoardPane::sendPicks(models::Selections picks, QString compose
     _refreshPicks();
     if (_layout->preset() == models::LayoutPreset::dynamicFlow) _refreshBoard();
     _refreshActions();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> sending = _sender->send();
     co_await std::move(sending);
 }

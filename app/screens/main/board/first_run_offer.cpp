@@ -93,7 +93,6 @@ QCoro::Task<StarterApplied> applyStarterAccount(QPointer<services::SignalRPageSe
     if (page && (buttonsThere || writtenKey == boardKeyOf(board->itemSets()))) {
         applied.boardWritten = true;
     } else if (page) {
-        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const QString layoutId = board->layoutId();
         const QList<models::LayoutItemSet> sets = merge.itemSets;
         QCoro::Task<bool> writing = page->layouts().replaceLayoutItemSets(counted.pass(), layoutId, sets);
@@ -103,7 +102,6 @@ QCoro::Task<StarterApplied> applyStarterAccount(QPointer<services::SignalRPageSe
     }
     if (applied.boardWritten && prefs) {
         services::DeviceStore device(*prefs);
-        // Named first: GCC 12 destroys a braced aggregate twice in a statement that awaits.
         services::MainScreenStore::UnfinishedStarter unfinished{kind, writtenKey};
         const platform::PrefStatus kept = co_await device.setUnfinishedStarter(std::move(unfinished));
         (void)kept;
@@ -116,7 +114,6 @@ QCoro::Task<StarterApplied> applyStarterAccount(QPointer<services::SignalRPageSe
     counted.retell(name + QStringLiteral(": the buttons written, the rooms, states, replies and plan not yet"));
     if (page) {
         services::SettingsOps ops = services::settingsOpsOf(*page, counted.pass());
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> extras = services::applyStarterExtras(std::move(ops), starter);
         applied.extrasFailed = co_await std::move(extras);
         applied.cut = !counted.counted();
@@ -185,7 +182,6 @@ QCoro::Task<void> FirstRunOffer::_askAndApply() {
         // An emergency that began while it was asked closed it unanswered: it is asked
         // again once the emergency ends.
         if (choice || !_deps.hold || _deps.hold->holds() == holdsBefore) break;
-        // Named locals: GCC 12 miscompiled temporaries in a co_awaited call's arguments.
         const QPointer<ui::OverlayHold> hold = _deps.hold;
         // The wait ends with this offer too; whether it lives afterwards is asked of `life`.
         QObject* const waiter = this;
@@ -222,7 +218,6 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
     StarterApplied applied;
     applied.cut = true;
     if (counted) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<StarterApplied> applying =
             applyStarterAccount(page, *counted, starter, prefs, kind, _unfinishedKey);
         applied = co_await std::move(applying);

@@ -112,7 +112,6 @@ QCoro::Task<void> DesktopIntents::applyMiniWindow() {
     _setIntent(mini ? DesktopIntent(PanelDesktop{}) : FullDesktop{});
     if (!mini) co_return;
     if (auto page = _deps.incomingEmergency ? _deps.incomingEmergency() : std::nullopt) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         models::NotifySignalBroadcasted emergency = *page;
         co_await suspendMiniForEmergency(std::move(emergency));
         co_return;

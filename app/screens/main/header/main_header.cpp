@@ -149,7 +149,6 @@ QCoro::Task<void> MainHeader::_openChannelPicker(QPointer<MainShell> screen) {
     QList<models::ChannelItem> offered;
     for (const auto& item : items)
         if (item.active() && !deletedHere.contains(item.channelId())) offered << item;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QSet<QString> selected = page.session().selectionSet();
     const std::optional<QSet<QString>> chosen = co_await askListenChannels(&screen->widget(), offered, selected);
     if (!chosen || !screen) co_return;
@@ -167,7 +166,6 @@ QCoro::Task<void> MainHeader::_openChannelPicker(QPointer<MainShell> screen) {
     // Counted from the choice, named for the user: the backend hears of it when the screen goes meanwhile.
     services::UserAction counted =
         page.userActions().start(QStringLiteral("Listen on channels: ") + names.join(QStringLiteral(", ")));
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> selecting = page.selectChannels(counted.pass(), ordered);
     const bool done = co_await services::UserActions::finish(std::move(counted), std::move(selecting));
     Q_UNUSED(done);
@@ -191,7 +189,6 @@ QCoro::Task<void> MainHeader::openSendChannelPicker() {
         note(*screen, QStringLiteral("No channels available to send on. Pick one under “Listen on channels”."), kNote);
         co_return;
     }
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const std::optional<QString> current = page.sendChannelId();
     const std::optional<QString> chosen = co_await askSendChannel(&screen->widget(), candidates, current);
     if (!chosen || !screen || !screen->isShown()) co_return;
@@ -205,7 +202,6 @@ QCoro::Task<void> MainHeader::_setSendChannel(QString channelId) {
     services::SignalRPageService& page = screen->pageService();
     // Counted from the choice, named for the user.
     services::UserAction counted = page.userActions().start(QStringLiteral("Send on ") + page.channelName(channelId));
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> switching = page.setActiveChannel(counted.pass(), channelId);
     const bool done = co_await services::UserActions::finish(std::move(counted), std::move(switching));
     // Not busy any more also when setup or another screen covers this one; the note only shows.

@@ -1,6 +1,5 @@
 #include "screens/main/incoming/main_incoming.h"
 
-#include "platform/notify/plugin_toast_ops.h"
 #include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
@@ -8,8 +7,6 @@
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/shell/main_shell.h"
 #include "services/alerts/desktop_toast_service.h"
-#include "services/alerts/emergency_carry.h"
-#include "services/assistant/reply_intent_service.h"
 #include "services/auth/account_service.h"
 #include "services/incoming/incoming_alerts.h"
 #include "services/incoming/incoming_quick_replies.h"
@@ -18,29 +15,6 @@
 #include "widgets/role_gate.h"
 
 namespace corvane::screens {
-
-services::ArrivalsDeskDeps arrivalsDeskDeps(MainShell& screen) {
-    services::ArrivalsDeskDeps deps;
-    deps.pageService = &screen.pageService();
-    deps.signalStore = &screen.signalStore();
-    deps.prefs = &screen.prefs();
-    deps.player = &screen.audioPlayer();
-    deps.touchLook = screen.touchLook();
-    if (!deps.touchLook) {
-        deps.primer = &screen.primer();
-        deps.toastOps =
-            screen.deps().makeToastOps ? screen.deps().makeToastOps() : std::make_unique<platform::PluginToastOps>();
-    }
-    deps.window = screen.windowService();
-    deps.timers = screen.deps().timers;
-    // The application's root outlives the session: an emergency this one cannot answer goes on there.
-    deps.carry = screen.deps().emergencyCarry;
-    if (const services::SessionLookup lookup = screen.deps().sessionLookup) {
-        const QString base = screen.deps().accountBase;
-        deps.replyIntents = [lookup, base, http = screen.http()] { return http.replyIntents(lookup, base); };
-    }
-    return deps;
-}
 
 MainIncoming::MainIncoming(MainShell& screen)
     : QObject(&screen.widget()),
@@ -70,7 +44,8 @@ MainIncoming::MainIncoming(MainShell& screen)
         controller->setMayEditQuickReplies(account && widgets::roleCan(*account, models::Capability::editQuickReplies));
     };
     followRole();
-    if (account) connect(account.data(), &services::AccountCurrent::changed, controller, followRole);
+    // The desk outlives the screen: what the screen forwards ends with it.
+    if (account) connect(account.data(), &services::AccountCurrent::changed, this, followRole);
     connect(&screen, &MainShell::emergencyRefreshWanted, controller, [controller] {
         platform::startUnawaited(controller->loadKnownEmergencyIds(), QStringLiteral("Known emergency ids"));
     });

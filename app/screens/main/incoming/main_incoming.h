@@ -18,9 +18,6 @@ class IncomingStage;
 class IncomingTakeoverView;
 class MainShell;
 
-// What the desk of a main screen is made with: the screen's services and the run's carry.
-services::ArrivalsDeskDeps arrivalsDeskDeps(MainShell& screen);
-
 class MainIncoming final : public QObject {
     Q_OBJECT
 

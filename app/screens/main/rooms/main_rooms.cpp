@@ -85,14 +85,12 @@ void MainRooms::_refreshPickupMeanings() {
 
 QCoro::Task<void> MainRooms::peopleFromSentSignal(QString message, QStringList values) {
     _refreshPickupMeanings();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> acting = _patients->peopleFromSentSignal(message, values);
     co_await std::move(acting);
 }
 
 QCoro::Task<void> MainRooms::pickUpFromPage(models::NotifySignalBroadcasted page) {
     _refreshPickupMeanings();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> taking = _patients->pickUpFromPage(page);
     co_await std::move(taking);
 }
@@ -115,7 +113,6 @@ QCoro::Task<std::optional<QString>> MainRooms::followPagedTarget(models::NotifyS
             {.kind = models::PresenceKind::staff, .name = target->staff, .since = now, .movedAt = now});
     }
     const services::FloorPeopleContext context = _actions->peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> moving = _actions->floorPeople().move(context, *presence, target->room);
     co_await _actions->afterPeople(std::move(moving));
     if (!life.alive()) co_return std::nullopt;

@@ -78,15 +78,12 @@ QCoro::Task<void> PatientsFromPages::peopleFromSentSignal(QString message, QStri
         const std::optional<Presence> there = _presenceOf(already->patient.key());
         if (there) _peopleNote(QStringLiteral("%1 is already in %2.").arg(_labelOf(*there), already->room));
     } else if (const auto* choose = std::get_if<models::ChooseTaken>(&effect)) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<void> choosing = _chooseTaken(choose->choices, choose->room);
         co_await std::move(choosing);
     } else if (const auto* place = std::get_if<models::PlaceTaken>(&effect)) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<void> placing = _placeTaken(place->patient, place->room);
         co_await std::move(placing);
     } else if (const auto* add = std::get_if<models::AddToWaiting>(&effect)) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<void> adding = _addToWaitingFromSignal(add->room);
         co_await std::move(adding);
     }
@@ -97,12 +94,10 @@ QCoro::Task<void> PatientsFromPages::_chooseTaken(QList<PatientRef> refs, QStrin
     if (!_actions.mounted()) co_return;
     QList<widgets::TakenChoice> choices;
     for (const PatientRef& ref : refs) choices << widgets::TakenChoice{ref.n(), _labelOfRef(ref)};
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<int>> asking = askWho(_actions.host(), room, choices);
     const std::optional<int> chosen = co_await std::move(asking);
     if (!life.alive() || !_actions.mounted() || !chosen || *chosen < 0 || *chosen >= refs.size()) co_return;
     const PatientRef ref = refs.at(*chosen);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> placing = _placeTaken(ref, room);
     co_await std::move(placing);
 }
@@ -121,7 +116,6 @@ QCoro::Task<void> PatientsFromPages::_placeTaken(PatientRef ref, QString room) {
 
     const services::FloorPeopleContext context = _actions.peopleContext();
     QCoro::Task<bool> moving = _actions.floorPeople().move(context, *presence, room);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<PeopleResult> attempt = RoomStateActions::attemptPeople(std::move(moving));
     const PeopleResult result = co_await std::move(attempt);
     if (!life.alive() || !_actions.mounted()) co_return;
@@ -155,7 +149,6 @@ QCoro::Task<void> PatientsFromPages::_undoPlace(PatientRef before, PatientRef pl
     const std::optional<QString> current = _stateIdOf(room);
     const std::optional<QString> roomBack = current == stateAfter ? std::optional<QString>(stateBefore) : std::nullopt;
     const services::FloorPeopleContext context = _actions.peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> checking = _actions.floorPeople().checkout(context, *now, roomBack);
     co_await _actions.afterPeople(std::move(checking));
 }
@@ -169,7 +162,6 @@ QCoro::Task<void> PatientsFromPages::_addToWaitingFromSignal(QString waiting) {
     services::FloorPeople::Added added;
     bool stored = true;
     try {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<services::FloorPeople::Added> adding = _actions.floorPeople().addPatient(context, waiting);
         added = co_await std::move(adding);
     } catch (const std::exception&) {
@@ -205,7 +197,6 @@ QCoro::Task<void> PatientsFromPages::_undoAdd(PatientRef ref, QString waiting) {
         if (!(r.n() == ref.n() && r.since() == ref.since())) kept << r;
     _addedHere = kept;
     const services::FloorPeopleContext context = _actions.peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> checking = _actions.floorPeople().checkout(context, *now);
     co_await _actions.afterPeople(std::move(checking));
 }
@@ -267,7 +258,6 @@ QCoro::Task<void> PatientsFromPages::pickUpFromPage(models::NotifySignalBroadcas
     _rememberTaken(before);
     const services::FloorPeopleContext context = _actions.peopleContext();
     QCoro::Task<bool> checking = _actions.floorPeople().checkout(context, before);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<PeopleResult> attempt = RoomStateActions::attemptPeople(std::move(checking));
     const PeopleResult result = co_await std::move(attempt);
     if (!life.alive() || !_actions.mounted()) co_return;
@@ -301,7 +291,6 @@ QCoro::Task<void> PatientsFromPages::_undoPickUp(Presence before, Presence after
     back.movedAt = _actions.netNow();
     const Presence restored = before.copyWith(back);
     const services::FloorPeopleContext context = _actions.peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> sending = _actions.floorPeople().send(context, restored, now);
     co_await _actions.afterPeople(std::move(sending));
 }

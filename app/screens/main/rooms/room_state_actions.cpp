@@ -112,11 +112,9 @@ QCoro::Task<void> RoomStateActions::setRoomState(QString name, RoomStateButton s
     std::optional<services::UserAction> marking;
     if (staff) marking = _pages.userActions().start(QStringLiteral("Staff mark: %1 %2").arg(name, state.label()));
     _setPick(std::nullopt, _pickedPresenceId);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> applying = _recorder.applyLocal(name, state.id(), state.label());
     co_await std::move(applying);
     if (!pages) co_return;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> broadcasting =
         pages->broadcastRoomState(channel, name, state.id(), state.label(), state.alerts());
     const bool ok = co_await std::move(broadcasting);
@@ -158,11 +156,9 @@ QCoro::Task<void> RoomStateActions::setRoomTimer(QString room, std::optional<std
     const QPointer<services::SignalRPageService> pages(&_pages);
     const std::optional<QString> channel = _recorder.roomStateChannelId();
     services::UserAction counted = _pages.userActions().start(QStringLiteral("Room timer: %1 %2").arg(room, label));
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> applying = _recorder.applyLocal(room, wireId, label);
     co_await std::move(applying);
     if (!pages) co_return;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> telling = pages->broadcastRoomState(channel, room, wireId, label);
     const bool ok = co_await std::move(telling);
     if (ok)
@@ -175,11 +171,9 @@ QCoro::Task<void> RoomStateActions::setRoomTimer(QString room, std::optional<std
 
 QCoro::Task<void> RoomStateActions::customRoomTimer(QString room) {
     const platform::LifeWatch life = _life.watch();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<std::chrono::seconds>> asking = askLength(_host, QStringLiteral("Timer for ") + room);
     const std::optional<std::chrono::seconds> length = co_await std::move(asking);
     if (!life.alive() || !mounted() || !length) co_return;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> setting = setRoomTimer(room, length);
     co_await std::move(setting);
 }
@@ -195,13 +189,11 @@ QCoro::Task<void> RoomStateActions::labelPatient(Presence person) {
     const platform::LifeWatch life = _life.watch();
     const std::shared_ptr<void> keep = _keepAlive;
     const QString title = QStringLiteral("Rename %1 #%2").arg(personNoun()).arg(person.n());
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<QString>> asking = askLabel(_host, title, person.name());
     const std::optional<QString> answer = co_await std::move(asking);
     if (!life.alive() || !mounted() || !answer) co_return;
     _setPick(std::nullopt, std::nullopt);
     const services::FloorPeopleContext context = peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> labelling = _people.label(context, person, *answer);
     co_await afterPeople(std::move(labelling));
 }
@@ -213,7 +205,6 @@ QCoro::Task<void> RoomStateActions::removeFromRoom(QList<Presence> people) {
     for (const Presence& person : people) {
         if (!life.alive() || !mounted()) co_return;
         const services::FloorPeopleContext context = peopleContext();
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> removing =
             person.isPatient() ? _people.checkout(context, person) : _people.move(context, person, std::nullopt);
         co_await afterPeople(std::move(removing));
@@ -224,7 +215,6 @@ QCoro::Task<void> RoomStateActions::moveFromCard(Presence person, QString room) 
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
     const services::FloorPeopleContext context = peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> moving = _people.move(context, person, room);
     co_await afterPeople(std::move(moving));
 }
@@ -233,7 +223,6 @@ QCoro::Task<void> RoomStateActions::setPatientStateFromCard(Presence person, Roo
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
     const services::FloorPeopleContext context = peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> setting = _people.setPersonState(context, person, state);
     co_await afterPeople(std::move(setting));
 }
@@ -246,7 +235,6 @@ QCoro::Task<void> RoomStateActions::addPatientTo(QString room) {
     bool stored = true;
     try {
         const services::FloorPeopleContext context = peopleContext();
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<services::FloorPeople::Added> adding = _people.addPatient(context, room);
         added = co_await std::move(adding);
     } catch (const std::exception& e) {
@@ -320,7 +308,6 @@ void RoomStateActions::notePeopleResult(PeopleResult result) {
 QCoro::Task<void> RoomStateActions::afterPeople(QCoro::Task<bool> work) {
     const platform::LifeWatch life = _life.watch();
     const std::shared_ptr<void> keep = _keepAlive;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<PeopleResult> attempt = attemptPeople(std::move(work));
     const PeopleResult result = co_await std::move(attempt);
     if (!life.alive()) co_return;

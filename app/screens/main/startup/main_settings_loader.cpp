@@ -85,7 +85,6 @@ QCoro::Task<void> MainSettingsLoader::_followDeviceOptions() {
     // Keeps the pinned system channels only: the user's choice to hide the switcher.
     const QStringList none;
     services::UserAction counted = page.userActions().start(services::kPinnedChannelsOnly);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> selecting = page.selectChannels(counted.pass(), none);
     const bool done = co_await services::UserActions::finish(std::move(counted), std::move(selecting));
     if (!done) qCDebug(lcMain) << "Shrinking the selection of a device without a channel switcher failed.";
@@ -156,7 +155,6 @@ QCoro::Task<void> MainSettingsLoader::seedAccountDefaults() {
     const QPointer<MainShell> screen = _screen;
     if (!screen || !screen->isShown()) co_return;
     const models::ThemePack pack = ui::AppThemeLookup::of(&screen->widget()).pack();
-    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     const QString listName = models::defaultPatientListNameFor(pack);
     const QList<models::RoomStateButton> patientStates = models::defaultPatientStatesFor(pack);
     const QList<models::RoomStateButton> staffStates = models::defaultPeopleStatesFor(pack);

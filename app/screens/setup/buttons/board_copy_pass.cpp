@@ -106,7 +106,6 @@ QCoro::Task<void> copySharedButtons(QPointer<services::SignalRPageService> page,
     QSet<QString> ids;
     for (const auto& item : std::as_const(changed)) ids.insert(*item.buttonId());
     const QStringList holding = services::layoutsHolding(*others, ids);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<services::SharedSyncResult> syncing =
         services::syncSharedButtons(services::boardOpsOf(*page, std::move(action)), sharedEditSets(changed), holding);
     const services::SharedSyncResult synced = co_await std::move(syncing);

@@ -238,7 +238,6 @@ QCoro::Task<QList<services::ChannelBoard>> BoardEditor::_loadOthers(QString key)
     services::OtherBoards read;
     if (!key.isEmpty()) {
         try {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<services::OtherBoards> loading =
                 services::otherChannelBoards(services::boardReadsOf(_context.pageService()), key);
             read = co_await std::move(loading);
@@ -517,7 +516,6 @@ QCoro::Task<bool> BoardEditor::_fork(services::ActionPass action, QList<models::
     const QString id = services::newGuid();
     const QString name = selectedChannelName() + QStringLiteral(" Main");
     // Made to its end also when setup goes meanwhile: the copy written then follows it.
-    // Named first: GCC 12 destroys a braced temporary handed to a coroutine twice.
     BoardFork fork{board.layoutId(), id, name, selected, sets};
     const bool ok = co_await forkBoard(service, std::move(action), std::move(fork), _forks);
     if (!life.alive()) co_return ok;
@@ -538,7 +536,6 @@ QCoro::Task<void> BoardEditor::_syncShared(services::ActionPass action) {
     const QList<services::ChannelBoard> others = co_await otherLayouts();
     if (!life.alive()) co_return;
     const QStringList holding = services::layoutsHolding(others, ids);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<services::SharedSyncResult> syncing =
         services::syncSharedButtons(services::boardOpsOf(_context.pageService(), std::move(action)), edited, holding);
     services::SharedSyncResult result = co_await std::move(syncing);

@@ -393,7 +393,6 @@ QCoro::Task<void> BoardSection::openMainDialog(int c, std::optional<int> index) 
     const models::ButtonPurpose columnPurpose = c == purposes.roomColumn()  ? models::ButtonPurpose::where
                                                 : c == purposes.whoColumn() ? models::ButtonPurpose::who
                                                                             : models::ButtonPurpose::what;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     LabelDialogInputs inputs;
     if (item) inputs.initialLabel = item->value();
     const QString lowerTag = item ? item->tag().toLower() : QString();

@@ -151,7 +151,6 @@ QCoro::Task<void> ChannelSelector::openDialog() {
     const std::optional<QString> chosen = co_await askChannel(this, title, channels, selected);
     if (!life.alive() || !chosen || !_source.select) co_return;
     const QString id = *chosen;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> switching = _source.select(id);
     co_await std::move(switching);
 }

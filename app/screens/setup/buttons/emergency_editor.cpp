@@ -4,6 +4,8 @@
 #include "screens/setup/shell/label_dialog.h"
 #include "services/page/page_service.h"
 
+#include <QPointer>
+
 namespace corvane::screens::setup {
 
 namespace {
@@ -133,7 +135,6 @@ QCoro::Task<void> EmergencyEditor::openDialog(std::optional<int> index) {
     std::optional<LabelDialogResult> result;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const LabelDialogInputs inputs = emergencyButtonInputs(before);
         result = co_await askLabel(_host, inputs);
     }
@@ -149,10 +150,13 @@ QCoro::Task<void> EmergencyEditor::openDialog(std::optional<int> index) {
 
 namespace {
 // The pass on a copy of the buttons: it needs nothing of the screen.
-QCoro::Task<SaveLoop::PassResult> writeEmergency(services::SignalRPageService& service, services::ActionPass action,
-                                                 QString id, QList<models::LayoutItemSet> sets) {
+QCoro::Task<SaveLoop::PassResult> writeEmergency(QPointer<services::SignalRPageService> service,
+                                                 services::ActionPass action, QString id,
+                                                 QList<models::LayoutItemSet> sets) {
+    // The page service goes with the session (a sign-out, a quit): then nothing is written.
+    if (!service) co_return SaveLoop::PassResult::failed;
     if (id.isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
-    const bool ok = co_await service.layouts().replaceLayoutItemSets(std::move(action), id, sets);
+    const bool ok = co_await service->layouts().replaceLayoutItemSets(std::move(action), id, sets);
     co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
 }
 }  // namespace
@@ -161,9 +165,8 @@ SaveLoop::Pass EmergencyEditor::_copyPass() const {
     const QString id = _layout ? _layout->layoutId() : QString();
     const QList<models::LayoutItemSet> sets =
         id.isEmpty() ? QList<models::LayoutItemSet>() : emergencySetsToWrite(*_layout, _items);
-    return [&service = _context.pageService(), id, sets](services::ActionPass action) {
-        return writeEmergency(service, std::move(action), id, sets);
-    };
+    return [service = QPointer<services::SignalRPageService>(&_context.pageService()), id,
+            sets](services::ActionPass action) { return writeEmergency(service, std::move(action), id, sets); };
 }
 
 }  // namespace corvane::screens::setup

@@ -9,6 +9,7 @@
 #include "ui/theme/app_theme_scope.h"
 
 #include <QHash>
+#include <QPointer>
 #include <algorithm>
 
 namespace corvane::screens::setup {
@@ -190,7 +191,6 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     const std::optional<bool> override = before && _goingOverrides.contains(*before)
                                              ? std::optional<bool>(_goingOverrides.value(*before))
                                              : std::nullopt;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     LabelDialogInputs inputs = quickReplyInputs(existing ? index : std::nullopt, _replies, override);
     if (_context.replyIntents())
         inputs.classify = [life, this](QString text) { return classifyReplyOf(life, this, std::move(text)); };
@@ -238,9 +238,12 @@ QCoro::Task<std::optional<bool>> QuickRepliesEditor::classifyReply(QString label
 
 namespace {
 // The pass on a copy of the replies: it needs nothing of the screen.
-QCoro::Task<SaveLoop::PassResult> writeReplies(services::SignalRPageService& service, services::ActionPass action,
-                                               QStringList cleaned, QMap<QString, bool> overrides, QSet<QString> read) {
-    const bool ok = co_await service.settingsLayouts().saveQuickReplies(std::move(action), cleaned, overrides, read);
+QCoro::Task<SaveLoop::PassResult> writeReplies(QPointer<services::SignalRPageService> service,
+                                               services::ActionPass action, QStringList cleaned,
+                                               QMap<QString, bool> overrides, QSet<QString> read) {
+    // The page service goes with the session (a sign-out, a quit): then nothing is written.
+    if (!service) co_return SaveLoop::PassResult::failed;
+    const bool ok = co_await service->settingsLayouts().saveQuickReplies(std::move(action), cleaned, overrides, read);
     co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
 }
 }  // namespace
@@ -253,7 +256,8 @@ SaveLoop::Pass QuickRepliesEditor::_copyPass() const {
     QSet<QString> read;
     for (const QString& reply : std::as_const(_repliesRead))
         if (cleaned.contains(reply)) read.insert(reply);
-    return [&service = _context.pageService(), cleaned, overrides, read](services::ActionPass action) {
+    return [service = QPointer<services::SignalRPageService>(&_context.pageService()), cleaned, overrides,
+            read](services::ActionPass action) {
         return writeReplies(service, std::move(action), cleaned, overrides, read);
     };
 }

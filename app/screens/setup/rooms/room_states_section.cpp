@@ -130,13 +130,16 @@ QString RoomStatesSection::whoListOf(const QString& row) const {
 
 namespace {
 // The passes on copies of the lists: they need nothing of the screen.
-QCoro::Task<SaveLoop::PassResult> writeRoomStates(services::SignalRPageService& service, services::ActionPass action,
+QCoro::Task<SaveLoop::PassResult> writeRoomStates(QPointer<services::SignalRPageService> service,
+                                                  services::ActionPass action,
                                                   QPointer<ui::SnackBarMessenger> messenger,
                                                   QList<models::RoomStateButton> list, std::optional<QString> channel,
                                                   std::optional<QString> column) {
+    // The page service goes with the session (a sign-out, a quit): then nothing is written.
+    if (!service) co_return SaveLoop::PassResult::failed;
     // No state left: the account keeps its stored ones.
     if (list.isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
-    const bool ok = co_await service.settingsLayouts().saveRoomStateList(std::move(action), list, channel, column);
+    const bool ok = co_await service->settingsLayouts().saveRoomStateList(std::move(action), list, channel, column);
     if (ok) co_return SaveLoop::PassResult::written;
     SetupContext::noteOn(messenger,
                          QStringLiteral("Room states were not saved. The other screens still have the old buttons; "
@@ -145,10 +148,13 @@ QCoro::Task<SaveLoop::PassResult> writeRoomStates(services::SignalRPageService& 
     co_return SaveLoop::PassResult::failed;
 }
 
-QCoro::Task<SaveLoop::PassResult> writeStatusLists(services::SignalRPageService& service, services::ActionPass action,
+QCoro::Task<SaveLoop::PassResult> writeStatusLists(QPointer<services::SignalRPageService> service,
+                                                   services::ActionPass action,
                                                    QPointer<ui::SnackBarMessenger> messenger,
                                                    QList<models::StatusList> lists) {
-    const bool ok = co_await service.settingsLayouts().saveStatusLists(std::move(action), lists);
+    // The page service goes with the session (a sign-out, a quit): then nothing is written.
+    if (!service) co_return SaveLoop::PassResult::failed;
+    const bool ok = co_await service->settingsLayouts().saveStatusLists(std::move(action), lists);
     if (ok) co_return SaveLoop::PassResult::written;
     SetupContext::noteOn(messenger,
                          QStringLiteral("Status lists were not saved. The other screens still have the old ones; "
@@ -166,18 +172,17 @@ QList<models::StatusList> RoomStatesSection::_cleanedLists() const {
 }
 
 SaveLoop::Pass RoomStatesSection::_roomStatesCopy() const {
-    return [&service = _context.pageService(), messenger = QPointer<ui::SnackBarMessenger>(_context.messenger()),
-            list = cleanedStates(_roomStates), channel = _roomStateChannelId,
-            column = _context.roomColumn()](services::ActionPass action) {
+    return [service = QPointer<services::SignalRPageService>(&_context.pageService()),
+            messenger = QPointer<ui::SnackBarMessenger>(_context.messenger()), list = cleanedStates(_roomStates),
+            channel = _roomStateChannelId, column = _context.roomColumn()](services::ActionPass action) {
         return writeRoomStates(service, std::move(action), messenger, list, channel, column);
     };
 }
 
 SaveLoop::Pass RoomStatesSection::_statusListsCopy() const {
-    return [&service = _context.pageService(), messenger = QPointer<ui::SnackBarMessenger>(_context.messenger()),
-            lists = _cleanedLists()](services::ActionPass action) {
-        return writeStatusLists(service, std::move(action), messenger, lists);
-    };
+    return [service = QPointer<services::SignalRPageService>(&_context.pageService()),
+            messenger = QPointer<ui::SnackBarMessenger>(_context.messenger()), lists = _cleanedLists()](
+               services::ActionPass action) { return writeStatusLists(service, std::move(action), messenger, lists); };
 }
 
 QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeRoomStates(services::ActionPass action) {

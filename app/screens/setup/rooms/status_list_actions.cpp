@@ -25,7 +25,6 @@ QCoro::Task<void> StatusListActions::openRoomStateDialog(std::optional<int> inde
     const QString prefix = _states.editingListId();
     const std::optional<models::RoomStateButton> state =
         index ? std::optional<models::RoomStateButton>(states[*index]) : std::nullopt;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     LabelDialogInputs inputs =
         stateInputs(state, index.value_or(-1), states, ui::AppThemeLookup::of(&_host).roomState().tones);
     ReloadParking::DialogScope scope = _context.parking().openDialog(false);

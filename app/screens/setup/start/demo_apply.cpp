@@ -64,7 +64,6 @@ QCoro::Task<void> DemoApply::apply(models::StarterKind industry, std::optional<m
     // Reloads asked for meanwhile wait until the tabs have read everything again.
     const ReloadParking::DialogScope holdReloads = _context.parking().openDialog();
 
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const bool boardSettled = co_await _tab.whenBoardSettled();
     if (!boardSettled) {
         // Setup went before the board's edits settled: nothing of it was written.
@@ -79,7 +78,7 @@ QCoro::Task<void> DemoApply::apply(models::StarterKind industry, std::optional<m
     services::LayoutPresetStore presets(prefs);
     services::DeviceStore device(prefs);
     services::DemoSeeder seeder =
-        services::demoSeederOf(_context.pageService(), counted.pass(), themes, sounds, presets, device);
+        services::demoSeederOf(_context.pageService(), counted.pass(), themes, sounds, presets, device, prefs);
     services::DemoSeedReport report = co_await seeder.applyAccount(seed, channelId);
     if (!report.ok()) {
         QStringList missed;

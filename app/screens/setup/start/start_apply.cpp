@@ -140,7 +140,6 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
     // after the read-back would put the old buttons back for the next edit to write.
     const ReloadParking::DialogScope holdReloads = _context.parking().openDialog();
 
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const bool boardSettled = co_await _tab.whenBoardSettled();
     // Setup gone meanwhile: nothing was confirmed, nothing is written.
     if (!boardSettled || !life.alive()) co_return;
@@ -199,7 +198,6 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
     // with its last write.
     bool extrasFailed = false;
     if (!add && session) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         services::SettingsOps ops = services::settingsOpsOf(*session, counted.pass());
         extrasFailed = co_await services::applyStarterExtras(std::move(ops), set);
     } else if (!add) {

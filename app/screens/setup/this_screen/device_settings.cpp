@@ -18,11 +18,9 @@ using models::DeviceOptions;
 QCoro::Task<void> listenToPinnedChannelsOnly(QPointer<SetupContext> context) {
     if (!context) co_return;
     // An empty choice leaves the pinned channels: Main and the emergency channel.
-    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     const QStringList none;
     services::SignalRPageService& page = context->pageService();
     services::UserAction counted = page.userActions().start(services::kPinnedChannelsOnly);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> selecting = page.selectChannels(counted.pass(), none);
     const bool done = co_await services::UserActions::finish(std::move(counted), std::move(selecting));
     Q_UNUSED(done);
@@ -30,7 +28,6 @@ QCoro::Task<void> listenToPinnedChannelsOnly(QPointer<SetupContext> context) {
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> requireStored(QCoro::Task<platform::PrefStatus> write) {
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const platform::PrefStatus stored = co_await std::move(write);
     platform::throwIfNotStored(stored);
 }

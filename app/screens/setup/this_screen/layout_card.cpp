@@ -274,7 +274,6 @@ void LayoutCard::_sync() {
 
 QCoro::Task<bool> LayoutCard::_writePreset(QString channelId, models::LayoutPreset preset) {
     if (_hooks.writePreset) {
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const bool written = co_await _hooks.writePreset(channelId, preset);
         co_return written;
     }

@@ -101,7 +101,6 @@ QCoro::Task<std::optional<FloorPhotoPlan>> floorPlanFromPhotoFlow(QWidget* conte
     PhotoDraftAnswer answer;
     try {
         if (deps.draft) {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<PhotoDraftAnswer> drafting = deps.draft(*png, roomNames);
             answer = co_await std::move(drafting);
         }
@@ -131,7 +130,6 @@ QCoro::Task<std::optional<FloorPhotoPlan>> floorPlanFromPhotoFlow(QWidget* conte
     if (chosen->mode != models::PhotoRooms::match && !chosen->roomButtons().isEmpty() && roomsAndPlan) {
         FloorPhotoWrite written;
         try {
-            // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
             const QStringList rooms = chosen->roomButtons();
             const models::FloorPlan drawn = chosen->plan;
             QCoro::Task<FloorPhotoWrite> writing =

@@ -19,7 +19,6 @@ void FloorPaneWidth::load(std::function<QCoro::Task<double>()> read) {
            FloorPaneWidth* self) -> QCoro::Task<void> {
             double width = kPaneWidth;
             try {
-                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
                 QCoro::Task<double> reading = read();
                 width = co_await std::move(reading);
             } catch (...) {

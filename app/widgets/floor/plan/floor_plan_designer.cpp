@@ -77,7 +77,6 @@ QCoro::Task<void> FloorPlanDesigner::createRoom(QString typed, std::function<voi
     auto create = _design.onCreateRoom;
     // Placed by the host as a part of the room's making: it lands whatever this view does meanwhile.
     const models::FloorElement placed = roomSpot(name);
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> making = create(name, placed);
     const bool made = co_await std::move(making);
     if (!made || !life.alive()) co_return;
@@ -108,7 +107,6 @@ QCoro::Task<void> FloorPlanDesigner::fromPhoto() {
     auto flow = _fromPhoto;
     const FloorViewData& data = _state.data();
     auto roomsAndPlan = _design.onPlanFromPhoto;
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<FloorPhotoPlan>> reading = flow(&_context, data.plan, roomsAndPlan, data.roomNames);
     const std::optional<FloorPhotoPlan> read = co_await std::move(reading);
     if (!read || !life.alive()) co_return;

@@ -158,7 +158,6 @@ void FloorSidePane::loadStatusLists() {
            platform::LifeWatch life) -> QCoro::Task<void> {
             QList<models::StatusList> lists;
             try {
-                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
                 QCoro::Task<QList<models::StatusList>> loading = load();
                 lists = co_await std::move(loading);
             } catch (...) {

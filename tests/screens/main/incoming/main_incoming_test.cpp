@@ -147,7 +147,9 @@ TEST_F(MainIncomingTest, DisposingTheScreenStopsTheController) {
     EXPECT_TRUE(controller.mounted());
     QPointer<services::ArrivalsDesk> alive(&controller);
     window.reset();
-    EXPECT_TRUE(alive.isNull());
+    // The desk is the session's: it stops with the screen and goes with the session's services.
+    EXPECT_TRUE(alive.isNull() || !alive->mounted());
+    EXPECT_TRUE(waitUntil([&] { return alive.isNull(); }));
 }
 
 // Asked for by the header and after the account's defaults are seeded, the

@@ -40,7 +40,6 @@ QCoro::Task<bool> finishCountedWork(std::optional<services::UserAction> counted,
         const bool done = co_await std::move(work);
         co_return done;
     }
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> finishing = services::UserActions::finish(std::move(*counted), std::move(work));
     const bool done = co_await std::move(finishing);
     co_return done;
@@ -55,7 +54,6 @@ QCoro::Task<bool> answerFalse() { co_return false; }
 // The numbers' reset, then the register's new day already under way: nothing here
 // touches the screen, which may go meanwhile.
 QCoro::Task<void> registerDayAlongside(QCoro::Task<void> registerDay, widgets::FloorPending<> resetNumbers) {
-    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> resetting = resetNumbers();
     co_await std::move(resetting);
     co_await std::move(registerDay);
@@ -273,7 +271,6 @@ QCoro::Task<void> PlanHosting::savePlanFromMain(models::FloorPlan plan) {
         std::optional<services::UserAction> counted = _track(kPlanAction);
         if (counted) {
             models::FloorPlan saved = plan;
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<bool> saving = _planSaver->save(counted->pass(), saved);
             ok = co_await services::UserActions::finish(std::move(*counted), std::move(saving));
         }
@@ -297,7 +294,6 @@ QCoro::Task<widgets::FloorPhotoWrite> PlanHosting::planFromPhoto(QStringList roo
         refreshViews();
         emit floorChanged();
     });
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<services::RoomsAndPlan> writing = services::setRoomsThenPlan(
         std::move(*counted), std::move(ops), std::move(rooms), replace, plan, planSaver, planStarts);
     const services::RoomsAndPlan done = co_await std::move(writing);
@@ -357,7 +353,6 @@ QCoro::Task<bool> PlanHosting::changeStaffDay(std::optional<services::ActionPass
         co_return false;
     }
     if (arrived && days.enabled() && days.announce() && account.broadcast) {
-        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         QStringList values{*arrived, QStringLiteral("is in")};
         QString message = *arrived + QStringLiteral(" is in");
         co_await account.broadcast(values, message);
@@ -397,7 +392,6 @@ QCoro::Task<void> PlanHosting::staffDayAction(QString name, StaffDayAction actio
     // Counted from the click: the register's write, then the mark on the plan.
     std::optional<services::UserAction> writing = _track(kRegisterAction.arg(name, mark));
     std::optional<services::UserAction> marking = _track(kStaffMarkAction.arg(name, mark));
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> changing = changeStaffDay(passOfCount(writing), change, arrived);
     co_await finishCountedWork(std::move(writing), std::move(changing));
     // The marks go through this screen's stores, which went with it.
@@ -427,14 +421,12 @@ QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString re
     const QString away = QStringLiteral("Away");
     std::optional<services::UserAction> writing = _track(kRegisterAction.arg(name, away));
     std::optional<services::UserAction> marking = _track(kStaffMarkAction.arg(name, away));
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> changing = changeStaffDay(passOfCount(writing), change, arrived);
     co_await finishCountedWork(std::move(writing), std::move(changing));
     if (!life.alive()) {
         if (marking) marking->giveUp(services::GiveUpReason::screenWent);
         co_return;
     }
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QString caption = models::staffDayCaption(_staffDays, name, at);
     co_await _markDay(name, caption);
     if (!life.alive()) {
@@ -447,7 +439,6 @@ QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString re
 QCoro::Task<void> PlanHosting::_changePeople(widgets::FloorPeopleChange change) {
     if (!_deps.people || !_deps.peopleContext) co_return;
     services::FloorPeopleContext context = _deps.peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = change(*_deps.people, std::move(context));
     co_await _afterPeople(std::move(work));
 }
@@ -520,7 +511,6 @@ QCoro::Task<void> PlanHosting::_newDayOfRegister() {
     std::function<StaffDays(const StaffDays&)> change = [at](const StaffDays& d) { return d.newDay(at); };
     std::optional<QString> arrived;
     std::optional<services::UserAction> counted = _track(QStringLiteral("Who's in today: new day"));
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> changing = changeStaffDay(passOfCount(counted), change, arrived);
     co_await finishCountedWork(std::move(counted), std::move(changing));
 }
@@ -548,7 +538,6 @@ QCoro::Task<void> PlanHosting::sendFromPlan(QString room, QString what, QString 
     std::optional<PlanPicks> picks = planPicks(board, room, what, who);
     // No Where button for the room: nothing is sent and the picks stay as they are.
     if (!picks) co_return;
-    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     models::Selections selections = std::move(picks->selections);
     QString text = std::move(picks->composeText);
     co_await _deps.sendPicks(selections, text);
