@@ -53,11 +53,11 @@ void wireHeartbeatFollowUps(const SessionEnvironment& env, services::PageHubEnvi
     if (!env.credentials || !env.lanRing) return;
     hub.needsIssuedKey = services::needsIssuedLanKey(services::LanKeyStore(*env.credentials, env.prefs, *env.lanRing));
     hub.provisionKey = [credentials = env.credentials, prefs = env.prefs, ring = env.lanRing, netTime = env.netTime,
-                        base = env.accountBase](std::optional<QString> account, QString token) {
+                        base = env.accountBase, work = env.lastWork](std::optional<QString> account, QString token) {
         // Called after a heartbeat: the run's stores may have gone with a quit.
         if (!prefs || !ring) return;
         const services::LanKeyStore store(*credentials, prefs, *ring, account.value_or(QString()));
-        services::lanKeyProvisionStarter(store, netTime, base)(std::move(account), std::move(token));
+        services::lanKeyProvisionStarter(store, netTime, base, work)(std::move(account), std::move(token));
     };
 }
 

@@ -1,5 +1,6 @@
 #include "services/heartbeat/heartbeat_wiring.h"
 
+#include "platform/last_work.h"
 #include "platform/net_time_client.h"
 #include "platform/unawaited_task.h"
 #include "services/auth/account_service.h"
@@ -79,13 +80,18 @@ std::function<bool()> needsIssuedLanKey(LanKeyStore store) {
 
 std::function<void(std::optional<QString>, QString)> lanKeyProvisionStarter(LanKeyStore store,
                                                                             std::shared_ptr<platform::NetTime> netTime,
-                                                                            QString baseUrl) {
-    return [store = std::move(store), netTime = std::move(netTime), baseUrl = std::move(baseUrl)](
-               std::optional<QString> account, QString token) {
+                                                                            QString baseUrl,
+                                                                            QPointer<platform::LastWork> work) {
+    return [store = std::move(store), netTime = std::move(netTime), baseUrl = std::move(baseUrl),
+            work = std::move(work)](std::optional<QString> account, QString token) {
         const LanKeyProvisioner provisioner(std::make_shared<platform::NetTimeClient>(netTime), store, baseUrl,
                                             LanKeyProvisioner::kDefaultTimeout);
-        platform::startUnawaited(provisioner.ensure(std::move(account), std::move(token)),
-                                 QStringLiteral("heartbeat wiring: ensure"));
+        const QString what = QStringLiteral("heartbeat wiring: ensure");
+        // A keyring call left waiting when its store goes never ends: the quit waits for it.
+        if (work)
+            work->start(platform::unawaitedAnswer(provisioner.ensure(std::move(account), std::move(token))), what);
+        else
+            platform::startUnawaited(provisioner.ensure(std::move(account), std::move(token)), what);
     };
 }
 

@@ -9,11 +9,14 @@
 
 #include "app_build_info.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace corvane::platform {
+class LastWork;
 class NetTime;
 }
 
@@ -42,9 +45,10 @@ std::function<void(std::optional<QString>, QString)> accountRefreshStarter(
 // True while the ring holds keys but none issued by the account service.
 std::function<bool()> needsIssuedLanKey(LanKeyStore store);
 
-// Asks for an issued key on a new provisioner with a 5 s bound, not awaited.
+// Asks for an issued key on a new provisioner with a 5 s bound, as the run's last work when
+// given (a quit lets a keyring write it began end before the stores go), else not awaited.
 std::function<void(std::optional<QString>, QString)> lanKeyProvisionStarter(
     LanKeyStore store, std::shared_ptr<platform::NetTime> netTime,
-    QString baseUrl = QString::fromLatin1(build::kAccountHost));
+    QString baseUrl = QString::fromLatin1(build::kAccountHost), QPointer<platform::LastWork> work = nullptr);
 
 }  // namespace corvane::services

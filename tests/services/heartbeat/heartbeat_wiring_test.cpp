@@ -1,15 +1,17 @@
 // The standard heartbeat hooks against the local backend: the forced refresh on a
-// 401, the token provider, and the issued-key check.
+// 401, the token provider, the issued-key check and the key's provision.
 
 #include "services/heartbeat/heartbeat_wiring.h"
 
 #include "backend/backend_test_support.h"
 #include "platform/credential_store.h"
+#include "platform/last_work.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "services/auth/token_refresher.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_key_store.h"
 #include "support/await_task.h"
+#include "support/held_credential_store.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,31 @@ TEST(HeartbeatWiringTest, KeyNeededOnlyWithKeyOneAlone) {
     EXPECT_TRUE(needs());
     corvane::testing::awaitTask(store.putIssued(7, QByteArray(32, 'b')));
     EXPECT_FALSE(needs());
+}
+
+// A quit while the issued key is being written: the keyring's store abandons a call whose
+// store went, so the provision is the run's last work, which the quit waits for before the
+// stores go, and the key is kept.
+TEST(HeartbeatWiringTest, AKeyProvisionIsTheRunsLastWorkUntilItsKeyIsWritten) {
+    const auto backend = corvane::backend::testing::startBackend();
+    ASSERT_TRUE(backend);
+    const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+    corvane::testing::HeldCredentialStore credentials;
+    corvane::services::LanSharedRing shared;
+    const corvane::services::LanKeyStore store(credentials, nullptr, shared, TestOffice::accountA);
+    ASSERT_TRUE(corvane::testing::awaitTask(store.deriveAndPut(TestOffice::accountA, TestOffice::password)));
+    credentials.holdAt(corvane::testing::HeldCredentialStore::Op::write,
+                       QString::fromLatin1(corvane::services::LanKeyStore::kRingItem));
+    corvane::platform::LastWork work;
+
+    corvane::services::lanKeyProvisionStarter(store, std::make_shared<NetTime>(), backend->baseUrl(), &work)(
+        QString::fromLatin1(TestOffice::accountA), token);
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return credentials.holding(); }));
+    EXPECT_EQ(work.runningNames(), QStringList({"heartbeat wiring: ensure"}));
+
+    credentials.letGo();
+    EXPECT_TRUE(work.settle(corvane::testing::kWaitBound));
+    EXPECT_EQ(shared.ring().keyIds(), QList<int>({1, 2}));
 }
 
 }  // namespace
