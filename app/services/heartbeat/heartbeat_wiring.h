@@ -18,7 +18,7 @@
 namespace corvane::platform {
 class LastWork;
 class NetTime;
-}
+}  // namespace corvane::platform
 
 namespace corvane::services {
 
